@@ -1,0 +1,57 @@
+#include "archiveschema.h"
+
+namespace ArchiveSchema {
+
+const TableLayout& callRecord()
+{
+    static const TableLayout layout = {
+        {QStringLiteral("C1"), FieldType::Date, 0, QStringLiteral("Data")},
+        {QStringLiteral("C2"), FieldType::Time, 0, QStringLiteral("Ora")},
+        {QStringLiteral("C3"), FieldType::WideText, 15, QStringLiteral("Interior")},
+        {QStringLiteral("C4"), FieldType::WideText, 25, QStringLiteral("Numar format / CLIP")},
+        {QStringLiteral("C5"), FieldType::WideText, 10, QStringLiteral("Trunchi")},
+        {QStringLiteral("C6"), FieldType::WideText, 15, QStringLiteral("Durata conversatie")},
+        {QStringLiteral("C7"), FieldType::WideText, 15, QStringLiteral("Durata inregistrare")},
+        {QStringLiteral("C8"), FieldType::WideText, 25, QStringLiteral("Tip apel")},
+        {QStringLiteral("C9"), FieldType::WideText, 25, QStringLiteral("ID Recording")},
+        {QStringLiteral("C10"), FieldType::WideText, 10, QStringLiteral("Tip")},
+        {QStringLiteral("C11"), FieldType::Boolean, 0, QStringLiteral("Voice")},
+        {QStringLiteral("C12"), FieldType::WideText, 10, QStringLiteral("Extensia")},
+        {QStringLiteral("CNP"), FieldType::WideText, 25, {}},
+    };
+    return layout;
+}
+
+const TableLayout& attachment()
+{
+    static const TableLayout layout = {
+        {QStringLiteral("C0"), FieldType::WideText, 25, QStringLiteral("ID Inregistrare")},
+        {QStringLiteral("C1"), FieldType::Blob, 0, QStringLiteral("Fisier atasat")},
+    };
+    return layout;
+}
+
+const TableLayout& users()
+{
+    static const TableLayout layout = {
+        {QStringLiteral("C0"), FieldType::WideText, 50, QStringLiteral("Utilizator")},
+        {QStringLiteral("C1"), FieldType::WideText, 50, QStringLiteral("Parolă")},
+        {QStringLiteral("C2"), FieldType::WideText, 20, QStringLiteral("Tip Utilizator")},
+        {QStringLiteral("C3"), FieldType::WideText, 50, QStringLiteral("Nume Utilizator")},
+        {QStringLiteral("C4"), FieldType::WideText, 20, QStringLiteral("Interior")},
+        {QStringLiteral("C5"), FieldType::Boolean, 0, QStringLiteral("Utilizator distant")},
+        {QStringLiteral("CNP"), FieldType::WideText, 25, {}},
+    };
+    return layout;
+}
+
+const TableLayout& translate()
+{
+    static const TableLayout layout = {
+        {QStringLiteral("C0"), FieldType::AnsiText, 10, QStringLiteral("ID")},
+        {QStringLiteral("C1"), FieldType::Memo, 0, {}},
+    };
+    return layout;
+}
+
+} // namespace ArchiveSchema

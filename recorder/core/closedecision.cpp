@@ -1,0 +1,20 @@
+#include "closedecision.h"
+
+#include "runningconfig.h"
+
+CloseAnswer decideClose(const CloseState& state, const RunningConfig& config,
+                        const std::function<bool()>& askCredentials)
+{
+    if (state.forcedClose)
+        return CloseAnswer::Allow;
+    if (config.closeInTray && !state.exitRequested)
+        return CloseAnswer::MinimiseToTray;
+    if (config.closeWithPassword && askCredentials) {
+        try {
+            return askCredentials() ? CloseAnswer::Allow : CloseAnswer::Refuse;
+        } catch (...) {
+            return CloseAnswer::Allow;
+        }
+    }
+    return CloseAnswer::Allow;
+}

@@ -1,0 +1,195 @@
+#include "recordercore.h"
+
+#include "archivepaths.h"
+#include "archiveschema.h"
+#include "clock.h"
+#include "databaseconnections.h"
+#include "filemaintenance.h"
+#include "formatdt.h"
+#include "recordids.h"
+#include "settingsstore.h"
+
+RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent)
+    : QObject(parent), m_clock(clock), m_folders(RecorderFolders::compute(programFolder)),
+      m_ids(std::make_unique<RecordIdGenerator>(clock)),
+      m_paths(std::make_unique<ArchivePaths>(m_folders.RecordsFolder)),
+      m_statusPanels{QStringLiteral("Data:"), QStringLiteral("Ora:"),
+                     QStringLiteral("Utilizator:"), QStringLiteral("Stare:")}
+{
+    m_TMStart.setInterval(100);
+    m_Timer2.setInterval(100);
+    connect(&m_TMStart, &QTimer::timeout, this, &RecorderCore::TMStartTimer);
+    connect(&m_Timer2, &QTimer::timeout, this, &RecorderCore::Timer2Timer);
+    addOwnStartupSteps();
+}
+
+RecorderCore::~RecorderCore() = default;
+
+SettingsStore& RecorderCore::settings()
+{
+    return *m_settings;
+}
+
+DatabaseConnections& RecorderCore::connections()
+{
+    return *m_connections;
+}
+
+RecordIdGenerator& RecorderCore::ids()
+{
+    return *m_ids;
+}
+
+ArchivePaths& RecorderCore::paths()
+{
+    return *m_paths;
+}
+
+bool RecorderCore::FormCreate(QString* error)
+{
+    try {
+        const DatabaseKey key =
+            DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
+        m_connections = std::make_unique<DatabaseConnections>(key);
+        m_connections->main.open(m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
+                                 Database::OpenMode::ExistingOnly);
+        m_settings = std::make_unique<SettingsStore>(m_connections->main);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromStdString(e.what());
+        m_connections.reset();
+        return false;
+    }
+
+    try {
+        SettingsStore& s = *m_settings;
+        if (s.Param_Exists(QStringLiteral("Language")))
+            m_language.language = s.GetParam_Integer(QStringLiteral("Language"), 0);
+        if (s.Param_Exists(QStringLiteral("Right alignment")))
+            m_language.rightAlignment = s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
+        if (s.Param_Exists(QStringLiteral("Force right to left")))
+            m_language.forceRightToLeft =
+                s.GetParam_Boolean(QStringLiteral("Force right to left"), false);
+
+        m_config.searchP = QTime(0, 1, 30);
+        m_config.searchM = QTime(0, 1, 30);
+        m_config.monitorRows = 200;
+        m_config.multipleRecords = false;
+        m_user = CurrentUser();
+
+        m_folders.createMissing();
+        m_ids->seed();
+    } catch (const std::exception&) {
+        // The remaining creation steps are skipped; the recorder still runs.
+    }
+    m_Timer2.start();
+    return true;
+}
+
+void RecorderCore::addOwnStartupSteps()
+{
+    m_startup.add(StartupStep::DeleteTempFiles, [this] {
+        // Playback files left by an earlier run.
+        DelFilesFromDir(m_folders.TempFolder, QStringLiteral("Temp_*.*"));
+    });
+    m_startup.add(StartupStep::CreateQueues, [this] {
+        RecordingFileQueue.clear();
+        SmdrLineQueue.clear();
+    });
+    m_startup.add(StartupStep::ApplyTexts, [this] {
+        TextMesaje.fill(QString());
+        Q_EMIT textsApplied();
+    });
+    m_startup.add(StartupStep::OpenRecords, [this] {
+        m_connections->main.ensureTable(ArchiveSchema::kRecordsTable,
+                                        ArchiveSchema::callRecord());
+    });
+    m_startup.add(StartupStep::SearchWindows, [this] { loadSearchWindows(m_config, *m_settings); });
+    m_startup.add(StartupStep::MonitorSettings,
+                  [this] { loadMonitorSettings(m_config, *m_settings); });
+    m_startup.add(StartupStep::StatusPanel, [this] { setStatusPanel(3, TextMesaje[2]); });
+    m_startup.add(StartupStep::StartOptionsAndLines, [this] { loadOptions(m_config, *m_settings); });
+}
+
+void RecorderCore::FormShow()
+{
+    if (!StartupDone)
+        m_TMStart.start();
+}
+
+void RecorderCore::ApplicationEvents1Idle()
+{
+    IdleSeen = true;
+}
+
+void RecorderCore::TMStartTimer()
+{
+    if (!IdleSeen)
+        return;
+    m_TMStart.stop();
+    if (StartupDone)
+        return;
+    StartupDone = true;
+    m_startup.run();
+    Q_EMIT startupFinished();
+}
+
+void RecorderCore::setStatusPanel(int panel, const QString& text)
+{
+    QString& current = m_statusPanels.at(static_cast<size_t>(panel));
+    if (current == text)
+        return;
+    current = text;
+    Q_EMIT statusPanelChanged(panel, text);
+}
+
+void RecorderCore::Timer2Timer()
+{
+    const QDateTime now = m_clock.now();
+    setStatusPanel(0, TextMesaje[0] + u' ' + FormatDT::date(now.date()));
+    setStatusPanel(1, TextMesaje[1] + u' ' + FormatDT::time(now.time()));
+}
+
+CloseAnswer RecorderCore::FormCloseQuery()
+{
+    return decideClose({ForcedClose, ExitRequested}, m_config, m_closeCredentialCheck);
+}
+
+void RecorderCore::Action3Execute()
+{
+    ExitRequested = true;
+    Q_EMIT closeRequested();
+}
+
+void RecorderCore::forceClose()
+{
+    ForcedClose = true;
+    Q_EMIT closeRequested();
+}
+
+void RecorderCore::addShutdownStep(std::function<void()> work)
+{
+    m_shutdownSteps.push_back(std::move(work));
+}
+
+void RecorderCore::setCloseCredentialCheck(std::function<bool()> check)
+{
+    m_closeCredentialCheck = std::move(check);
+}
+
+void RecorderCore::FormClose()
+{
+    m_TMStart.stop();
+    m_Timer2.stop();
+    for (auto& step : m_shutdownSteps) {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    }
+    if (m_connections) {
+        for (Database* db : {&m_connections->log1, &m_connections->log2, &m_connections->log3,
+                             &m_connections->raport, &m_connections->main})
+            db->close();
+    }
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "closedecision.h"
+#include "currentuser.h"
+#include "languagestate.h"
+#include "recorderfolders.h"
+#include "runningconfig.h"
+#include "startupsequence.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class Clock;
+class SettingsStore;
+class RecordIdGenerator;
+class ArchivePaths;
+struct DatabaseConnections;
+
+// The engine of the main window: folders, databases, settings, queues, the start-up
+// sequence, the status clock, the close rules and the shutdown. The window (TDispecerat)
+// shows what this decides; everything here runs without a display.
+class RecorderCore : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMessageTextCount = 40;
+    static constexpr int kStatusPanelCount = 4;
+
+    RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent = nullptr);
+    ~RecorderCore() override;
+
+    // Window creation: folders, the main database, the language settings, the start values,
+    // the missing folders, the random generator. Returns false, with the reason in `error`,
+    // when the main database cannot be opened: the recorder must not run without it.
+    bool FormCreate(QString* error);
+
+    // The window was shown or activated: the start-up timer runs.
+    void FormShow();
+    // The message loop went idle.
+    void ApplicationEvents1Idle();
+    // Start-up timer tick: runs the start-up sequence once, after the first idle.
+    void TMStartTimer();
+    // Status clock tick: today's date and the time into panels 0 and 1.
+    void Timer2Timer();
+    // Close decision for a request to close the main window.
+    CloseAnswer FormCloseQuery();
+    // Shutdown after closing was allowed: lines flushed, tables and the main database closed.
+    void FormClose();
+
+    // "Ieşire": close, even with "Close in Tray".
+    void Action3Execute();
+    // Close without any question (restart, termination signal).
+    void forceClose();
+
+    StartupSequence& startup() { return m_startup; }
+    // Work run by FormClose before the databases close, in the order added.
+    void addShutdownStep(std::function<void()> work);
+    // Installed by the login: shows the login dialog and checks the credentials.
+    void setCloseCredentialCheck(std::function<bool()> check);
+
+    const RecorderFolders& folders() const { return m_folders; }
+    RunningConfig& config() { return m_config; }
+    const LanguageState& language() const { return m_language; }
+    SettingsStore& settings();
+    DatabaseConnections& connections();
+    RecordIdGenerator& ids();
+    ArchivePaths& paths();
+    const Clock& clock() const { return m_clock; }
+    CurrentUser& user() { return m_user; }
+
+    std::array<QString, kMessageTextCount> TextMesaje;
+    QStringList RecordingFileQueue;
+    QStringList SmdrLineQueue;
+
+    bool IdleSeen = false;
+    bool StartupDone = false;
+    bool ExitRequested = false;
+    bool ForcedClose = false;
+
+    QString statusPanel(int panel) const { return m_statusPanels.at(static_cast<size_t>(panel)); }
+    void setStatusPanel(int panel, const QString& text);
+    bool isTMStartActive() const { return m_TMStart.isActive(); }
+
+Q_SIGNALS:
+    void statusPanelChanged(int panel, const QString& text);
+    // The interface texts were applied: the ribbon may be shown.
+    void textsApplied();
+    // The main window is to close (Algorithm of the close rules decides).
+    void closeRequested();
+    void startupFinished();
+
+private:
+    void addOwnStartupSteps();
+
+    const Clock& m_clock;
+    RecorderFolders m_folders;
+    RunningConfig m_config;
+    LanguageState m_language;
+    CurrentUser m_user;
+    std::unique_ptr<DatabaseConnections> m_connections;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<RecordIdGenerator> m_ids;
+    std::unique_ptr<ArchivePaths> m_paths;
+    StartupSequence m_startup;
+    std::vector<std::function<void()>> m_shutdownSteps;
+    std::function<bool()> m_closeCredentialCheck;
+    std::array<QString, kStatusPanelCount> m_statusPanels;
+    QTimer m_TMStart;
+    QTimer m_Timer2;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The recorder's folders, each ending with "/": the program folder (where the running program
+// lies) and below it "Data/" (must exist, holds the main database), "Records/", "Messages/"
+// and "Temp/".
+struct RecorderFolders
+{
+    QString ProgramFolder;
+    QString DataFolder;
+    QString RecordsFolder;
+    QString MessagesFolder;
+    QString TempFolder;
+
+    static RecorderFolders compute(const QString& programFolder);
+    // Creates Records/, Messages/ and Temp/ when missing; failures are passed over (the
+    // parts that write there report their own errors).
+    void createMissing() const;
+};

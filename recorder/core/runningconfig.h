@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+
+#include <array>
+
+class SettingsStore;
+
+inline constexpr int kLineCount = 8;
+
+// The settings of one audio line as the options hold them.
+struct LineOptions
+{
+    // Stored name of the input device; empty when none is selected.
+    QString deviceName;
+    bool active = false;
+    // Line identifier written into stored recordings.
+    QString id;
+    // Index into "Înregistrator", "Înregistrator 5m" ... "Trunchi".
+    int type = 0;
+};
+
+// The running configuration: the values the options hold while the recorder runs, read by
+// the lines, the call intake, the call list and the close rules. Loaded from the settings at
+// start; the options dialog replaces it when its settings are confirmed or reverted. Start
+// values are those an empty settings table shows.
+struct RunningConfig
+{
+    RunningConfig();
+
+    // General options.
+    bool automatic = true;
+    int delay = 30;
+    bool incoming = true;
+    bool outgoing = true;
+    bool intern = true;
+    bool closeWithPassword = false;
+    bool closeInTray = false;
+    bool startInTray = false;
+    bool addRecordingTime = true;
+    QString portOrvane = QStringLiteral("1352");
+    QString orvaneAddress = QStringLiteral("127.0.0.1");
+    bool colorsDisplay = true;
+
+    // Audio lines, index 0 = line 1.
+    std::array<LineOptions, kLineCount> lines;
+    int startRecordingLevel = 5;
+    int minimRecordingLength = 10;
+    int stopRecordingTime = 5;
+
+    // Call matching and the live table.
+    QTime searchP{0, 1, 30};
+    QTime searchM{0, 1, 30};
+    int monitorRows = 200;
+    bool multipleRecords = false;
+};
+
+// Loads the option values, each only when its key exists (a missing key keeps the value held).
+void loadOptions(RunningConfig& config, SettingsStore& settings);
+// Loads the two search windows of the call matching, each only when its key exists; an
+// unusable value gives "00:01:30".
+void loadSearchWindows(RunningConfig& config, SettingsStore& settings);
+// Loads the live table size and "Multiple records", each only when its key exists.
+void loadMonitorSettings(RunningConfig& config, SettingsStore& settings);
+// Seconds as a search window; an out-of-range value gives `fallback`.
+QTime searchWindowFromSeconds(int seconds, const QTime& fallback);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The about box: product name, version, the maker's web and mail addresses, "Bine".
+class TAboutbox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kWebAddress = QStringLiteral("https://www.calvetra.ro");
+    static inline const QString kMailAddress = QStringLiteral("suport@calvetra.ro");
+
+    explicit TAboutbox(QWidget* parent = nullptr);
+
+    QLabel* Version = nullptr;
+    QPushButton* AdvSmoothButton1 = nullptr;
+};

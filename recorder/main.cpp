@@ -1,0 +1,46 @@
+#include "clock.h"
+#include "recordercore.h"
+#include "tdispecerat.h"
+#include "unixsignalwatcher.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Calvetra"));
+    QApplication::setApplicationVersion(QStringLiteral(CALVETRA_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Calvetra records the telephone and radio lines of a dispatch centre."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+
+    SystemClock clock;
+    RecorderCore core(clock, QCoreApplication::applicationDirPath());
+    QString error;
+    if (!core.FormCreate(&error)) {
+        const QString message =
+            QStringLiteral("Calvetra cannot start without its main database: %1").arg(error);
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        const QString platform = QGuiApplication::platformName();
+        if (platform != u"offscreen" && platform != u"minimal")
+            QMessageBox::critical(nullptr, QStringLiteral("Calvetra"), message);
+        return 2;
+    }
+
+    TDispecerat window(core);
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+    QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,
+                     [&core](int) { core.forceClose(); });
+    window.showMaximized();
+    return app.exec();
+}

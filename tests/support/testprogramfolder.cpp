@@ -1,0 +1,33 @@
+#include "testprogramfolder.h"
+
+#include "archiveschema.h"
+#include "database.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+
+TestProgramFolder::TestProgramFolder()
+{
+    QDir().mkpath(dataFolder());
+    QFile conf(dataFolder() + QStringLiteral("database.conf"));
+    if (conf.open(QIODevice::WriteOnly))
+        conf.write("DatabasePassword=" + kPassword.toUtf8() + "\n");
+}
+
+const DatabaseKey& TestProgramFolder::key()
+{
+    static const DatabaseKey k = DatabaseKey::derive(kPassword);
+    return k;
+}
+
+void TestProgramFolder::createMainDatabase(bool withRecords) const
+{
+    Database db(QStringLiteral("CalvetraDatabase"), key());
+    db.open(mainDatabase(), Database::OpenMode::CreateIfMissing);
+    SettingsStore(db).Param_Exists(QStringLiteral("Language"));
+    db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
+    db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
+    if (withRecords)
+        db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+}

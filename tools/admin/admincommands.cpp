@@ -1,0 +1,367 @@
+#include "admincommands.h"
+
+#include "archiveschema.h"
+#include "clock.h"
+#include "database.h"
+#include "formatdt.h"
+#include "passwordhash.h"
+#include "recordids.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/rand.h>
+
+namespace {
+
+QString dataFolder(const AdminContext& ctx)
+{
+    return ctx.programFolder + QStringLiteral("Data/");
+}
+
+QString mainDatabasePath(const AdminContext& ctx)
+{
+    return dataFolder(ctx) + ArchiveSchema::kMainDatabaseFile;
+}
+
+DatabaseKey loadKey(const AdminContext& ctx)
+{
+    return DatabaseKey::derive(DatabasePassword::load(dataFolder(ctx)));
+}
+
+QString generatedPassword()
+{
+    // 18 random bytes: 24 characters of base64url.
+    QByteArray bytes(18, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), 18) != 1)
+        throw std::runtime_error("no random bytes for a password");
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QString readPasswordFile(AdminContext& ctx, const QString& path)
+{
+    QString text;
+    if (path == u"-") {
+        text = ctx.in.readLine();
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read the password file " + path.toStdString());
+        text = QString::fromUtf8(file.readLine());
+    }
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (text.isEmpty())
+        throw std::runtime_error("the password is empty");
+    return text;
+}
+
+// Translation rows: "IDnnnn" TAB text of language 0 TAB text of language 1 ...
+int fillTranslate(Database& db, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    int rows = 0;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+            line.chop(1);
+        QStringList fields = line.split(u'\t');
+        if (fields.size() < 2 || !fields[0].startsWith(QStringLiteral("ID")))
+            continue;
+        const QString id = fields.takeFirst();
+        db.exec(QStringLiteral("INSERT INTO \"Translate\" (C0, C1) VALUES (?, ?)"),
+                {id, fields.join(QStringLiteral("\r\n"))});
+        ++rows;
+    }
+    return rows;
+}
+
+int init(AdminContext& ctx, const QStringList& args)
+{
+    QString adminName = QStringLiteral("Administrator");
+    QString passwordFile;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--admin" && i + 1 < args.size())
+            adminName = args[++i];
+        else if (args[i] == u"--password-file" && i + 1 < args.size())
+            passwordFile = args[++i];
+        else {
+            ctx.err << "init: unknown argument " << args[i] << "\n";
+            return 2;
+        }
+    }
+    const QString path = mainDatabasePath(ctx);
+    if (QFileInfo::exists(path)) {
+        ctx.err << "init: " << path << " exists already; nothing was changed\n";
+        return 3;
+    }
+    const QString password =
+        passwordFile.isEmpty() ? generatedPassword() : readPasswordFile(ctx, passwordFile);
+
+    QDir().mkpath(dataFolder(ctx));
+    Database db(QStringLiteral("CalvetraDatabase"), loadKey(ctx));
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    SystemClock clock;
+    RecordIdGenerator ids(clock);
+    ids.seed();
+    {
+        Transaction t(db);
+        SettingsStore(db).Param_Exists(QStringLiteral("Language")); // creates "Parameters"
+        db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+        db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
+        db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
+        const int texts = fillTranslate(db, dataFolder(ctx) + QStringLiteral("translate.tsv"));
+        db.exec(QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                               "VALUES (?, ?, 'Administrator', ?, '', 0, ?)"),
+                {adminName, PasswordHash::hash(password), adminName, ids.CodRec()});
+        t.commit();
+        ctx.out << "created " << path << " (" << texts << " translation rows)\n";
+    }
+    if (passwordFile.isEmpty())
+        ctx.out << "password of user " << adminName << ": " << password << "\n";
+    return 0;
+}
+
+enum class SettingType
+{
+    String,
+    Integer,
+    Float,
+    Boolean,
+    Date,
+    Time,
+    DateTime,
+    Memo
+};
+
+std::optional<SettingType> parseType(const QString& name)
+{
+    static const QStringList names = {
+        QStringLiteral("string"), QStringLiteral("integer"),  QStringLiteral("float"),
+        QStringLiteral("boolean"), QStringLiteral("date"),    QStringLiteral("time"),
+        QStringLiteral("datetime"), QStringLiteral("memo")};
+    const qsizetype i = names.indexOf(name.toLower());
+    if (i < 0)
+        return std::nullopt;
+    return static_cast<SettingType>(i);
+}
+
+std::optional<bool> parseBoolean(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t == u"true" || t == u"1" || t == u"yes")
+        return true;
+    if (t == u"false" || t == u"0" || t == u"no")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<int> parseInteger(const QString& text)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+struct OpenMain
+{
+    explicit OpenMain(AdminContext& ctx) : db(QStringLiteral("CalvetraDatabase"), loadKey(ctx))
+    {
+        db.open(mainDatabasePath(ctx), Database::OpenMode::ExistingOnly);
+    }
+    Database db;
+};
+
+int getSetting(AdminContext& ctx, const QStringList& args)
+{
+    if (args.size() < 2 || args.size() > 3)
+        return ctx.err << adminUsage(), 2;
+    const auto type = parseType(args[0]);
+    if (!type)
+        return ctx.err << "unknown setting type " << args[0] << "\n", 2;
+    OpenMain main(ctx);
+    SettingsStore s(main.db);
+    const QString& name = args[1];
+    if (!s.Param_Exists(name)) {
+        if (args.size() < 3)
+            return ctx.err << "setting " << name << " not found\n", 1;
+        ctx.out << args[2] << "\n";
+        return 0;
+    }
+    QString value;
+    switch (*type) {
+    case SettingType::String:
+        value = s.GetParam_String(name, {});
+        break;
+    case SettingType::Integer:
+        value = QString::number(s.GetParam_Integer(name, 0));
+        break;
+    case SettingType::Float:
+        value = FormatDT::number(s.GetParam_Float(name, 0));
+        break;
+    case SettingType::Boolean:
+        value = s.GetParam_Boolean(name, false) ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case SettingType::Date:
+        value = FormatDT::date(s.GetParam_Date(name, {}));
+        break;
+    case SettingType::Time:
+        value = FormatDT::time(s.GetParam_Time(name, {}));
+        break;
+    case SettingType::DateTime:
+        value = FormatDT::dateTime(s.GetParam_DateTime(name, {}));
+        break;
+    case SettingType::Memo:
+        value = s.GetParam_Memo(name, {});
+        break;
+    }
+    ctx.out << value << "\n";
+    return 0;
+}
+
+int setSetting(AdminContext& ctx, const QStringList& args)
+{
+    if (args.size() != 3)
+        return ctx.err << adminUsage(), 2;
+    const auto type = parseType(args[0]);
+    if (!type)
+        return ctx.err << "unknown setting type " << args[0] << "\n", 2;
+    OpenMain main(ctx);
+    SettingsStore s(main.db);
+    const QString& name = args[1];
+    const QString& text = args[2];
+    const auto bad = [&] { return ctx.err << "not a " << args[0] << " value: " << text << "\n", 2; };
+    bool ok = false;
+    switch (*type) {
+    case SettingType::String:
+        ok = s.SetParam_String(name, text);
+        break;
+    case SettingType::Integer: {
+        const auto v = parseInteger(text);
+        if (!v)
+            return bad();
+        ok = s.SetParam_Integer(name, *v);
+        break;
+    }
+    case SettingType::Float: {
+        const auto v = FormatDT::parseNumber(text);
+        if (!v)
+            return bad();
+        ok = s.SetParam_Float(name, *v);
+        break;
+    }
+    case SettingType::Boolean: {
+        const auto v = parseBoolean(text);
+        if (!v)
+            return bad();
+        ok = s.SetParam_Boolean(name, *v);
+        break;
+    }
+    case SettingType::Date: {
+        const auto v = FormatDT::parseDate(text);
+        if (!v)
+            return bad();
+        ok = s.SetParam_Date(name, *v);
+        break;
+    }
+    case SettingType::Time: {
+        const auto v = FormatDT::parseTime(text);
+        if (!v)
+            return bad();
+        ok = s.SetParam_Time(name, *v);
+        break;
+    }
+    case SettingType::DateTime: {
+        const auto v = FormatDT::parseDateTime(text);
+        if (!v)
+            return bad();
+        ok = s.SetParam_DateTime(name, *v);
+        break;
+    }
+    case SettingType::Memo:
+        ok = s.SetParam_Memo(name, text);
+        break;
+    }
+    if (!ok)
+        return ctx.err << "setting " << name << " could not be stored\n", 3;
+    return 0;
+}
+
+QString cellText(const QVariant& v)
+{
+    if (!v.isValid())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(v.toByteArray().toHex());
+    QString text = v.toString();
+    text.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    return text;
+}
+
+int sqlQuery(AdminContext& ctx, const QStringList& args)
+{
+    if (args.size() != 2)
+        return ctx.err << adminUsage(), 2;
+    QString file = args[0];
+    if (!QFileInfo::exists(file) && QFileInfo(file).isRelative())
+        file = ctx.programFolder + file;
+    Database db(QStringLiteral("CalvetraAdmin"), loadKey(ctx));
+    db.open(file, Database::OpenMode::ExistingOnly);
+    // The query may read, never write.
+    db.exec(QStringLiteral("PRAGMA query_only = ON"));
+    Statement st(db, args[1]);
+    while (st.step()) {
+        QStringList fields;
+        for (int i = 0; i < st.columnCount(); ++i)
+            fields << cellText(st.value(i));
+        ctx.out << fields.join(u'\t') << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+QString adminUsage()
+{
+    return QStringLiteral(
+        "usage:\n"
+        "  calvetra-admin [--program-folder DIR] init [--admin NAME] [--password-file FILE]\n"
+        "  calvetra-admin [--program-folder DIR] get TYPE NAME [DEFAULT]\n"
+        "  calvetra-admin [--program-folder DIR] set TYPE NAME VALUE\n"
+        "  calvetra-admin [--program-folder DIR] sql FILE QUERY\n"
+        "  calvetra-admin [--program-folder DIR] key\n"
+        "TYPE: string integer float boolean date time datetime memo\n"
+        "--password-file - reads the password from standard input; without it a password is\n"
+        "generated and printed once.\n");
+}
+
+int runAdminCommand(AdminContext& ctx, const QStringList& args)
+{
+    if (args.isEmpty())
+        return ctx.err << adminUsage(), 2;
+    const QString command = args.first();
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == u"init")
+            return init(ctx, rest);
+        if (command == u"get")
+            return getSetting(ctx, rest);
+        if (command == u"set")
+            return setSetting(ctx, rest);
+        if (command == u"sql")
+            return sqlQuery(ctx, rest);
+        if (command == u"key") {
+            ctx.out << loadKey(ctx).hex() << "\n";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        ctx.err << "calvetra-admin: " << e.what() << "\n";
+        return 3;
+    }
+    ctx.err << adminUsage();
+    return 2;
+}

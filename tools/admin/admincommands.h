@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// The commands of calvetra-admin. Each returns the process exit status: 0 done, 1 not found,
+// 2 wrong use or bad value, 3 refused or failed.
+struct AdminContext
+{
+    QString programFolder; // ends with "/"
+    QTextStream& out;
+    QTextStream& err;
+    QTextStream& in;
+};
+
+int runAdminCommand(AdminContext& ctx, const QStringList& args);
+QString adminUsage();
