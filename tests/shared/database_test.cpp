@@ -1,0 +1,183 @@
+#include "database.h"
+#include "testprogramfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    QString file(const char* name) const { return folder.path() + QString::fromLatin1(name); }
+
+    TestProgramFolder folder;
+    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
+};
+
+TEST_F(DatabaseTest, NewFileIsEncryptedAndOpensInTheSqlcipherShellWithTheKey)
+{
+    const QString path = file("a.dbe");
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QStringLiteral("secret text")});
+    db.close();
+
+    const QByteArray bytes = fileBytes(path);
+    ASSERT_GT(bytes.size(), 0);
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    EXPECT_FALSE(bytes.contains("secret text"));
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlcipher shell is not installed";
+    QProcess p;
+    p.start(shell, {path, QStringLiteral("PRAGMA key = \"x'%1'\"; SELECT x FROM t;")
+                              .arg(TestProgramFolder::key().hex())});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "secret text");
+}
+
+TEST_F(DatabaseTest, WrongPasswordFailsNamingTheFileAndChangesNothing)
+{
+    const QString path = file("b.dbe");
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    db.close();
+    const QByteArray before = fileBytes(path);
+
+    Database other(QStringLiteral("CalvetraDatabase"), DatabaseKey::derive(QStringLiteral("wrong")));
+    for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing}) {
+        try {
+            other.open(path, mode);
+            FAIL() << "opened with the wrong key";
+        } catch (const DatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find("wrong database password"), std::string::npos);
+        }
+        EXPECT_FALSE(other.isOpen());
+    }
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+TEST_F(DatabaseTest, ReaderNeverCreatesAMissingFile)
+{
+    const QString path = file("missing.dbe");
+    EXPECT_THROW(db.open(path, Database::OpenMode::ExistingOnly), DatabaseError);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(DatabaseTest, ValuesTravelAsBoundParametersInTheirFixedForms)
+{
+    db.open(file("c.dbe"), Database::OpenMode::CreateIfMissing);
+    db.exec(QStringLiteral("CREATE TABLE t (a TEXT, b DATETEXT, c TIMETEXT, d BOOLEAN, e BLOB)"));
+    const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
+    const QByteArray blob("\0\x01\x80\xff", 4);
+    db.exec(QStringLiteral("INSERT INTO t VALUES (?, ?, ?, ?, ?)"),
+            {hostile, QDate(2024, 3, 14), QTime(9, 5, 7), true, blob});
+
+    const auto rows = db.select(QStringLiteral("SELECT a, b, c, d, e FROM t"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString(), hostile);
+    EXPECT_EQ(rows[0][1].toString(), QStringLiteral("2024-03-14"));
+    EXPECT_EQ(rows[0][2].toString(), QStringLiteral("09:05:07"));
+    EXPECT_EQ(rows[0][3].toLongLong(), 1);
+    EXPECT_EQ(rows[0][4].toByteArray(), blob);
+    // Text comparison orders the date forms in time.
+    EXPECT_TRUE(db.selectValue(QStringLiteral("SELECT 1 FROM t WHERE b > '2024-03-09'")));
+}
+
+TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
+{
+    db.open(file("d.dbe"), Database::OpenMode::CreateIfMissing);
+    db.createTable(QStringLiteral("T"), {{QStringLiteral("x"), FieldType::Integer, 0, {}}});
+    try {
+        Transaction t(db);
+        db.exec(QStringLiteral("INSERT INTO T VALUES (1)"));
+        db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+        t.commit();
+    } catch (const DatabaseError&) {
+    }
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM T"))->toInt(), 0);
+    {
+        Transaction t(db);
+        db.exec(QStringLiteral("INSERT INTO T VALUES (2)"));
+        t.commit();
+    }
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM T"))->toInt(), 1);
+}
+
+TEST_F(DatabaseTest, TablesAreFoundWithoutRegardToCaseAndCreatedOnce)
+{
+    db.open(file("e.dbe"), Database::OpenMode::CreateIfMissing);
+    const TableLayout layout = {{QStringLiteral("C1"), FieldType::Date, 0, {}},
+                                {QStringLiteral("C2"), FieldType::WideText, 15, {}}};
+    EXPECT_TRUE(db.ensureTable(QStringLiteral("Rec_20240314"), layout));
+    EXPECT_FALSE(db.ensureTable(QStringLiteral("rec_20240314"), layout));
+    EXPECT_TRUE(db.tableExists(QStringLiteral("REC_20240314")));
+    EXPECT_FALSE(db.tableExists(QStringLiteral("Rec_20240315")));
+}
+
+TEST_F(DatabaseTest, InMemoryDatabaseTakesRowsFromTheFileInOneStatement)
+{
+    db.open(file("f.dbe"), Database::OpenMode::CreateIfMissing, Database::Sharing::Alone);
+    db.exec(QStringLiteral("CREATE TABLE src (x INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO src VALUES (1), (2), (3)"));
+    db.attachInMemory();
+    db.exec(QStringLiteral("CREATE TABLE MEMORY.Temp (x INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO MEMORY.Temp SELECT x FROM src WHERE x > ?"), {1});
+    EXPECT_TRUE(db.tableExists(QStringLiteral("Temp"), QStringLiteral("MEMORY")));
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT sum(x) FROM MEMORY.Temp"))->toInt(), 5);
+}
+
+TEST_F(DatabaseTest, TwoSharedConnectionsSeeEachOthersCommits)
+{
+    const QString path = file("g.dbe");
+    Database second(QStringLiteral("CalvetraLog1"), TestProgramFolder::key());
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    db.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    second.open(path, Database::OpenMode::ExistingOnly);
+    second.exec(QStringLiteral("INSERT INTO t VALUES (7)"));
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT x FROM t"))->toInt(), 7);
+    EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA journal_mode"))->toString(),
+              QStringLiteral("wal"));
+}
+
+TEST(DatabasePasswordTest, EnvironmentOverridesTheFileAndAMissingSourceIsNamed)
+{
+    TestProgramFolder folder;
+    EXPECT_EQ(DatabasePassword::load(folder.dataFolder()), TestProgramFolder::kPassword);
+    qputenv(DatabasePassword::kEnvironmentVariable, "from environment");
+    EXPECT_EQ(DatabasePassword::load(folder.dataFolder()), QStringLiteral("from environment"));
+    qunsetenv(DatabasePassword::kEnvironmentVariable);
+
+    QFile::remove(folder.dataFolder() + QStringLiteral("database.conf"));
+    try {
+        DatabasePassword::load(folder.dataFolder());
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("database.conf"), std::string::npos);
+    }
+}
+
+TEST(DatabaseKeyTest, DerivationIsStableAndHexRoundTrips)
+{
+    const DatabaseKey a = DatabaseKey::derive(QStringLiteral("pw"));
+    EXPECT_EQ(a.hex(), DatabaseKey::derive(QStringLiteral("pw")).hex());
+    EXPECT_NE(a.hex(), DatabaseKey::derive(QStringLiteral("pw2")).hex());
+    EXPECT_EQ(a.hex().size(), 64);
+    EXPECT_EQ(DatabaseKey::fromHex(a.hex()).raw(), a.raw());
+    EXPECT_FALSE(DatabaseKey::fromHex(QStringLiteral("zz")).isValid());
+}
+
+} // namespace
