@@ -1,0 +1,89 @@
+#include "database.h"
+#include "runningconfig.h"
+#include "settingsstore.h"
+#include "testprogramfolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RunningConfigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.open(folder.path() + QStringLiteral("main.dbe"), Database::OpenMode::CreateIfMissing);
+    }
+
+    TestProgramFolder folder;
+    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
+    SettingsStore s{db};
+};
+
+TEST_F(RunningConfigTest, EmptyStoreKeepsTheStartValues)
+{
+    RunningConfig c;
+    loadOptions(c, s);
+    loadSearchWindows(c, s);
+    loadMonitorSettings(c, s);
+    EXPECT_EQ(c.portOrvane, QStringLiteral("1352"));
+    EXPECT_EQ(c.orvaneAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(c.incoming && c.outgoing && c.intern && c.automatic && c.addRecordingTime);
+    EXPECT_FALSE(c.closeInTray || c.closeWithPassword || c.startInTray);
+    EXPECT_EQ(c.startRecordingLevel, 5);
+    EXPECT_EQ(c.lines[0].id, QStringLiteral("001"));
+    EXPECT_EQ(c.lines[7].id, QStringLiteral("008"));
+    EXPECT_TRUE(c.lines[3].deviceName.isEmpty());
+    EXPECT_EQ(c.searchP, QTime(0, 1, 30));
+    EXPECT_EQ(c.monitorRows, 200);
+}
+
+TEST_F(RunningConfigTest, StoredKeysReplaceTheValuesHeld)
+{
+    s.SetParam_Boolean(QStringLiteral("Close in Tray"), true);
+    s.SetParam_String(QStringLiteral("Port Orvane"), QStringLiteral("0"));
+    s.SetParam_Integer(QStringLiteral("Type Channel2"), 7);
+    s.SetParam_String(QStringLiteral("ID Channel2"), QStringLiteral("105"));
+    s.SetParam_Boolean(QStringLiteral("Record channel2"), true);
+    s.SetParam_Integer(QStringLiteral("Monitor rows"), 10);
+    s.SetParam_Boolean(QStringLiteral("Multiple records"), true);
+    // Stored with another type: the integer column is empty.
+    s.SetParam_String(QStringLiteral("Start recording level"), QStringLiteral("9"));
+    RunningConfig c;
+    loadOptions(c, s);
+    loadMonitorSettings(c, s);
+    EXPECT_TRUE(c.closeInTray);
+    EXPECT_EQ(c.portOrvane, QStringLiteral("0"));
+    EXPECT_EQ(c.lines[1].type, 7);
+    EXPECT_EQ(c.lines[1].id, QStringLiteral("105"));
+    EXPECT_TRUE(c.lines[1].active);
+    EXPECT_FALSE(c.lines[0].active);
+    EXPECT_EQ(c.monitorRows, 10);
+    EXPECT_TRUE(c.multipleRecords);
+    EXPECT_EQ(c.startRecordingLevel, 0);
+}
+
+TEST_F(RunningConfigTest, SearchWindowsFromSeconds)
+{
+    const struct
+    {
+        int seconds;
+        QTime window;
+    } cases[] = {
+        {300, QTime(0, 5, 0)},
+        {90, QTime(0, 1, 30)},
+        {86399, QTime(23, 59, 59)},
+        {86400, QTime(0, 1, 30)},
+        {-5, QTime(0, 1, 30)},
+    };
+    for (const auto& c : cases) {
+        s.SetParam_Integer(QStringLiteral("Search P"), c.seconds);
+        RunningConfig config;
+        config.searchP = QTime(1, 1, 1);
+        loadSearchWindows(config, s);
+        EXPECT_EQ(config.searchP, c.window) << c.seconds;
+        EXPECT_EQ(config.searchM, QTime(0, 1, 30));
+    }
+}
+
+} // namespace
