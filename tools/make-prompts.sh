@@ -56,14 +56,19 @@ speed_wpm=165
 
 # speak VOICE TEXT OUT: synthesises TEXT, trims the silence before and after it,
 # levels it to -1 dBFS and writes it in the line format, with 20 ms of silence on
-# each side so that joined prompts do not click.
+# each side so that joined prompts do not click. The sample count is made even (one
+# more silent sample when needed), so that no file carries a RIFF pad byte.
 speak() {
-    local voice="$1" text="$2" out="$3" raw
-    raw="$work_dir/raw.wav"
-    espeak-ng -b 1 -v "$voice" -s "$speed_wpm" -w "$raw" -- "$text"
-    sox -D -V1 "$raw" -r 8000 -c 1 -b 8 -e unsigned-integer -t wav "$out" \
+    local voice="$1" text="$2" out="$3"
+    espeak-ng -b 1 -v "$voice" -s "$speed_wpm" -w "$work_dir/raw.wav" -- "$text"
+    sox -D -V1 "$work_dir/raw.wav" -r 8000 -c 1 -b 8 -e unsigned-integer -t wav "$work_dir/line.wav" \
         silence 1 0.01 -45d reverse silence 1 0.01 -45d reverse \
         gain -n -1 rate -h 8000 pad 0.02 0.02
+    if (( $(soxi -s "$work_dir/line.wav") % 2 )); then
+        sox -D -V1 "$work_dir/line.wav" -t wav "$out" pad 0 1s
+    else
+        sox -D -V1 "$work_dir/line.wav" -t wav "$out"
+    fi
 }
 
 ensure_tools

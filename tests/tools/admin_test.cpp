@@ -1,0 +1,166 @@
+#include "archiveschema.h"
+#include "database.h"
+#include "passwordhash.h"
+#include "programrun.h"
+#include "testprogramfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+const QString kAdmin = QStringLiteral(CALVETRA_PROGRAM_DIR "/calvetra-admin");
+
+class AdminTest : public ::testing::Test
+{
+protected:
+    ProgramRun admin(QStringList args, const QByteArray& input = {})
+    {
+        args.prepend(folder.path());
+        args.prepend(QStringLiteral("--program-folder"));
+        return runProgram(kAdmin, args, input);
+    }
+    void init()
+    {
+        const auto run = admin({QStringLiteral("init"), QStringLiteral("--password-file"),
+                                QStringLiteral("-")},
+                               "s3cret pass\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    }
+    QStringList lines(const ProgramRun& run) const
+    {
+        return QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    TestProgramFolder folder;
+};
+
+TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPassword)
+{
+    QFile tsv(folder.dataFolder() + QStringLiteral("translate.tsv"));
+    ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
+    tsv.write("ID0000\tRomână\tEnglish\nID0024\tCalvetra\tCalvetra\nnot a row\n");
+    tsv.close();
+    init();
+
+    const auto tables = admin({QStringLiteral("sql"), folder.mainDatabase(),
+                               QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")});
+    EXPECT_EQ(lines(tables), (QStringList{QStringLiteral("Parameters"), QStringLiteral("Records"),
+                                          QStringLiteral("Translate"), QStringLiteral("Users")}));
+
+    Database db(QStringLiteral("check"), TestProgramFolder::key());
+    db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+    const auto users = db.select(QStringLiteral("SELECT C0, C1, C2, length(CNP) FROM Users"));
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0][0].toString(), QStringLiteral("Administrator"));
+    EXPECT_EQ(users[0][2].toString(), QStringLiteral("Administrator"));
+    EXPECT_TRUE(PasswordHash::verify(QStringLiteral("s3cret pass"), users[0][1].toString()));
+    EXPECT_EQ(users[0][3].toInt(), 25);
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT C1 FROM Translate WHERE C0 = 'ID0000'"))
+                  ->toString(),
+              QStringLiteral("Română\r\nEnglish"));
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(), 2);
+}
+
+TEST_F(AdminTest, InitNeverTouchesAnExistingDatabase)
+{
+    init();
+    QFile file(folder.mainDatabase());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const auto again = admin({QStringLiteral("init")});
+    EXPECT_EQ(again.exitCode, 3);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(AdminTest, GeneratedPasswordIsPrintedOnceAndLogsIn)
+{
+    const auto run = admin({QStringLiteral("init"), QStringLiteral("--admin"),
+                            QStringLiteral("boss")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QString out = QString::fromUtf8(run.out);
+    const QString marker = QStringLiteral("password of user boss: ");
+    ASSERT_TRUE(out.contains(marker)) << qPrintable(out);
+    const QString password = out.mid(out.indexOf(marker) + marker.size()).trimmed();
+    EXPECT_GE(password.size(), 20);
+    const auto stored = admin({QStringLiteral("sql"), QStringLiteral("Data/MainDatabase.dbe"),
+                               QStringLiteral("SELECT C1 FROM Users WHERE C0 = 'boss'")});
+    ASSERT_EQ(lines(stored).size(), 1);
+    EXPECT_TRUE(PasswordHash::verify(password, lines(stored)[0]));
+    EXPECT_FALSE(QString::fromUtf8(stored.out).contains(password));
+}
+
+TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
+{
+    init();
+    const struct
+    {
+        const char* type;
+        const char* value;
+        const char* readBack;
+    } cases[] = {
+        {"string", "127.0.0.1", "127.0.0.1"}, {"integer", "-42", "-42"},
+        {"float", "2.5", "2.5"},              {"boolean", "true", "true"},
+        {"date", "2024-10-31", "2024-10-31"}, {"time", "23:59:30", "23:59:30"},
+        {"datetime", "2024-10-31T23:59:30", "2024-10-31T23:59:30"},
+        {"memo", "two words", "two words"},
+    };
+    for (const auto& c : cases) {
+        const QString type = QString::fromLatin1(c.type);
+        const QString name = QStringLiteral("Setting ") + type;
+        ASSERT_EQ(admin({QStringLiteral("set"), type, name, QString::fromUtf8(c.value)}).exitCode, 0)
+            << c.type;
+        const auto got = admin({QStringLiteral("get"), type, name.toUpper()});
+        EXPECT_EQ(got.exitCode, 0);
+        EXPECT_EQ(QString::fromUtf8(got.out).trimmed(), QString::fromUtf8(c.readBack)) << c.type;
+    }
+    EXPECT_EQ(admin({QStringLiteral("get"), QStringLiteral("integer"), QStringLiteral("Absent")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(admin({QStringLiteral("get"), QStringLiteral("integer"), QStringLiteral("Absent"),
+                     QStringLiteral("200")})
+                  .out.trimmed(),
+              "200");
+    EXPECT_EQ(admin({QStringLiteral("set"), QStringLiteral("integer"), QStringLiteral("X"),
+                     QStringLiteral("ten")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(admin({QStringLiteral("set"), QStringLiteral("colour"), QStringLiteral("X"),
+                     QStringLiteral("1")})
+                  .exitCode,
+              2);
+}
+
+TEST_F(AdminTest, SqlOnlyReadsAndKeyOpensTheFiles)
+{
+    init();
+    const auto del = admin({QStringLiteral("sql"), folder.mainDatabase(),
+                            QStringLiteral("DELETE FROM Users")});
+    EXPECT_EQ(del.exitCode, 3);
+    const auto count = admin({QStringLiteral("sql"), folder.mainDatabase(),
+                              QStringLiteral("SELECT count(*) FROM Users")});
+    EXPECT_EQ(count.out.trimmed(), "1");
+
+    const auto key = admin({QStringLiteral("key")});
+    EXPECT_EQ(QString::fromLatin1(key.out.trimmed()), TestProgramFolder::key().hex());
+    EXPECT_FALSE(key.out.contains(TestProgramFolder::kPassword.toUtf8()));
+}
+
+TEST_F(AdminTest, WrongPasswordNamesTheFile)
+{
+    init();
+    QFile conf(folder.dataFolder() + QStringLiteral("database.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    conf.write("DatabasePassword=another\n");
+    conf.close();
+    const auto run = admin({QStringLiteral("get"), QStringLiteral("integer"), QStringLiteral("X"),
+                            QStringLiteral("1")});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.err.contains("MainDatabase.dbe")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("wrong database password"));
+}
+
+} // namespace
