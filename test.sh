@@ -17,6 +17,7 @@ echo "== engine without windows"
 cmake -S . -B build-engine -DCMAKE_BUILD_TYPE=Debug -DCALVETRA_BUILD_WINDOWS=OFF \
     -DCALVETRA_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-engine -j"$jobs"
+(cd build-engine && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 echo "== full build with sanitizers"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCALVETRA_SANITIZE=ON \

@@ -24,6 +24,10 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     parser.process(app);
 
+    // Installed first, so that a termination request during start-up still waits for the
+    // event loop and runs the full shutdown.
+    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
+
     SystemClock clock;
     RecorderCore core(clock, QCoreApplication::applicationDirPath());
     QString error;
@@ -38,7 +42,6 @@ int main(int argc, char* argv[])
     }
 
     TDispecerat window(core);
-    UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,
                      [&core](int) { core.forceClose(); });
     window.showMaximized();
