@@ -1,9 +1,9 @@
+#include "calvetraapplication.h"
 #include "clock.h"
 #include "recordercore.h"
 #include "tdispecerat.h"
 #include "unixsignalwatcher.h"
 
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
 
@@ -12,7 +12,7 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    CalvetraApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Calvetra"));
     QApplication::setApplicationVersion(QStringLiteral(CALVETRA_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

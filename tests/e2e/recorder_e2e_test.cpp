@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <csignal>
@@ -81,6 +83,25 @@ protected:
         f.write("data");
     }
 
+    // No file of the program folder is a plain SQLite file, and the sqlcipher shell opens the
+    // main database with the documented key.
+    void expectEveryDatabaseFileEncrypted()
+    {
+        QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(f.read(16).startsWith("SQLite format 3")) << qPrintable(f.fileName());
+        }
+        const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+        ASSERT_FALSE(shell.isEmpty());
+        const auto run = runProgram(
+            shell, {folder.mainDatabase(),
+                    QStringLiteral("PRAGMA key = \"x'%1'\"; SELECT count(*) FROM Records;")
+                        .arg(TestProgramFolder::key().hex())});
+        EXPECT_EQ(run.out.trimmed(), "0") << run.err.constData();
+    }
+
     TestProgramFolder folder;
     QProcess recorder;
 };
@@ -103,6 +124,7 @@ TEST_F(RecorderEndToEndTest, StartsPreparesItsFoldersAndStopsCleanlyOnEachTermin
         EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("Temp/Channel 1.wav")));
         EXPECT_TRUE(QFile::exists(folder.path() + QStringLiteral("Temp/Records.ini")));
 
+        expectEveryDatabaseFileEncrypted();
         ::kill(static_cast<pid_t>(recorder.processId()), sig);
         ASSERT_TRUE(recorder.waitForFinished(10000)) << "signal " << sig;
         EXPECT_EQ(recorder.exitStatus(), QProcess::NormalExit) << "signal " << sig;
