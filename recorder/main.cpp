@@ -5,6 +5,7 @@
 #include "unixsignalwatcher.h"
 
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QMessageBox>
 
 #include <csignal>
@@ -44,6 +45,8 @@ int main(int argc, char* argv[])
     TDispecerat window(core);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,
                      [&core](int) { core.forceClose(); });
+    // Without a window manager "maximised" means nothing: fill the screen ourselves.
+    window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
     return app.exec();
 }
