@@ -1,7 +1,8 @@
 #include "inifile.h"
 
+#include "atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 bool sameName(const QString& a, const QString& b)
@@ -22,13 +23,7 @@ bool IniFile::load(const QString& path)
 
 bool IniFile::save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text().toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return AtomicFile::write(path, text().toUtf8());
 }
 
 void IniFile::setText(const QString& text)
