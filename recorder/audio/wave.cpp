@@ -1,0 +1,3 @@
+#include "wave.h"
+
+TWave::TWave(QObject* parent) : TWaveStreamAdapter(parent) {}
