@@ -167,6 +167,12 @@ void RecorderCore::forceClose()
     Q_EMIT closeRequested();
 }
 
+void RecorderCore::queueRecordingFile(const QString& messageFile)
+{
+    RecordingFileQueue.append(messageFile);
+    Q_EMIT recordingQueued();
+}
+
 void RecorderCore::addShutdownStep(std::function<void()> work)
 {
     m_shutdownSteps.push_back(std::move(work));

@@ -83,6 +83,9 @@ public:
     bool ExitRequested = false;
     bool ForcedClose = false;
 
+    // A line handed off a recording: its message file joins the archive's queue.
+    void queueRecordingFile(const QString& messageFile);
+
     QString statusPanel(int panel) const { return m_statusPanels.at(static_cast<size_t>(panel)); }
     void setStatusPanel(int panel, const QString& text);
     bool isTMStartActive() const { return m_TMStart.isActive(); }
@@ -94,6 +97,8 @@ Q_SIGNALS:
     // The main window is to close (Algorithm of the close rules decides).
     void closeRequested();
     void startupFinished();
+    // A message file joined RecordingFileQueue: the queue pump should run soon.
+    void recordingQueued();
 
 private:
     void addOwnStartupSteps();

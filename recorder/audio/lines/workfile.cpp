@@ -1,0 +1,76 @@
+#include "workfile.h"
+
+#include "atomicfile.h"
+#include "wavestreamadapter.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+// The "RIFF" tag and everything of the header but its two size fields (RIFF size at byte 4,
+// data size in the last four header bytes).
+QByteArray stableHeaderPart(const QByteArray& image, qint64 dataOffset)
+{
+    return image.left(4) + image.mid(8, dataOffset - 8 - 4);
+}
+
+bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+} // namespace
+
+bool WorkFile::appendTail(const QByteArray& image, qint64 dataOffset)
+{
+    if (m_savedSize < 0 || image.size() < m_savedSize || dataOffset != m_savedDataOffset ||
+        stableHeaderPart(image, dataOffset) != m_savedHeaderPrefix ||
+        image.mid(m_savedSize - m_savedTail.size(), m_savedTail.size()) != m_savedTail ||
+        QFileInfo(m_path).size() != m_savedSize)
+        return false;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok =
+        writeAllAt(fd, image.constData() + m_savedSize, image.size() - m_savedSize, m_savedSize) &&
+        ::fdatasync(fd) == 0 && writeAllAt(fd, image.constData(), dataOffset, 0) &&
+        ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void WorkFile::save(const TWaveStreamAdapter& segment)
+{
+    const QByteArray& image = segment.image();
+    const qint64 dataOffset = segment.DataOffset();
+    constexpr qint64 kTailBytes = 64;
+    if (dataOffset >= 12 && appendTail(image, dataOffset)) {
+        m_savedSize = image.size();
+        m_savedTail = image.right(kTailBytes);
+        return;
+    }
+    m_savedSize = -1;
+    QString error;
+    if (!AtomicFile::write(m_path, image, &error))
+        throw std::runtime_error("cannot save the work file " + m_path.toStdString() + ": " +
+                                 error.toStdString());
+    if (dataOffset >= 12) {
+        m_savedSize = image.size();
+        m_savedDataOffset = dataOffset;
+        m_savedHeaderPrefix = stableHeaderPart(image, dataOffset);
+        m_savedTail = image.right(kTailBytes);
+    }
+}
