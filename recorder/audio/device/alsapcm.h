@@ -1,0 +1,45 @@
+#pragma once
+
+#include "waveformatrecord.h"
+
+#include <QString>
+#include <alsa/asoundlib.h>
+
+// An ALSA PCM opened non-blocking in a wave format: the common part of the capture and
+// playback backends. The handle is closed by the destructor or by close().
+class AlsaPcm
+{
+public:
+    AlsaPcm() = default;
+    ~AlsaPcm() { close(); }
+    AlsaPcm(const AlsaPcm&) = delete;
+    AlsaPcm& operator=(const AlsaPcm&) = delete;
+
+    // Opens `deviceName` in `stream` direction, interleaved, in the sample format, channel
+    // count and rate of `format` (ALSA may convert the rate). The device's ring buffer is asked
+    // for about `bufferTimeUs`, in periods of about `periodTimeUs`. 0 or an ALSA error code;
+    // -EINVAL for a format that is not integer PCM of 8, 16, 24 or 32 bits.
+    int open(const QString& deviceName, snd_pcm_stream_t stream, const WaveFormatRecord& format,
+             unsigned bufferTimeUs, unsigned periodTimeUs);
+    void close();
+
+    snd_pcm_t* handle() const { return m_pcm; }
+    int bytesPerFrame() const { return m_bytesPerFrame; }
+    bool canPause() const { return m_canPause; }
+    snd_pcm_uframes_t bufferFrames() const { return m_bufferFrames; }
+
+    // Waits at most `timeoutMs` until the device can be read or written: 1 ready, 0 timed out,
+    // or an error code.
+    int wait(int timeoutMs);
+    // Brings the device back after an overrun, underrun or suspend; other codes are returned
+    // as they are.
+    int recover(int code);
+
+private:
+    int configure(const WaveFormatRecord& format, unsigned bufferTimeUs, unsigned periodTimeUs);
+
+    snd_pcm_t* m_pcm = nullptr;
+    int m_bytesPerFrame = 0;
+    bool m_canPause = false;
+    snd_pcm_uframes_t m_bufferFrames = 0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "capturebackend.h"
+#include "devicenotificationqueue.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+// The capture thread of one open input device: it reads the device into buffers of a fixed
+// size and posts each full buffer, in order, to the component's queue. A stop of capturing
+// (pause or close) posts the partly filled buffer with the bytes it holds. A device that fails
+// - an error from the audio system, or no bytes at all for kStallTimeoutMs while capturing,
+// which is how a vanished sound server shows - is reported once and then closed by the thread
+// itself, so that a caller waiting for the close is never left hanging.
+//
+// The component keeps a shared pointer and only calls the command methods; run() is the
+// thread's body and the only user of the backend.
+class CaptureThread
+{
+public:
+    static constexpr int kReadWaitMs = 50;
+    static constexpr int kStallTimeoutMs = 5000;
+
+    CaptureThread(std::unique_ptr<CaptureBackend> backend,
+                  std::shared_ptr<DeviceNotificationQueue> queue, qsizetype bufferBytes);
+
+    // --- Commands, from the component's thread.
+    void setCapturing(bool capturing);
+    void requestClose();
+    // Bytes captured since the device was opened.
+    qint64 capturedBytes() const { return m_capturedBytes.load(); }
+
+    void run();
+
+private:
+    struct Commands
+    {
+        bool capturing = false;
+        bool close = false;
+    };
+    Commands waitForCommands(bool idle);
+    // Reads into the current buffer, posting it when full; false when the device failed.
+    bool readOnce(int timeoutMs);
+    // Reads what the device already holds, without waiting.
+    bool readAvailable();
+    void postPartialBuffer();
+    void fail(int code);
+
+    std::unique_ptr<CaptureBackend> m_backend;
+    std::shared_ptr<DeviceNotificationQueue> m_queue;
+    const qsizetype m_bufferBytes;
+    QByteArray m_buffer;
+    qsizetype m_filled = 0;
+    std::atomic<qint64> m_capturedBytes{0};
+
+    std::mutex m_mutex;
+    std::condition_variable m_commanded;
+    Commands m_commands;
+};

@@ -1,0 +1,244 @@
+#include "audiorecorder.h"
+#include "eventlog.h"
+#include "fakewavedevices.h"
+#include "waitfor.h"
+#include "waveaudioerror.h"
+
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray samples(qsizetype count, char value)
+{
+    return QByteArray(count, value);
+}
+
+// A line-format recorder on the test double, with its events logged.
+class RecorderTest : public ::testing::Test
+{
+protected:
+    RecorderTest() : log(recorder)
+    {
+        recorder.SetPCMFormat(TPCMFormat::Mono8Bit8000Hz);
+        recorder.SetBackendFactory(fakeCaptureFactory(device));
+    }
+
+    void openAndWaitForCapture()
+    {
+        const int startsBefore = device->starts;
+        recorder.SetActive(true);
+        recorder.WaitForStart();
+        ASSERT_TRUE(processEventsUntil([&] { return device->starts > startsBefore; }));
+    }
+    void waitForLevels(qsizetype count)
+    {
+        ASSERT_TRUE(processEventsUntil([&] { return log.levels.size() >= count; }))
+            << log.entries.join(u", ").toStdString();
+    }
+    QByteArray recorded() const { return recorder.Wave().samples().toByteArray(); }
+
+    std::shared_ptr<FakeCaptureDevice> device = std::make_shared<FakeCaptureDevice>();
+    TAudioRecorder recorder;
+    EventLog log;
+};
+
+TEST_F(RecorderTest, DeliversWholeBuffersThenThePartialOneAndALastZeroLevel)
+{
+    openAndWaitForCapture();
+    const QByteArray run =
+        samples(8000, char(192)) + samples(8000, char(128)) + samples(3000, char(255));
+    device->feed(run.left(8000));
+    waitForLevels(1);
+    EXPECT_EQ(recorder.Wave().Position(), 8000) << "one buffer is 1000 ms of the line format";
+    device->feed(run.mid(8000));
+    waitForLevels(2);
+
+    recorder.SetActive(false);
+    EXPECT_TRUE(recorder.Active()) << "active until the close has been handled";
+    recorder.WaitForStop();
+
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(log.entries, QStringList({u"activate"_qs, u"level 50"_qs, u"level 0"_qs,
+                                        u"level 100"_qs, u"level 0"_qs, u"deactivate"_qs}));
+    EXPECT_FALSE(log.offThread);
+    ASSERT_TRUE(recorder.Wave().Valid());
+    EXPECT_EQ(recorded(), run) << "the whole run, the partly filled last buffer included";
+    EXPECT_EQ(device->closes, 1);
+}
+
+TEST_F(RecorderTest, BufferLengthBelowTenIsTenAndSetsTheBufferSize)
+{
+    recorder.SetBufferLength(5);
+    EXPECT_EQ(recorder.BufferLength(), 10);
+    recorder.SetBufferLength(250);
+    openAndWaitForCapture();
+    device->feed(samples(5000, char(128)));
+    waitForLevels(2);
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+    // 2000 + 2000 + the partial 1000, then the close.
+    EXPECT_EQ(log.levels.size(), 4);
+    EXPECT_EQ(recorder.Wave().DataSize(), 5000);
+}
+
+TEST_F(RecorderTest, OpeningDiscardsThePreviousRun)
+{
+    openAndWaitForCapture();
+    device->feed(samples(8000, char(200)));
+    waitForLevels(1);
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+    ASSERT_EQ(recorder.Wave().DataSize(), 8000);
+
+    openAndWaitForCapture();
+    device->feed(samples(100, char(130)));
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+    EXPECT_EQ(recorded(), samples(100, char(130)));
+}
+
+TEST_F(RecorderTest, RefusesChangesWhileOpen)
+{
+    openAndWaitForCapture();
+    const auto textOf = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EWaveAudioInvalidOperation& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(textOf([&] { recorder.SetDeviceID(0); }),
+              u"DeviceID cannot be changed while device is open"_qs);
+    EXPECT_EQ(textOf([&] { recorder.SetPCMFormat(TPCMFormat::Mono16bit8000Hz); }),
+              u"Audio format cannot be changed while device is open"_qs);
+    EXPECT_EQ(recorder.DeviceID(), -1);
+    recorder.SetActive(true); // the current value: nothing happens
+    EXPECT_EQ(device->opens, 1);
+}
+
+TEST_F(RecorderTest, AnUnknownDeviceIdRunsTheErrorPathAndKeepsTheValue)
+{
+    recorder.SetDeviceID(100000);
+    EXPECT_EQ(recorder.DeviceID(), -1);
+    EXPECT_EQ(recorder.LastError(), -ENODEV);
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("error %1").arg(-ENODEV)}));
+
+    recorder.OnError = nullptr;
+    try {
+        recorder.SetDeviceID(100000);
+        FAIL() << "no OnError: the error is raised";
+    } catch (const EWaveAudioSysError& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(snd_strerror(-ENODEV)));
+    }
+}
+
+TEST_F(RecorderTest, AFailedOpenLeavesAValidEmptyWaveAndRaisesWithoutOnError)
+{
+    device->openResult = -EBUSY;
+    recorder.OnError = nullptr;
+    try {
+        recorder.SetActive(true);
+        FAIL() << "the open failed";
+    } catch (const EWaveAudioSysError& e) {
+        EXPECT_EQ(e.code(), -EBUSY);
+        EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(snd_strerror(-EBUSY)));
+    }
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(recorder.LastErrorText(), QString::fromUtf8(snd_strerror(-EBUSY)));
+    EXPECT_TRUE(recorder.Wave().Valid());
+    EXPECT_EQ(recorder.Wave().DataSize(), 0);
+    recorder.WaitForStop(); // returns at once
+}
+
+TEST_F(RecorderTest, ADeviceFailingMidRunReportsOnceAndClosesByItself)
+{
+    openAndWaitForCapture();
+    device->feed(samples(500, char(160)));
+    ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
+    device->failWith(-ENODEV);
+    recorder.WaitForStop();
+
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(log.entries,
+              QStringList({u"activate"_qs, u"level 25"_qs, QStringLiteral("error %1").arg(-ENODEV),
+                           u"level 0"_qs, u"deactivate"_qs}));
+    EXPECT_EQ(recorded(), samples(500, char(160)));
+    EXPECT_EQ(device->closes, 1);
+}
+
+TEST_F(RecorderTest, WaitForStopLetsGoOfADeviceThatDoesNotClose)
+{
+    openAndWaitForCapture();
+    device->feed(samples(800, char(128)));
+    device->blockClose();
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+
+    EXPECT_FALSE(recorder.Active());
+    EXPECT_EQ(recorder.LastError(), -ETIMEDOUT);
+    EXPECT_TRUE(log.entries.contains(QStringLiteral("error %1").arg(-ETIMEDOUT)));
+    EXPECT_EQ(log.entries.last(), u"deactivate"_qs);
+    EXPECT_TRUE(recorder.Wave().Valid());
+    device->releaseClose();
+    ASSERT_TRUE(processEventsUntil([&] { return device->closes == 1; }));
+}
+
+TEST_F(RecorderTest, PauseStopsCapturingAndHandsOverThePartialBuffer)
+{
+    openAndWaitForCapture();
+    device->feed(samples(1000, char(255)));
+    ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
+    recorder.SetPaused(true);
+    waitForLevels(1);
+    EXPECT_TRUE(processEventsUntil([&] { return device->stops == 1; }));
+    recorder.SetPaused(true); // already paused: nothing
+    recorder.SetPaused(false);
+    EXPECT_TRUE(processEventsUntil([&] { return device->starts == 2; }));
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+    EXPECT_EQ(log.entries, QStringList({u"activate"_qs, u"pause"_qs, u"level 100"_qs, u"resume"_qs,
+                                        u"level 0"_qs, u"deactivate"_qs}));
+}
+
+TEST_F(RecorderTest, PausedBeforeOpenDoesNotCaptureAndAFailedStartPauses)
+{
+    recorder.SetPaused(true);
+    recorder.SetActive(true);
+    recorder.WaitForStart();
+    EXPECT_TRUE(recorder.Active());
+    EXPECT_EQ(device->starts, 0);
+
+    device->startResult = -EIO;
+    recorder.SetPaused(false);
+    ASSERT_TRUE(processEventsUntil([&] { return recorder.LastError() == -EIO; }));
+    EXPECT_TRUE(recorder.Paused());
+    EXPECT_TRUE(recorder.Active());
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+    EXPECT_FALSE(recorder.Active());
+}
+
+TEST(AudioRecorderLifetime, DestroyingAnOpenRecorderClosesItWithoutEvents)
+{
+    auto device = std::make_shared<FakeCaptureDevice>();
+    bool eventAfterDestruction = false;
+    {
+        TAudioRecorder recorder;
+        recorder.SetBackendFactory(fakeCaptureFactory(device));
+        recorder.SetActive(true);
+        recorder.WaitForStart();
+        device->feed(QByteArray(100, char(128)));
+        recorder.OnLevel = [&](TWaveAudioIO&, int) {
+            eventAfterDestruction = true;
+        };
+        recorder.OnDeactivate = [&](TWaveAudioIO&) {
+            eventAfterDestruction = true;
+        };
+    }
+    EXPECT_FALSE(eventAfterDestruction);
+    EXPECT_EQ(device->closes, 1);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Real audio for the tests: a private PulseAudio with eight null sinks line1 ... line8 in the
+# line format (8000 Hz, mono, 8-bit unsigned), reachable through ALSA as the capture devices
+# line1 ... line8 (the sinks' monitors) and the playback devices play1 ... play8 (the sinks).
+#
+#   tools/test-audio.sh start DIR   starts it below DIR and prints the variables to export
+#   tools/test-audio.sh stop DIR    stops what "start DIR" started
+#
+# Everything lives below DIR: the server's runtime folder, its cookie and the ALSA
+# configuration, so that neither the user's own sound setup nor another test run is touched.
+# What is played into sink lineN (paplay -d lineN, pacat -d lineN) is captured from the ALSA
+# device lineN byte for byte, paced in real time.
+set -euo pipefail
+
+repo_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+line_count=8
+packages=(pulseaudio pulseaudio-utils libasound2-plugins alsa-utils)
+
+usage() {
+    echo "usage: $0 start DIR | stop DIR" >&2
+    exit 2
+}
+
+[ $# -eq 2 ] || usage
+command="$1"
+mkdir -p "$2"
+dir="$(cd "$2" && pwd)"
+runtime_dir="$dir/runtime"
+config_dir="$dir/config"
+pid_file="$dir/pulseaudio.pid"
+log_file="$dir/pulseaudio.log"
+
+# The variables a test process needs; CALVETRA_TEST_AUDIO tells the tests that the lines
+# are there.
+print_environment() {
+    echo "export XDG_RUNTIME_DIR=$runtime_dir"
+    echo "export XDG_CONFIG_HOME=$config_dir"
+    echo "export PULSE_SERVER=unix:$runtime_dir/pulse/native"
+    echo "export CALVETRA_TEST_AUDIO=$dir"
+}
+
+write_alsa_config() {
+    mkdir -p "$config_dir/alsa"
+    local file="$config_dir/alsa/asoundrc"
+    : >"$file"
+    for n in $(seq 1 "$line_count"); do
+        cat >>"$file" <<EOF
+pcm.line$n {
+    type pulse
+    device "line$n.monitor"
+    hint {
+        show on
+        description "Line $n|IOIDInput"
+    }
+}
+pcm.play$n {
+    type pulse
+    device "line$n"
+    hint {
+        show on
+        description "Line $n playback|IOIDOutput"
+    }
+}
+EOF
+    done
+}
+
+server_running() {
+    [ -f "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null
+}
+
+pactl_private() {
+    XDG_RUNTIME_DIR="$runtime_dir" XDG_CONFIG_HOME="$config_dir" \
+        PULSE_SERVER="unix:$runtime_dir/pulse/native" pactl "$@"
+}
+
+sink_arguments() {
+    echo "sink_name=line$1 rate=8000 channels=1 format=u8 sink_properties=device.description=Line$1"
+}
+
+start() {
+    bash "$repo_dir/tools/install-packages.sh" "${packages[@]}" >&2
+    if server_running; then
+        print_environment
+        return
+    fi
+    mkdir -p "$runtime_dir" "$config_dir"
+    chmod 700 "$runtime_dir"
+    write_alsa_config
+
+    # -n: no default script, so nothing but what is loaded here (no hardware, no
+    # suspend-on-idle, no stream rescue).
+    XDG_RUNTIME_DIR="$runtime_dir" XDG_CONFIG_HOME="$config_dir" HOME="$dir" \
+        setsid pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+        --load=module-native-protocol-unix --load="module-null-sink $(sink_arguments 1)" \
+        >"$log_file" 2>&1 </dev/null &
+    echo $! >"$pid_file"
+
+    local tries=0
+    until pactl_private info >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        if [ $tries -gt 100 ] || ! server_running; then
+            echo "PulseAudio did not start; its log:" >&2
+            cat "$log_file" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+    # One sink after another: a burst of parallel requests is slow to settle.
+    for n in $(seq 2 "$line_count"); do
+        pactl_private load-module module-null-sink $(sink_arguments "$n") >/dev/null
+    done
+    pactl_private set-default-sink line1
+    pactl_private set-default-source line1.monitor
+    print_environment
+}
+
+stop() {
+    if server_running; then
+        local pid
+        pid="$(cat "$pid_file")"
+        kill "$pid"
+        for _ in $(seq 1 50); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+    fi
+    rm -f "$pid_file"
+    rm -rf "$runtime_dir"
+}
+
+case "$command" in
+start) start ;;
+stop) stop ;;
+*) usage ;;
+esac
