@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Builds the recorder, prepares a ready program folder and starts the recorder.
 #   ./run.sh            build and start
+#   ./run.sh --demo     start on two demo lines fed with sample conversations
 set -euo pipefail
 cd "$(dirname "$0")"
+repo="$PWD"
+demo=0
+if [ "${1:-}" = "--demo" ]; then
+    demo=1
+    shift
+fi
 source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}"
 
@@ -21,5 +28,41 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "No display found: the recorder runs on Qt's offscreen platform, without a visible"
     echo "window. Stop it with Ctrl+C (it shuts down cleanly)."
 fi
+admin() { "$program/calvetra-admin" "$@"; }
+
+if [ "$demo" -eq 0 ]; then
+    if ! grep -q '^ *[0-9]' /proc/asound/cards 2>/dev/null; then
+        echo "This machine has no sound card to record from: './run.sh --demo' starts the"
+        echo "recorder on two demo lines fed with sample conversations."
+    fi
+    echo "Starting $program/Calvetra"
+    exec "$program/Calvetra" "$@"
+fi
+
+# Demo: a private PulseAudio whose null sinks line1 and line2 are the capture devices of
+# lines 1 and 2, each fed with a sample conversation in a loop.
+demo_dir="$PWD/$build/demo-audio"
+audio_env=$(bash tools/test-audio.sh start "$demo_dir")
+eval "$audio_env"
+feeders=()
+cleanup() {
+    for pid in "${feeders[@]}"; do kill "$pid" 2>/dev/null || true; done
+    bash "$repo/tools/test-audio.sh" stop "$demo_dir"
+}
+trap cleanup EXIT
+admin set string "Device channel1" line1 >/dev/null
+admin set boolean "Record channel1" true >/dev/null
+admin set string "ID Channel1" 101 >/dev/null
+admin set integer "Type Channel1" 7 >/dev/null
+admin set string "Device channel2" line2 >/dev/null
+admin set boolean "Record channel2" true >/dev/null
+admin set string "ID Channel2" 102 >/dev/null
+admin set integer "Type Channel2" 0 >/dev/null
+for n in 1 2; do
+    (while true; do paplay -d "line$n" "data/demo/conversation$n.wav" || exit 0; done) &
+    feeders+=($!)
+done
+echo "Demo: line 1 (\"101\", Interior) and line 2 (\"102\", Înregistrator) record the sample"
+echo "conversations; recordings are handed off into $program/Messages/."
 echo "Starting $program/Calvetra"
-exec "$program/Calvetra" "$@"
+"$program/Calvetra" "$@"

@@ -4,6 +4,7 @@
 # engine needs no Qt Widgets.
 set -euo pipefail
 cd "$(dirname "$0")"
+repo="$PWD"
 source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
@@ -25,5 +26,10 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCALVETRA_SANITIZE=ON \
 cmake --build build-test -j"$jobs"
 
 echo "== tests"
+# Real audio lines for the tests: a private PulseAudio with null sinks line1 ... line8.
+audio_dir="$PWD/build-test/audio"
+audio_env=$(bash tools/test-audio.sh start "$audio_dir")
+eval "$audio_env"
+trap 'bash "$repo/tools/test-audio.sh" stop "$audio_dir"' EXIT
 cd build-test
 ctest --output-on-failure -j"$jobs" --timeout 600

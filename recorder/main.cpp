@@ -1,4 +1,7 @@
+#include "alsadevicelist.h"
+#include "audiolines.h"
 #include "calvetraapplication.h"
+#include "recordingarchive.h"
 #include "clock.h"
 #include "recordercore.h"
 #include "tdispecerat.h"
@@ -42,6 +45,8 @@ int main(int argc, char* argv[])
         return 2;
     }
 
+    RecordingArchive archive(core);
+    AudioLines lines(core, &captureDeviceNames);
     TDispecerat window(core);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,
                      [&core](int) { core.forceClose(); });

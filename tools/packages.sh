@@ -1,4 +1,5 @@
 # The Debian packages the build, the program and the tests need (sourced by run.sh and test.sh).
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libssl-dev)
-RUN_PACKAGES=(libqt6widgets6 libsqlcipher0 sqlcipher)
-TEST_PACKAGES=(libgtest-dev sqlcipher)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libssl-dev libasound2-dev)
+RUN_PACKAGES=(libqt6widgets6 libsqlcipher0 sqlcipher libasound2 libasound2-plugins)
+DEMO_PACKAGES=(pulseaudio pulseaudio-utils alsa-utils)
+TEST_PACKAGES=(libgtest-dev sqlcipher pulseaudio pulseaudio-utils libasound2-plugins alsa-utils)

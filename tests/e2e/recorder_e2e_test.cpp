@@ -1,6 +1,7 @@
 // The real recorder, copied into a temporary program folder and run on the offscreen platform.
 #include "archiveschema.h"
 #include "database.h"
+#include "linetemplate.h"
 #include "programrun.h"
 #include "testprogramfolder.h"
 
@@ -76,11 +77,11 @@ protected:
         return false;
     }
 
-    void writeFile(const QString& path)
+    void writeFile(const QString& path, const QByteArray& bytes = "data")
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("data");
+        f.write(bytes);
     }
 
     // No file of the program folder is a plain SQLite file, and the sqlcipher shell opens the
@@ -113,7 +114,7 @@ TEST_F(RecorderEndToEndTest, StartsPreparesItsFoldersAndStopsCleanlyOnEachTermin
         dropRecordsTable();
         QDir().mkpath(folder.path() + QStringLiteral("Temp"));
         writeFile(folder.path() + QStringLiteral("Temp/Temp_1234.wav"));
-        writeFile(folder.path() + QStringLiteral("Temp/Channel 1.wav"));
+        writeFile(folder.path() + QStringLiteral("Temp/Channel 1.wav"), lineTemplateImage());
         writeFile(folder.path() + QStringLiteral("Temp/Records.ini"));
 
         startRecorder();

@@ -1,5 +1,6 @@
 #include "admincommands.h"
 
+#include "alsadevicelist.h"
 #include "archiveschema.h"
 #include "clock.h"
 #include "database.h"
@@ -334,6 +335,7 @@ QString adminUsage()
         "  calvetra-admin [--program-folder DIR] set TYPE NAME VALUE\n"
         "  calvetra-admin [--program-folder DIR] sql FILE QUERY\n"
         "  calvetra-admin [--program-folder DIR] key\n"
+        "  calvetra-admin devices      # capture devices, in device order\n"
         "TYPE: string integer float boolean date time datetime memo\n"
         "--password-file - reads the password from standard input; without it a password is\n"
         "generated and printed once.\n");
@@ -354,6 +356,12 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
             return setSetting(ctx, rest);
         if (command == u"sql")
             return sqlQuery(ctx, rest);
+        if (command == u"devices") {
+            // Exactly the texts a line's "Device channel" setting stores.
+            for (const QString& name : captureDeviceNames())
+                ctx.out << name << "\n";
+            return 0;
+        }
         if (command == u"key") {
             ctx.out << loadKey(ctx).hex() << "\n";
             return 0;

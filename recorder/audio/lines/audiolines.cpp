@@ -1,0 +1,92 @@
+#include "audiolines.h"
+
+#include "audiorecorder.h"
+#include "clock.h"
+#include "linefiles.h"
+#include "linetemplate.h"
+#include "recordercore.h"
+
+inline void initPromptResources()
+{
+    Q_INIT_RESOURCE(prompts);
+}
+
+const QStringList AudioLines::kPromptNames = [] {
+    QStringList names;
+    for (int i = 0; i <= 20; ++i)
+        names << QString::number(i);
+    names << QStringLiteral("30") << QStringLiteral("40") << QStringLiteral("50")
+          << QStringLiteral("20x") << QStringLiteral("30x") << QStringLiteral("40x")
+          << QStringLiteral("50x");
+    return names;
+}();
+
+AudioLines::AudioLines(RecorderCore& core, std::function<QStringList()> captureDevices,
+                       QObject* parent)
+    : QObject(parent), m_core(core), m_captureDevices(std::move(captureDevices))
+{
+    Temp.Wave().setImage(lineTemplateImage());
+    loadBuiltInPrompts();
+    const RecorderFolders& folders = core.folders();
+    const LineContext context{core.clock(),
+                              core.config(),
+                              core.ids(),
+                              folders.TempFolder,
+                              folders.MessagesFolder,
+                              Temp,
+                              WaveTime,
+                              [&core](const QString& file) { core.queueRecordingFile(file); }};
+    for (int n = 1; n <= 8; ++n)
+        m_lines[static_cast<size_t>(n - 1)] = std::make_unique<LineRecorder>(n, context, this);
+
+    // After the options have been read: the lines need the devices and types they name.
+    core.startup().add(StartupStep::StartOptionsAndLines, [this] { StartLinii(); });
+    core.addShutdownStep([this] { flushAll(); });
+}
+
+AudioLines::~AudioLines() = default;
+
+void AudioLines::loadBuiltInPrompts()
+{
+    initPromptResources();
+    for (const QString& name : kPromptNames) {
+        TWaveItem& item = WaveTime.Waves().Add();
+        item.SetName(name);
+        try {
+            item.Wave().LoadFromFile(QStringLiteral(":/prompts/") + name + QStringLiteral(".wav"));
+        } catch (const std::exception&) {
+            // A missing prompt stays empty and is simply not spoken.
+        }
+    }
+}
+
+void AudioLines::StartLinii()
+{
+    const LineFiles::SegmentState state(m_core.folders().TempFolder + LineFiles::kStateFileName);
+    const QStringList devices = m_captureDevices ? m_captureDevices() : QStringList();
+    for (int n = 1; n <= 8; ++n) {
+        const LineOptions& options = m_core.config().lines[static_cast<size_t>(n - 1)];
+        const auto time = state.recordingTime(n);
+        const auto date = state.recordingDate(n);
+        // A stored name selects the device of exactly that name; otherwise the line has none.
+        const int deviceId = options.deviceName.isEmpty()
+                                 ? -2
+                                 : static_cast<int>(devices.indexOf(options.deviceName));
+        try {
+            line(n).start(date.value_or(QDate()), time.value_or(QTime()), date.has_value(),
+                          time.has_value(), deviceId < 0 ? -2 : deviceId);
+        } catch (const std::exception&) {
+            // One line failing to start does not keep the others from recording.
+        }
+    }
+}
+
+void AudioLines::flushAll()
+{
+    for (int n = 1; n <= 8; ++n) {
+        try {
+            line(n).flush();
+        } catch (const std::exception&) {
+        }
+    }
+}

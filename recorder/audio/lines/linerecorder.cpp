@@ -1,0 +1,259 @@
+#include "linerecorder.h"
+
+#include "audiorecorder.h"
+#include "clock.h"
+#include "durationtext.h"
+#include "formatdt.h"
+#include "linefiles.h"
+#include "linetype.h"
+#include "recordids.h"
+#include "runningconfig.h"
+#include "segmentappend.h"
+#include "spokentime.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+constexpr qint64 kRecycleMs = 300000;
+constexpr int kRunStepDelayMs = 100;
+} // namespace
+
+LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent)
+    : QObject(parent), m_line(line), m_context(context),
+      m_recorder(std::make_unique<TAudioRecorder>()),
+      m_workFile(context.workFolder + LineFiles::workFileName(line))
+{
+    m_recorder->SetPCMFormat(TPCMFormat::Mono8Bit8000Hz);
+    m_segment.SetWave(&m_context.silentTemplate.Wave());
+    m_TMCanal.setInterval(kRunStepDelayMs);
+    m_TMCanal.setSingleShot(true);
+    connect(&m_TMCanal, &QTimer::timeout, this, &LineRecorder::TMCanalTimer);
+    m_recorder->OnLevel = [this](TWaveAudioIO&, int level) { AudioRecorderLevel(level); };
+    m_recorder->OnActivate = [this](TWaveAudioIO&) { AudioRecorderActivate(); };
+    m_recorder->OnDeactivate = [this](TWaveAudioIO&) { Q_EMIT stateChanged(); };
+    m_recorder->OnError = [this](TWaveAudioIO&) { Q_EMIT deviceError(); };
+}
+
+LineRecorder::~LineRecorder() = default;
+
+const LineOptions& LineRecorder::lineOptions() const
+{
+    return m_context.config.lines[static_cast<size_t>(m_line - 1)];
+}
+
+bool LineRecorder::isContinuous() const
+{
+    return LineType::of(lineOptions().type).continuous;
+}
+
+void LineRecorder::requestStop()
+{
+    if (m_recorder->Active())
+        m_recorder->SetActive(false);
+    if (!m_TMCanal.isActive())
+        m_TMCanal.start();
+}
+
+void LineRecorder::AudioRecorderActivate()
+{
+    m_state.RunStartTick = m_context.clock.monotonicMs();
+}
+
+void LineRecorder::AudioRecorderLevel(int level)
+{
+    try {
+        Q_EMIT levelChanged(level);
+        m_state.RecycleStop = false;
+        Q_EMIT stateChanged();
+
+        const RunningConfig& config = m_context.config;
+        const qint64 nowTick = m_context.clock.monotonicMs();
+        if (level < config.startRecordingLevel) {
+            if (nowTick - m_state.LastLoudTick >= qint64(config.stopRecordingTime) * 1000)
+                requestStop();
+        } else {
+            m_state.LastLoudTick = nowTick;
+            m_state.HadSound = true;
+        }
+
+        const LineType type = LineType::of(lineOptions().type);
+        if (!type.continuous)
+            return;
+        const QDateTime now = m_context.clock.now();
+        const QString t = FormatDT::time(now.time());
+        const int minute = t.mid(3, 2).toInt();
+        const QString k = t.left(5);
+        const auto& boundaries = type.boundaryMinutes;
+        if (std::find(boundaries.begin(), boundaries.end(), minute) != boundaries.end() &&
+            k != m_state.LastSplitMinute) {
+            m_state.LastSplitMinute = k;
+            m_state.SplitPending = true;
+            requestStop();
+        }
+        if (!m_state.SplitPending) {
+            const bool otherDay =
+                FormatDT::date(m_state.SegmentStartDate) != FormatDT::date(now.date());
+            const int elapsedMs = m_state.SegmentStartTime.msecsTo(now.time());
+            if (otherDay || elapsedMs > type.period.msecsSinceStartOfDay()) {
+                m_state.LastSplitMinute = k;
+                m_state.SplitPending = true;
+                requestStop();
+            }
+        }
+        if (!m_state.SplitPending && nowTick - m_state.RunStartTick > kRecycleMs) {
+            m_state.RecycleStop = true;
+            requestStop();
+        }
+    } catch (const std::exception&) {
+        // The step ends here; the next level event tries again.
+    }
+}
+
+void LineRecorder::saveWorkFile()
+{
+    QDir().mkpath(m_context.workFolder);
+    m_workFile.save(m_segment.Wave());
+}
+
+void LineRecorder::resetSegment()
+{
+    m_segment.SetWave(&m_context.silentTemplate.Wave());
+    m_workFile.forget();
+}
+
+void LineRecorder::writeSegmentState()
+{
+    const LineFiles::SegmentState state(m_context.workFolder + LineFiles::kStateFileName);
+    if (!state.write(m_line, m_state.SegmentStartDate, m_state.SegmentStartTime))
+        throw std::runtime_error("cannot write the segment state file");
+}
+
+void LineRecorder::closeSegment()
+{
+    m_state.SplitPending = false;
+    LineFiles::RecordingMessage message;
+    message.date = m_state.SegmentStartDate;
+    message.time = m_state.SegmentStartTime;
+    message.lineId = lineOptions().id;
+    message.duration = Calculeazadurata(m_segment.Wave().Length());
+    message.lineType = lineOptions().type;
+    const QString code = m_context.ids.CodRec();
+    const auto closed = LineFiles::closeSegment(m_line, code, m_context.workFolder,
+                                                m_context.dropFolder, message);
+    if (m_context.queueRecording)
+        m_context.queueRecording(closed.messageFile);
+    Q_EMIT recordingClosed(closed.messageFile);
+
+    resetSegment();
+    saveWorkFile();
+    const QDateTime now = m_context.clock.now();
+    m_state.SegmentStartTime = now.time();
+    m_state.SegmentStartDate = now.date();
+    writeSegmentState();
+}
+
+void LineRecorder::TMCanalTimer()
+{
+    m_TMCanal.stop();
+    try {
+        m_recorder->WaitForStop();
+        const TWave& run = m_recorder->Wave();
+        const qint64 runMs = run.Length();
+        const RunningConfig& config = m_context.config;
+        if (m_state.HadSound &&
+            (runMs > qint64(config.minimRecordingLength) * 1000 || m_state.SplitPending)) {
+            if (!m_state.RecycleStop && isContinuous() && config.addRecordingTime)
+                AdaugaOra(m_segment.Wave(), m_context.prompts,
+                          FormatDT::time(m_state.RunStartTime));
+            appendToSegment(m_segment.Wave(), run);
+        }
+        if (m_segment.Wave().Length() > 1000) {
+            saveWorkFile();
+            if (!(isContinuous() && !m_state.SplitPending))
+                closeSegment();
+        } else if (m_state.SplitPending) {
+            m_state.SplitPending = false;
+            const QDateTime now = m_context.clock.now();
+            m_state.SegmentStartTime = now.time();
+            m_state.SegmentStartDate = now.date();
+            resetSegment();
+            saveWorkFile();
+            writeSegmentState();
+        }
+    } catch (const std::exception&) {
+        // A failed step (a file that cannot be written, say) keeps the open segment in memory
+        // and in its work file; the line goes on recording so that nothing more is lost.
+    }
+    if (!m_closing)
+        restart();
+}
+
+void LineRecorder::restart()
+{
+    try {
+        m_state.LastLoudTick = m_context.clock.monotonicMs();
+        m_state.HadSound = false;
+        m_recorder->Wave().Clear();
+        if (lineOptions().active)
+            m_recorder->SetActive(true);
+        m_state.RunStartTime = m_context.clock.now().time();
+        Q_EMIT stateChanged();
+    } catch (const std::exception&) {
+    }
+}
+
+void LineRecorder::loadWorkFile()
+{
+    const QString path = m_workFile.path();
+    m_workFile.forget();
+    if (!QFile::exists(path))
+        return;
+    try {
+        m_segment.Wave().LoadFromFile(path);
+        if (m_segment.Wave().SameFormat(m_context.silentTemplate.Wave()))
+            return;
+    } catch (const std::exception&) {
+    }
+    // The file holds no segment of the line format: keep it aside under a new name, so that
+    // whatever audio it holds is not overwritten, and start from the template.
+    const QString aside = m_context.workFolder + QStringLiteral("Channel %1.unreadable-%2.wav")
+                                                     .arg(m_line)
+                                                     .arg(m_context.ids.CodRec());
+    QFile::rename(path, aside);
+    resetSegment();
+}
+
+void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate,
+                         bool hasStateTime, int deviceId)
+{
+    const QDateTime now = m_context.clock.now();
+    m_state.SegmentStartTime = hasStateTime ? stateTime : now.time();
+    m_state.SegmentStartDate = hasStateDate ? stateDate : now.date();
+    loadWorkFile();
+    m_state.LastSplitMinute = FormatDT::time(now.time()).left(5);
+    m_state.SplitPending = false;
+    m_state.LastLoudTick = m_context.clock.monotonicMs();
+    m_state.HadSound = false;
+    m_recorder->Wave().Clear();
+    m_state.RunStartTime = now.time();
+    if (deviceId < -1)
+        return;
+    m_recorder->SetDeviceID(deviceId);
+    if (lineOptions().active)
+        m_recorder->SetActive(true);
+    Q_EMIT stateChanged();
+}
+
+void LineRecorder::flush()
+{
+    if (!m_recorder->Active())
+        return;
+    m_closing = true;
+    m_TMCanal.stop();
+    m_recorder->SetActive(false);
+    m_recorder->WaitForStop();
+    TMCanalTimer();
+}

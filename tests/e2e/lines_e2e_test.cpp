@@ -1,0 +1,190 @@
+// The real recorder records real audio: a private PulseAudio's null sinks are its lines (see
+// tools/test-audio.sh, which ./test.sh starts).
+#include "linefiles.h"
+#include "programrun.h"
+#include "testprogramfolder.h"
+#include "wave.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+const QString kBuiltProgram = QStringLiteral(CALVETRA_PROGRAM_DIR);
+const QString kSource = QStringLiteral(CALVETRA_SOURCE_DIR);
+
+// 12 s of a sample conversation followed by 8 s of silence, in the line format.
+QByteArray speechThenSilence(QByteArray* speech)
+{
+    TWave source;
+    source.LoadFromFile(kSource + QStringLiteral("/data/demo/conversation1.wav"));
+    *speech = source.samples().first(12 * 8000).toByteArray();
+    TWave out;
+    out.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
+    const QByteArray silence(8 * 8000, char(128));
+    out.Write(speech->constData(), speech->size());
+    out.Write(silence.constData(), silence.size());
+    out.EndRewrite();
+    return out.image();
+}
+
+// The share of `expected` found, sample for sample, at its best offset inside `recorded`.
+double matchingShare(const QByteArray& recorded, const QByteArray& expected)
+{
+    const QByteArray probe = expected.mid(8000, 400); // a stretch well inside the speech
+    const qsizetype at = recorded.indexOf(probe);
+    if (at < 0)
+        return 0.0;
+    const qsizetype start = at - 8000;
+    qsizetype same = 0;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const qsizetype j = start + i;
+        if (j >= 0 && j < recorded.size() && recorded[j] == expected[i])
+            ++same;
+    }
+    return double(same) / double(expected.size());
+}
+
+class LinesEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO"))
+            GTEST_SKIP() << "no test audio lines (tools/test-audio.sh start DIR)";
+        for (const char* name : {"Calvetra", "calvetra-admin"})
+            ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + QString::fromLatin1(name),
+                                    folder.path() + QString::fromLatin1(name)));
+        const auto init = admin({QStringLiteral("init"), QStringLiteral("--password-file"),
+                                 QStringLiteral("-")},
+                                "pw\n");
+        ASSERT_EQ(init.exitCode, 0) << init.err.constData();
+    }
+
+    ProgramRun admin(const QStringList& args, const QByteArray& input = {})
+    {
+        return runProgram(folder.path() + QStringLiteral("calvetra-admin"), args, input);
+    }
+    void setting(const char* type, const char* name, const QString& value)
+    {
+        const auto run = admin({QStringLiteral("set"), QString::fromLatin1(type),
+                                QString::fromLatin1(name), value});
+        ASSERT_EQ(run.exitCode, 0) << name << run.err.constData();
+    }
+
+    QStringList dropFiles(const QString& prefix) const
+    {
+        return QDir(folder.path() + QStringLiteral("Messages")).entryList({prefix + u'*'},
+                                                                         QDir::Files);
+    }
+
+    TestProgramFolder folder;
+};
+
+TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousLineKeepsItsOwn)
+{
+    setting("integer", "Minim recording length", QStringLiteral("10"));
+    setting("integer", "Stop recording time", QStringLiteral("5"));
+    setting("integer", "Start recording level", QStringLiteral("5"));
+    setting("string", "Device channel1", QStringLiteral("line1"));
+    setting("boolean", "Record channel1", QStringLiteral("true"));
+    setting("string", "ID Channel1", QStringLiteral("101"));
+    setting("integer", "Type Channel1", QStringLiteral("0"));
+    setting("string", "Device channel2", QStringLiteral("line2"));
+    setting("boolean", "Record channel2", QStringLiteral("true"));
+    setting("string", "ID Channel2", QStringLiteral("102"));
+    setting("integer", "Type Channel2", QStringLiteral("1"));
+
+    QByteArray speech;
+    const QString played = folder.path() + QStringLiteral("played.wav");
+    {
+        QFile f(played);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(speechThenSilence(&speech));
+    }
+
+    // Readers that keep the two sources running, so that opening a capture stream on them is
+    // quick (a fresh source delivers its first audio only after a second or more).
+    QProcess keepAlive1;
+    QProcess keepAlive2;
+    for (auto [reader, source] : {std::pair{&keepAlive1, "line1.monitor"},
+                                  std::pair{&keepAlive2, "line2.monitor"}}) {
+        reader->setStandardOutputFile(QProcess::nullDevice());
+        reader->start(QStringLiteral("parec"), {QStringLiteral("-d"), QString::fromLatin1(source),
+                                                QStringLiteral("--latency-msec=50")});
+        ASSERT_TRUE(reader->waitForStarted(5000));
+    }
+
+    QProcess recorder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    recorder.setProcessEnvironment(env);
+    recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    recorder.start(folder.path() + QStringLiteral("Calvetra"), {});
+    ASSERT_TRUE(recorder.waitForStarted(10000));
+    // Time for the start-up sequence to start the lines; the speech then falls into their
+    // first run, well before its hang time of silence has passed.
+    QThread::msleep(2500);
+
+    QProcess line1;
+    QProcess line2;
+    line1.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("line1"), played});
+    line2.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("line2"), played});
+    ASSERT_TRUE(line1.waitForFinished(40000));
+    ASSERT_TRUE(line2.waitForFinished(40000));
+
+    // The run ends after the hang time of silence and up to a buffer more.
+    QElapsedTimer waited;
+    waited.start();
+    while (dropFiles(QStringLiteral("M1_")).isEmpty() && waited.elapsed() < 20000)
+        QThread::msleep(200);
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    ASSERT_TRUE(recorder.waitForFinished(15000));
+    EXPECT_EQ(recorder.exitCode(), 0);
+    keepAlive1.kill();
+    keepAlive2.kill();
+    keepAlive1.waitForFinished(3000);
+    keepAlive2.waitForFinished(3000);
+
+    const QStringList messages = dropFiles(QStringLiteral("M1_"));
+    const QStringList audio = dropFiles(QStringLiteral("A1_"));
+    ASSERT_EQ(messages.size(), 1) << messages.join(u' ').toStdString();
+    ASSERT_EQ(audio.size(), 1);
+    QFile messageFile(folder.path() + QStringLiteral("Messages/") + messages[0]);
+    ASSERT_TRUE(messageFile.open(QIODevice::ReadOnly));
+    const auto message = LineFiles::RecordingMessage::parse(messageFile.readAll());
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->lineId, QStringLiteral("101"));
+    EXPECT_EQ(message->lineType, 0);
+    EXPECT_EQ(message->audioFile, audio[0]);
+    EXPECT_EQ(message->audioFile.mid(1), messages[0].mid(1).replace(QStringLiteral(".msg"),
+                                                                    QStringLiteral(".wav")));
+
+    TWave recorded;
+    recorded.LoadFromFile(folder.path() + QStringLiteral("Messages/") + audio[0]);
+    ASSERT_TRUE(recorded.Valid());
+    EXPECT_EQ(recorded.PCMFormat(), TPCMFormat::Mono8Bit8000Hz);
+    EXPECT_GE(recorded.Length(), 12000);
+    EXPECT_GT(matchingShare(recorded.samples().toByteArray(), speech), 0.99);
+    // The duration line is the recording's own length.
+    EXPECT_EQ(message->duration.left(6), QStringLiteral("00:00:"));
+
+    // The continuous line holds the same speech in its open segment, or (when a five-minute
+    // boundary passed meanwhile) handed it off as a recording of its own.
+    TWave line2Audio;
+    const QStringList line2Drop = dropFiles(QStringLiteral("A2_"));
+    line2Audio.LoadFromFile(line2Drop.isEmpty()
+                                ? QString(folder.path() + QStringLiteral("Temp/Channel 2.wav"))
+                                : QString(folder.path() + QStringLiteral("Messages/") + line2Drop[0]));
+    EXPECT_GT(matchingShare(line2Audio.samples().toByteArray(), speech), 0.99);
+}
+
+} // namespace

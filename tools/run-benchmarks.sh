@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs (release) and runs them; the figures go into
+# docs/performance.md by hand.
+#   tools/run-benchmarks.sh [segment|capture ...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
+build=build-bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench >/dev/null
+which=("$@")
+[ ${#which[@]} -gt 0 ] || which=(segment capture)
+
+for bench in "${which[@]}"; do
+    case "$bench" in
+    segment)
+        for minutes in 15 30 60; do "$build/bench/segment_bench" "$minutes"; done
+        for minutes in 15 30 60; do "$build/bench/segment_bench" "$minutes" --rewrite; done
+        ;;
+    capture)
+        seconds=${CAPTURE_SECONDS:-60}
+        audio_dir="$PWD/$build/audio"
+        audio_env=$(bash tools/test-audio.sh start "$audio_dir")
+        eval "$audio_env"
+        trap 'bash tools/test-audio.sh stop "$audio_dir"' EXIT
+        "$build/bench/capture_bench" "$seconds"
+        # The baseline: eight arecord processes capturing the same devices as long.
+        bash -c '
+            for n in 1 2 3 4 5 6 7 8; do
+                arecord -q -D "line$n" -f U8 -r 8000 -c 1 -d "$1" /dev/null &
+                sleep 0.3 # one stream after another: a burst of connections is refused
+            done
+            wait
+            times' _ "$seconds" | tail -1 | awk -v s="$seconds" '{
+                split($1, u, "m"); split($2, y, "m");
+                printf "arecord x8 seconds=%d cpu_s=%.3f\n", s, u[1]*60+u[2]+y[1]*60+y[2] }'
+        ;;
+    esac
+done
