@@ -11,6 +11,7 @@
 
 RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent)
     : QObject(parent), m_clock(clock), m_folders(RecorderFolders::compute(programFolder)),
+      m_events(clock), m_repair(clock, m_events),
       m_ids(std::make_unique<RecordIdGenerator>(clock)),
       m_paths(std::make_unique<ArchivePaths>(m_folders.RecordsFolder)),
       m_statusPanels{QStringLiteral("Data:"), QStringLiteral("Ora:"),
@@ -51,8 +52,9 @@ bool RecorderCore::FormCreate(QString* error)
         const DatabaseKey key =
             DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
         m_connections = std::make_unique<DatabaseConnections>(key);
-        m_connections->main.open(m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
-                                 Database::OpenMode::ExistingOnly);
+        m_repair.openRepairing(m_connections->main,
+                               m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
+                               Database::OpenMode::ExistingOnly);
         m_settings = std::make_unique<SettingsStore>(m_connections->main);
     } catch (const std::exception& e) {
         if (error)

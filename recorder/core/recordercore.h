@@ -2,6 +2,8 @@
 
 #include "closedecision.h"
 #include "currentuser.h"
+#include "databaserepair.h"
+#include "eventlog.h"
 #include "languagestate.h"
 #include "recorderfolders.h"
 #include "runningconfig.h"
@@ -73,6 +75,10 @@ public:
     ArchivePaths& paths();
     const Clock& clock() const { return m_clock; }
     CurrentUser& user() { return m_user; }
+    EventLog& events() { return m_events; }
+    DatabaseRepair& repair() { return m_repair; }
+    // Appends an event to the event monitor.
+    void Evenimente(const QString& s) { m_events.Evenimente(s); }
 
     std::array<QString, kMessageTextCount> TextMesaje;
     QStringList RecordingFileQueue;
@@ -108,6 +114,8 @@ private:
     RunningConfig m_config;
     LanguageState m_language;
     CurrentUser m_user;
+    EventLog m_events;
+    DatabaseRepair m_repair;
     std::unique_ptr<DatabaseConnections> m_connections;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<RecordIdGenerator> m_ids;

@@ -2,6 +2,7 @@
 
 #include "recordercore.h"
 #include "taboutbox.h"
+#include "terrorlog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@ TDispecerat::TDispecerat(RecorderCore& core, QWidget* parent) : QMainWindow(pare
     setWindowTitle(QStringLiteral("Calvetra"));
     setWindowIcon(style()->standardIcon(QStyle::SP_MediaVolume));
     Aboutbox = new TAboutbox(this);
+    ErrorLog = new TErrorLog(m_core.events(), this);
     createActions();
     createRibbon();
     createStatusBar();
@@ -39,6 +41,9 @@ void TDispecerat::createActions()
     Action6 = new QAction(QStringLiteral("Arată"), this);
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
     Action14 = new QAction(QStringLiteral("Despre"), this);
+    Action25 = new QAction(QStringLiteral("Evenimente"), this);
+    Action25->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(Action25, &QAction::triggered, ErrorLog, &TErrorLog::execMaximised);
     Action3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Action6->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     Action7->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
@@ -63,7 +68,7 @@ void TDispecerat::createRibbon()
     };
     page(QStringLiteral("Autentificare"), {Action3});
     page(QStringLiteral("Fişiere audio"), {});
-    page(QStringLiteral("Setări"), {});
+    page(QStringLiteral("Setări"), {Action25});
     page(QStringLiteral("Despre"), {Action14, Action6, Action7});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 

@@ -11,6 +11,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class RecorderCore;
 class TAboutbox;
+class TErrorLog;
 
 // The recorder's main window: ribbon, status bar, tray icon and the close rules. It shows
 // what RecorderCore decides.
@@ -25,9 +26,11 @@ public:
     QAction* Action6 = nullptr;  // "Arată"
     QAction* Action7 = nullptr;  // "Ascunde"
     QAction* Action14 = nullptr; // "Despre"
+    QAction* Action25 = nullptr; // "Evenimente"
     QTabWidget* Ribbon = nullptr;
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
+    TErrorLog* ErrorLog = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "archivepaths.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class Clock;
+class Database;
+class DatabaseRepair;
+
+// Gets the audio of a recording out of its day attachment archive: into a temporary WAV file
+// for playback, or into a file the operator chose. A recording is found by its recording id
+// (`IDr`, whose first eight digits are the day of the archive) and its line identifier (`IDm`).
+// Reads go through the reading connection "CalvetraLog2", which is closed after every
+// operation so that no day archive stays open. Everything is silent: a missing archive, table
+// or row and every error give an empty result.
+class AttachmentStore
+{
+public:
+    // `tempFolder` ends with "/". A damaged archive is repaired on open through `repair`.
+    AttachmentStore(Database& log2, const ArchivePaths& paths, QString tempFolder,
+                    const Clock& clock, DatabaseRepair& repair);
+
+    // The full path of a new temporary file "Temp_" + millisecond tick + ".wav" in the temp
+    // folder holding the recording's audio, or empty. Two extractions in the same millisecond
+    // get the same name; the second replaces the first file.
+    QString get_file(const QString& IDr, const QString& IDm);
+    // Writes the recording's audio to `fis` + ".wav" (`fis` is a full path without the
+    // extension), replacing a file of that name. Writes nothing and returns false when IDr is
+    // empty, the recording is not found or writing fails; an existing file is then as it was.
+    bool save_file(const QString& IDr, const QString& IDm, const QString& fis);
+
+    // The archive file and table of a recording; nullopt when the first eight characters of
+    // IDr are not a date.
+    static std::optional<ArchivePaths::ArchiveFile> locate(const ArchivePaths& paths,
+                                                           const QString& IDr, const QString& IDm);
+
+private:
+    // The row's audio (empty for a row stored without audio), or nullopt when not found.
+    std::optional<QByteArray> readAudio(const QString& IDr, const QString& IDm);
+
+    Database& m_log2;
+    const ArchivePaths& m_paths;
+    QString m_tempFolder;
+    const Clock& m_clock;
+    DatabaseRepair& m_repair;
+};

@@ -1,0 +1,448 @@
+#include "databaserepair.h"
+
+#include "clock.h"
+#include "eventlog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <limits>
+#include <optional>
+#include <sqlcipher/sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRowsPerCommit = 200;
+constexpr quint64 kSignBit = quint64(1) << 63;
+
+// One prepared statement on a raw handle; the repair reads the damaged file below the
+// Database layer, because that layer opens files for writing and would checkpoint the
+// write-ahead log into the damaged file when it closes.
+class RawStatement
+{
+public:
+    RawStatement(sqlite3* db, const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        m_prepared = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()),
+                                        &m_stmt, nullptr) == SQLITE_OK;
+    }
+    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    bool prepared() const { return m_prepared; }
+    sqlite3_stmt* get() const { return m_stmt; }
+    // SQLITE_ROW, SQLITE_DONE or the error.
+    int step() { return m_rc = sqlite3_step(m_stmt); }
+    int resultCode() const { return m_rc; }
+    void restart()
+    {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+    QString text(int column) const
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    bool m_prepared = false;
+    int m_rc = SQLITE_OK;
+};
+
+// The damaged file, opened read-only with the system's key and cipher settings (the same as
+// Database applies). Opening a file in write-ahead-log mode read-only leaves an empty log and
+// index beside it; those it made itself are removed again on closing, so that a file that
+// cannot be repaired is left exactly as it was found.
+class ReadOnlyFile
+{
+public:
+    ReadOnlyFile(const QString& path, const DatabaseKey& key)
+        : m_path(path), m_hadLog(QFileInfo::exists(path + QStringLiteral("-wal"))),
+          m_hadIndex(QFileInfo::exists(path + QStringLiteral("-shm")))
+    {
+        const QByteArray file = path.toUtf8();
+        int rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        if (rc == SQLITE_OK && key.isValid()) {
+            const QByteArray rawKey = "x'" + key.hex().toLatin1() + "'";
+            rc = sqlite3_key(m_db, rawKey.constData(), static_cast<int>(rawKey.size()));
+        }
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000;",
+                              nullptr, nullptr, nullptr);
+        m_opened = rc == SQLITE_OK && key.isValid();
+    }
+    ~ReadOnlyFile()
+    {
+        sqlite3_close_v2(m_db);
+        const QString log = m_path + QStringLiteral("-wal");
+        if (!m_hadLog && QFileInfo::exists(log) && QFileInfo(log).size() == 0) {
+            QFile::remove(log);
+            if (!m_hadIndex)
+                QFile::remove(m_path + QStringLiteral("-shm"));
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool opened() const { return m_opened; }
+    sqlite3* handle() const { return m_db; }
+
+private:
+    QString m_path;
+    bool m_hadLog;
+    bool m_hadIndex;
+    sqlite3* m_db = nullptr;
+    bool m_opened = false;
+};
+
+struct SchemaEntry
+{
+    QString type;
+    QString name;
+    QString sql;
+};
+
+// The schema, read from the first page(s); nullopt when they cannot be read with the key.
+std::optional<std::vector<SchemaEntry>> readSchema(ReadOnlyFile& file)
+{
+    RawStatement st(file.handle(), QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                                  "WHERE sql IS NOT NULL ORDER BY rowid"));
+    if (!st.prepared())
+        return std::nullopt;
+    std::vector<SchemaEntry> entries;
+    while (st.step() == SQLITE_ROW)
+        entries.push_back({st.text(0), st.text(1), st.text(2)});
+    if (st.resultCode() != SQLITE_DONE)
+        return std::nullopt;
+    return entries;
+}
+
+// True when the integrity check finds anything wrong or cannot read a page.
+bool isDamaged(ReadOnlyFile& file)
+{
+    RawStatement st(file.handle(), QStringLiteral("PRAGMA quick_check"));
+    if (!st.prepared())
+        return true;
+    const int rc = st.step();
+    return rc != SQLITE_ROW || st.text(0) != QStringLiteral("ok");
+}
+
+QStringList columnsOf(ReadOnlyFile& file, const QString& table)
+{
+    QStringList columns;
+    RawStatement st(file.handle(),
+                    QStringLiteral("PRAGMA table_info(") + quoteIdentifier(table) + u')');
+    while (st.prepared() && st.step() == SQLITE_ROW)
+        columns << st.text(1);
+    return columns;
+}
+
+// Copies the readable rows of one table. Rows are read in rowid order; where a read fails
+// (a damaged page, a damaged overflow page of a large value), the copy looks for the first
+// rowid after the failure from which reading works again and goes on there.
+class TableCopy
+{
+public:
+    TableCopy(ReadOnlyFile& from, Database& to, const QString& table, const QStringList& columns)
+        : m_to(to)
+    {
+        QStringList quoted;
+        for (const QString& c : columns)
+            quoted << quoteIdentifier(c);
+        const QString list = QStringLiteral("rowid, ") + quoted.join(QStringLiteral(", "));
+        const QString select = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") +
+                               quoteIdentifier(table) +
+                               QStringLiteral(" WHERE rowid >= ? ORDER BY rowid");
+        m_read.emplace(from.handle(), select);
+        m_probe.emplace(from.handle(), select + QStringLiteral(" LIMIT 1"));
+        QStringList marks(columns.size() + 1, QStringLiteral("?"));
+        m_insert.emplace(to.handle(), QStringLiteral("INSERT INTO ") + quoteIdentifier(table) +
+                                          QStringLiteral(" (") + list +
+                                          QStringLiteral(") VALUES (") +
+                                          marks.join(QStringLiteral(", ")) + u')');
+        m_columnCount = static_cast<int>(columns.size()) + 1;
+    }
+
+    bool prepared() const
+    {
+        return m_read->prepared() && m_probe->prepared() && m_insert->prepared();
+    }
+
+    // Copies what can be read; returns false when writing the fresh file failed.
+    bool run(qint64& rowsCopied, int& damagedStretches)
+    {
+        std::optional<qint64> start = std::numeric_limits<qint64>::min();
+        while (start) {
+            qint64 firstUnread = *start;
+            sqlite3_bind_int64(m_read->get(), 1, *start);
+            int rc;
+            while ((rc = m_read->step()) == SQLITE_ROW) {
+                if (!insertCurrentRow())
+                    return false;
+                ++rowsCopied;
+                const qint64 rowid = sqlite3_column_int64(m_read->get(), 0);
+                if (rowid == std::numeric_limits<qint64>::max()) {
+                    rc = SQLITE_DONE;
+                    break;
+                }
+                firstUnread = rowid + 1;
+            }
+            m_read->restart();
+            if (rc == SQLITE_DONE)
+                break;
+            ++damagedStretches;
+            start = nextReadableStart(firstUnread);
+        }
+        return true;
+    }
+
+private:
+    // Reading the first row at or after `rowid` works (or there is no such row).
+    bool readableFrom(qint64 rowid)
+    {
+        sqlite3_bind_int64(m_probe->get(), 1, rowid);
+        const int rc = m_probe->step();
+        m_probe->restart();
+        return rc == SQLITE_ROW || rc == SQLITE_DONE;
+    }
+
+    // Rowids in an unsigned order that keeps their order, so that the search can step over
+    // the whole range, negative rowids included, without overflow.
+    static quint64 ordered(qint64 rowid) { return static_cast<quint64>(rowid) ^ kSignBit; }
+    static qint64 rowidOf(quint64 position) { return static_cast<qint64>(position ^ kSignBit); }
+
+    // The smallest rowid after `failed` from which reading works: steps of doubling size
+    // find a readable start, then halving narrows it down to the first one. Nullopt when
+    // nothing after `failed` can be read.
+    std::optional<qint64> nextReadableStart(qint64 failed)
+    {
+        constexpr quint64 kLast = std::numeric_limits<quint64>::max();
+        quint64 bad = ordered(failed);
+        quint64 step = 1;
+        while (true) {
+            const quint64 candidate = step > kLast - bad ? kLast : bad + step;
+            if (readableFrom(rowidOf(candidate))) {
+                quint64 good = candidate;
+                while (good - bad > 1) {
+                    const quint64 middle = bad + (good - bad) / 2;
+                    if (readableFrom(rowidOf(middle)))
+                        good = middle;
+                    else
+                        bad = middle;
+                }
+                return rowidOf(good);
+            }
+            if (candidate == kLast)
+                return std::nullopt;
+            bad = candidate;
+            step = step > kLast / 2 ? kLast : step * 2;
+        }
+    }
+
+    bool insertCurrentRow()
+    {
+        for (int i = 0; i < m_columnCount; ++i)
+            sqlite3_bind_value(m_insert->get(), i + 1, sqlite3_column_value(m_read->get(), i));
+        const int rc = m_insert->step();
+        m_insert->restart();
+        if (rc != SQLITE_DONE)
+            return false;
+        if (++m_rowsInTransaction >= kRowsPerCommit) {
+            m_to.commit();
+            m_to.begin();
+            m_rowsInTransaction = 0;
+        }
+        return true;
+    }
+
+    Database& m_to;
+    std::optional<RawStatement> m_read;
+    std::optional<RawStatement> m_probe;
+    std::optional<RawStatement> m_insert;
+    int m_columnCount = 0;
+    int m_rowsInTransaction = 0;
+};
+
+// A name beside `path` that is not taken yet: path + suffix, then path + suffix + "-2" ...
+QString freeName(const QString& path, const QString& suffix)
+{
+    QString name = path + suffix;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"));
+         ++n)
+        name = path + suffix + u'-' + QString::number(n);
+    return name;
+}
+
+// Moves the file with its write-ahead log and shared-memory index, so the kept copy stays
+// whole.
+bool moveDatabaseFile(const QString& from, const QString& to)
+{
+    if (!QFile::rename(from, to))
+        return false;
+    for (const QString& side : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(from + side))
+            QFile::rename(from + side, to + side);
+    }
+    return true;
+}
+
+void removeDatabaseFile(const QString& path)
+{
+    for (const QString& side : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + side);
+}
+
+RepairOutcome notRepairable(const QString& reason)
+{
+    RepairOutcome outcome;
+    outcome.result = RepairOutcome::Result::NotRepairable;
+    outcome.reason = reason;
+    return outcome;
+}
+
+// Builds the fresh file at `freshPath` from the readable rows of `damaged`.
+std::optional<QString> buildFreshFile(ReadOnlyFile& damaged, const std::vector<SchemaEntry>& schema,
+                                      const QString& freshPath, const DatabaseKey& key,
+                                      RepairOutcome& outcome)
+{
+    try {
+        Database fresh(QStringLiteral("repair"), key);
+        fresh.open(freshPath, Database::OpenMode::CreateIfMissing);
+        for (const SchemaEntry& entry : schema) {
+            if (entry.type != QStringLiteral("table") ||
+                entry.name.startsWith(QStringLiteral("sqlite_")))
+                continue;
+            fresh.exec(entry.sql);
+            TableCopy copy(damaged, fresh, entry.name, columnsOf(damaged, entry.name));
+            if (!copy.prepared())
+                return QStringLiteral("the table %1 cannot be read").arg(entry.name);
+            fresh.begin();
+            if (!copy.run(outcome.rowsCopied, outcome.damagedStretches))
+                return QStringLiteral("writing the fresh file failed");
+            fresh.commit();
+        }
+        // Indexes, views and triggers after the rows; one that cannot be made again (a
+        // unique index over rows that no longer agree) is left out.
+        for (const SchemaEntry& entry : schema) {
+            if (entry.type == QStringLiteral("table"))
+                continue;
+            try {
+                fresh.exec(entry.sql);
+            } catch (const DatabaseError&) {
+            }
+        }
+        fresh.close();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now)
+{
+    if (!QFileInfo(path).isFile())
+        return notRepairable(QStringLiteral("the file does not exist"));
+    RepairOutcome outcome;
+    const QString stamp = now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QString freshPath = freeName(path, QStringLiteral(".repair-") + stamp);
+    {
+        ReadOnlyFile damaged(path, key);
+        const auto schema = damaged.opened() ? readSchema(damaged) : std::nullopt;
+        if (!schema)
+            return notRepairable(QStringLiteral(
+                "its first page cannot be read with the key (wrong password, or not a database)"));
+        if (!isDamaged(damaged))
+            return outcome;
+        if (const auto failure = buildFreshFile(damaged, *schema, freshPath, key, outcome)) {
+            removeDatabaseFile(freshPath);
+            return notRepairable(*failure);
+        }
+    }
+
+    // The damaged file is moved aside first, so that the original name is never taken by a
+    // half-built copy; should the second move fail, the damaged file goes back.
+    outcome.damagedCopy = freeName(path, QStringLiteral(".damaged-") + stamp);
+    if (!moveDatabaseFile(path, outcome.damagedCopy)) {
+        removeDatabaseFile(freshPath);
+        return notRepairable(QStringLiteral("the damaged file cannot be renamed"));
+    }
+    if (!QFile::rename(freshPath, path)) {
+        moveDatabaseFile(outcome.damagedCopy, path);
+        removeDatabaseFile(freshPath);
+        return notRepairable(QStringLiteral("the repaired file cannot take the original name"));
+    }
+    outcome.result = RepairOutcome::Result::Repaired;
+    return outcome;
+}
+
+QString repairEventText(const QString& path, const RepairOutcome& outcome)
+{
+    switch (outcome.result) {
+    case RepairOutcome::Result::NotDamaged:
+        return {};
+    case RepairOutcome::Result::Repaired:
+        return QStringLiteral("Database repaired: %1 (%2 rows kept, %3 damaged stretches left "
+                              "out; damaged file kept as %4)")
+            .arg(path)
+            .arg(outcome.rowsCopied)
+            .arg(outcome.damagedStretches)
+            .arg(QFileInfo(outcome.damagedCopy).fileName());
+    case RepairOutcome::Result::NotRepairable:
+        return QStringLiteral("Database damaged and not repaired: %1 (%2)")
+            .arg(path, outcome.reason);
+    }
+    return {};
+}
+
+DatabaseRepair::DatabaseRepair(const Clock& clock, EventLog& events)
+    : m_clock(clock), m_events(events)
+{}
+
+bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key)
+{
+    const RepairOutcome outcome = repairDatabaseFile(path, key, m_clock.now());
+    switch (outcome.result) {
+    case RepairOutcome::Result::NotDamaged:
+        return false;
+    case RepairOutcome::Result::Repaired:
+        m_reportedUnrepairable.remove(path);
+        m_events.Evenimente(repairEventText(path, outcome));
+        return true;
+    case RepairOutcome::Result::NotRepairable:
+        if (!m_reportedUnrepairable.contains(path)) {
+            m_reportedUnrepairable.insert(path);
+            m_events.Evenimente(repairEventText(path, outcome));
+        }
+        return false;
+    }
+    return false;
+}
+
+void DatabaseRepair::run(Database& connection, const std::function<void()>& work)
+{
+    try {
+        work();
+        return;
+    } catch (const DatabaseError& e) {
+        if (!e.isCorruption())
+            throw;
+        const QString path = connection.fileName();
+        connection.close();
+        if (path.isEmpty() || !repair(path, connection.key()))
+            throw;
+    }
+    work();
+}
+
+void DatabaseRepair::openRepairing(Database& connection, const QString& path,
+                                   Database::OpenMode mode, Database::Sharing sharing)
+{
+    run(connection, [&] { connection.open(path, mode, sharing); });
+}

@@ -1,0 +1,323 @@
+#include "recordingingestion.h"
+
+#include "archivepaths.h"
+#include "archiveschema.h"
+#include "atomicfile.h"
+#include "clock.h"
+#include "database.h"
+#include "databaseconnections.h"
+#include "databaserepair.h"
+#include "dayarchive.h"
+#include "formatdt.h"
+#include "packtable.h"
+#include "recordercore.h"
+#include "recordids.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The columns of a call record row, in the order the statements below bind them.
+const QString kColumns = QStringLiteral("C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, CNP");
+const QString kPlaceholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+
+bool isCallLine(const QString& p5)
+{
+    return p5 == u"6" || p5 == u"7" || p5 == u"8";
+}
+
+QStringList readLines(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+struct RecordingIngestion::RowValues
+{
+    QDate c1;
+    QTime c2;
+    QString c3, c4, c5, c6, c7, c8, c9, c10;
+    bool c11 = false;
+    QString c12, cnp;
+
+    QVariantList bindings() const
+    {
+        return {c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, cnp};
+    }
+};
+
+RecordingIngestion::RecordingIngestion(RecorderCore& core, DatabaseRepair& repair)
+    : m_core(core), m_repair(repair)
+{
+}
+
+RecordingIngestion::RowValues
+RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const
+{
+    const QDateTime now = m_core.clock().now();
+    RowValues row;
+    row.c1 = FormatDT::parseDate(p.p1).value_or(now.date());
+    row.c2 = FormatDT::parseTime(p.p2).value_or(now.time());
+    row.c3 = p.p3;
+    if (p.p5 == u"8")
+        row.c5 = p.p3;
+    bool okType = false;
+    const int type = p.p5.toInt(&okType);
+    if (okType && type >= 1 && type <= 5)
+        row.c4 = m_core.TextMesaje[static_cast<size_t>(33 + type)];
+    if (row.c4.isEmpty())
+        row.c4 = p.p8;
+    if (carry) {
+        row.c4 = carry->number;
+        row.c5 = carry->trunk;
+        row.c6 = QStringLiteral(">>:>>:>>");
+        row.c8 = carry->callType;
+        row.c10 = carry->kind;
+    } else {
+        row.c8 = m_core.TextMesaje[10];
+        row.c10 = isCallLine(p.p5) ? p.p5 : QStringLiteral("0");
+    }
+    row.c7 = p.p4;
+    row.c11 = isCallLine(p.p5);
+    row.c12 = p.p6;
+    row.c9 = p.recordingId;
+    row.cnp = p.recordId;
+    return row;
+}
+
+void RecordingIngestion::storeInLiveTable(const RowValues& row, bool& trimNeeded)
+{
+    Database& main = m_core.connections().main;
+    {
+        // Replacing the row of this record id keeps a recording tried again from appearing
+        // twice.
+        Transaction t(main);
+        main.exec(QStringLiteral("DELETE FROM \"Records\" WHERE CNP = ?"), {row.cnp});
+        main.exec(QStringLiteral("INSERT INTO \"Records\" (") + kColumns +
+                      QStringLiteral(") VALUES (") + kPlaceholders + u')',
+                  row.bindings());
+        t.commit();
+    }
+    const auto count = main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
+    trimNeeded = count && LiveTableTrim::trimNeeded(count->toLongLong(), m_core.config().monitorRows);
+    if (onRecordsChanged)
+        onRecordsChanged();
+}
+
+void RecordingIngestion::storeInDayArchive(const RowValues& row, const QString& p1)
+{
+    // The file is named after the characters of p1, whatever the stored date became.
+    const auto date = FormatDT::parseDate(p1).value_or(row.c1);
+    const auto archive = m_core.paths().callArchive(date);
+    Database& log1 = m_core.connections().log1;
+    m_repair.run(log1, [&] {
+        DayArchive::openForWriting(log1, archive.file, archive.table,
+                                   ArchiveSchema::callRecord());
+        const QString table = quoteIdentifier(archive.table);
+        Transaction t(log1);
+        log1.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CNP = ?"),
+                  {row.cnp});
+        log1.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kColumns +
+                      QStringLiteral(") VALUES (") + kPlaceholders + u')',
+                  row.bindings());
+        t.commit();
+    });
+}
+
+void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& cnp,
+                                      bool& trimNeeded)
+{
+    const QDateTime now = m_core.clock().now();
+    const QDate c1 = FormatDT::parseDate(p.p1).value_or(now.date());
+    const QTime c2 = FormatDT::parseTime(p.p2).value_or(now.time());
+    const bool call = isCallLine(p.p5);
+    // The call row takes the recording's start, line and recording; its duration, call type
+    // and kind stay. C3 becomes the line identifier unless the line is an audio channel or a
+    // trunk; a trunk line's identifier goes into C5. C4 keeps the call's number unless it is
+    // empty.
+    const auto update = [&](Database& db, const QString& table) {
+        Transaction t(db);
+        db.exec(QStringLiteral("UPDATE ") + quoteIdentifier(table) +
+                    QStringLiteral(" SET C1 = ?, C2 = ?, "
+                                   "C3 = CASE WHEN ? THEN C3 ELSE ? END, "
+                                   "C5 = CASE WHEN ? THEN ? ELSE C5 END, "
+                                   "C4 = CASE WHEN C4 IS NULL OR C4 = '' THEN ? ELSE C4 END, "
+                                   "C7 = ?, C11 = ?, C12 = ?, C9 = ? WHERE CNP = ?"),
+                {c1, c2, p.p5 == u"6" || p.p5 == u"8", p.p3, p.p5 == u"8", p.p3, p.p8, p.p4, call,
+                 p.p6, p.recordingId, cnp});
+        const int changed = db.changes();
+        t.commit();
+        return changed;
+    };
+
+    try {
+        Database& main = m_core.connections().main;
+        if (update(main, ArchiveSchema::kRecordsTable) > 0) {
+            const auto count =
+                main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
+            trimNeeded = count && LiveTableTrim::trimNeeded(count->toLongLong(),
+                                                            m_core.config().monitorRows);
+            if (onRecordsChanged)
+                onRecordsChanged();
+        }
+    } catch (const std::exception&) {
+        // The live table is only a window on the archive; the day archive below is what keeps
+        // the link.
+    }
+
+    const auto date = FormatDT::parseDate(p.p1).value_or(c1);
+    const auto archive = m_core.paths().callArchive(date);
+    Database& log1 = m_core.connections().log1;
+    if (!QFileInfo::exists(archive.file))
+        return;
+    m_repair.run(log1, [&] {
+        if (DayArchive::openForReading(log1, archive.file, archive.table))
+            update(log1, archive.table);
+    });
+}
+
+void RecordingIngestion::storeAudio(const RecordingFields& p)
+{
+    const auto date = FormatDT::parseDate(p.p1).value_or(m_core.clock().now().date());
+    const auto archive = m_core.paths().attachmentArchive(date, p.p3);
+    QByteArray audio;
+    bool haveAudio = false;
+    {
+        QFile file(p.p7);
+        if (file.exists()) {
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read " + p.p7.toStdString());
+            audio = file.readAll();
+            haveAudio = true;
+        }
+    }
+    Database& log1 = m_core.connections().log1;
+    m_repair.run(log1, [&] {
+        DayArchive::openForWriting(log1, archive.file, archive.table,
+                                   ArchiveSchema::attachment());
+        const QString table = quoteIdentifier(archive.table);
+        Transaction t(log1);
+        log1.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE C0 = ?"),
+                  {p.recordingId});
+        log1.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (C0, C1) VALUES (?, ?)"),
+                  {p.recordingId, haveAudio ? QVariant(audio) : QVariant()});
+        // Committed with full synchronisation: the audio is on disk before its file goes.
+        t.commit();
+    });
+    log1.close();
+    if (haveAudio)
+        QFile::remove(p.p7);
+}
+
+bool RecordingIngestion::SalvareInregistrare(const RecordingFields& p)
+{
+    CallMatch match;
+    if (isCallLine(p.p5) && m_cautaapel)
+        match = m_cautaapel(p.p1, p.p2, p.p3, p.p4, p.p5);
+
+    bool trimNeeded = false;
+    bool stored = true;
+    if (match.cnp.isEmpty() || match.carryOver) {
+        const RowValues row = ownRow(p, match.carryOver);
+        try {
+            storeInLiveTable(row, trimNeeded);
+        } catch (const std::exception&) {
+            // The day archive below keeps the row; the live table shows only the newest rows.
+        }
+        try {
+            storeInDayArchive(row, p.p1);
+        } catch (const std::exception&) {
+            stored = false;
+        }
+    } else {
+        try {
+            attachToCall(p, match.cnp, trimNeeded);
+        } catch (const std::exception&) {
+            stored = false;
+        }
+    }
+    if (stored) {
+        try {
+            storeAudio(p);
+        } catch (const std::exception&) {
+            stored = false;
+        }
+    }
+    m_core.connections().log1.close();
+    if (trimNeeded && PackTable(m_core.connections().main, m_core.config().monitorRows) > 0 &&
+        onRecordsChanged)
+        onRecordsChanged();
+    return stored;
+}
+
+RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
+{
+    const QString folder = m_core.folders().MessagesFolder;
+    const QString path = folder + mn;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : "));
+        return Outcome::Failed;
+    }
+    const QStringList lines = readLines(file.readAll());
+    file.close();
+
+    RecordingFields p;
+    const auto line = [&](int i) { return i < lines.size() ? lines[i] : QString(); };
+    p.p1 = line(0);
+    p.p2 = line(1);
+    p.p3 = line(2);
+    p.p4 = line(3);
+    p.p5 = line(4).trimmed();
+    p.p6 = line(5);
+    // The audio file is looked for in the drop folder only, whatever the line says.
+    const QString audioName = QFileInfo(line(6).trimmed()).fileName();
+    p.p7 = audioName.isEmpty() ? QString() : folder + audioName;
+    p.p8 = line(7);
+    p.recordId = line(8).trimmed();
+    p.recordingId = line(9).trimmed();
+
+    // A file without a line identifier or with a date that is no date can never be stored
+    // in its day and line: it is moved aside, not tried again and again.
+    if (lines.size() < 7 || p.p3.trimmed().isEmpty() || !FormatDT::parseDate(p.p1)) {
+        QFile::rename(path, path + QStringLiteral(".unreadable"));
+        m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3 +
+                          QStringLiteral(" (") + mn + QStringLiteral(".unreadable)"));
+        return Outcome::Unreadable;
+    }
+
+    if (p.recordId.isEmpty() || p.recordingId.isEmpty()) {
+        // The ids are made once and kept in the message file before anything is stored.
+        const QDateTime now = m_core.clock().now();
+        const auto date = FormatDT::parseDate(p.p1);
+        const auto time = FormatDT::parseTime(p.p2);
+        p.recordId = m_core.ids().CodRec();
+        p.recordingId = (date && time) ? m_core.ids().CodMesaj(*date, *time)
+                                       : m_core.ids().CodMesaj(now.date(), now.time());
+        QStringList withIds;
+        for (int i = 0; i < 8; ++i)
+            withIds << line(i);
+        withIds << p.recordId << p.recordingId;
+        if (!AtomicFile::write(path, (withIds.join(QStringLiteral("\r\n")) +
+                                      QStringLiteral("\r\n"))
+                                         .toUtf8())) {
+            m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3);
+            return Outcome::Failed;
+        }
+    }
+
+    if (!SalvareInregistrare(p)) {
+        m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3);
+        return Outcome::Failed;
+    }
+    m_core.Evenimente(m_core.TextMesaje[16] + QStringLiteral(" : ") + p.p3);
+    return Outcome::Stored;
+}

@@ -1,0 +1,44 @@
+#include "eventlog.h"
+
+#include "clock.h"
+#include "formatdt.h"
+
+#include <QDateTime>
+
+EventLog::EventLog(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+
+QString EventLog::formatLine(const QDateTime& when, const QString& s)
+{
+    // A moment of exactly 00:00:00.000 is written as the date alone, as the date-and-time
+    // text of the recorder always has been.
+    QString stamp = FormatDT::date(when.date());
+    if (when.time() != QTime(0, 0))
+        stamp += u' ' + FormatDT::time(when.time());
+    // One event is one line: line breaks inside the text would split it and upset the bound.
+    QString event = s;
+    event.replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        .replace(u'\n', u' ')
+        .replace(u'\r', u' ');
+    return u'[' + stamp + QStringLiteral("] = ") + event;
+}
+
+void EventLog::Evenimente(const QString& s)
+{
+    m_lines.append(formatLine(m_clock.now(), s));
+    if (m_lines.size() >= kTrimAtLines)
+        m_lines.remove(0, m_lines.size() - kKeepLines);
+    Q_EMIT changed();
+}
+
+void EventLog::clear()
+{
+    if (m_lines.isEmpty())
+        return;
+    m_lines.clear();
+    Q_EMIT changed();
+}
+
+QString EventLog::text() const
+{
+    return m_lines.join(u'\n');
+}
