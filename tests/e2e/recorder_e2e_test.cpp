@@ -133,6 +133,52 @@ TEST_F(RecorderEndToEndTest, StartsPreparesItsFoldersAndStopsCleanlyOnEachTermin
     }
 }
 
+TEST_F(RecorderEndToEndTest, AHandOffPlacedIntoARunningRecorderIsStoredWithItsAudio)
+{
+    createDatabaseWithoutRecords();
+    dropRecordsTable();
+    startRecorder();
+    ASSERT_TRUE(waitForRecordsTable(30000));
+
+    QFile source(QStringLiteral(CALVETRA_SOURCE_DIR "/data/demo/conversation3.wav"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray wav = source.readAll();
+    const QString drop = folder.path() + QStringLiteral("Messages/");
+    writeFile(drop + QStringLiteral("A3_2024111009303000012345678.wav"), wav);
+    writeFile(drop + QStringLiteral("M3_2024111009303000012345678.msg"),
+              "2024-11-09\r\n09:30:30\r\n103\r\n00:00:29\r\n0\r\n103\r\n"
+              "A3_2024111009303000012345678.wav\r\n\r\n");
+
+    // The pump's first look at the drop folder comes ten seconds after the start.
+    QElapsedTimer t;
+    t.start();
+    while (!QDir(drop).isEmpty(QDir::Files) && t.elapsed() < 30000)
+        QThread::msleep(200);
+    EXPECT_TRUE(QDir(drop).isEmpty(QDir::Files)) << "both files are gone once stored";
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    EXPECT_EQ(recorder.exitCode(), 0);
+
+    Database main(QStringLiteral("check"), TestProgramFolder::key());
+    main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+    const auto live = main.select(QStringLiteral("SELECT C3, C9, CNP FROM Records"));
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0][0].toString(), QStringLiteral("103"));
+    const QString day = folder.path() + QStringLiteral("Records/Year_2024/Noiember/Day_09/");
+    Database archive(QStringLiteral("check"), TestProgramFolder::key());
+    archive.open(day + QStringLiteral("Rec_20241109.dbe"), Database::OpenMode::ExistingOnly);
+    const auto rows = archive.select(QStringLiteral("SELECT CNP FROM Rec_20241109"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], live[0][2]);
+    archive.open(day + QStringLiteral("RECBox_103/Msg_20241109.dbe"),
+                 Database::OpenMode::ExistingOnly);
+    const auto audio = archive.select(QStringLiteral("SELECT C0, C1 FROM Msg_20241109"));
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(audio[0][0], live[0][1]);
+    EXPECT_EQ(audio[0][1].toByteArray(), wav);
+}
+
 TEST_F(RecorderEndToEndTest, RefusesToRunWithoutItsMainDatabase)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
