@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture ...]
+#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture)
+[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog)
 
 for bench in "${which[@]}"; do
     case "$bench" in
     segment)
         for minutes in 15 30 60; do "$build/bench/segment_bench" "$minutes"; done
         for minutes in 15 30 60; do "$build/bench/segment_bench" "$minutes" --rewrite; done
+        ;;
+    store) (cd "$build" && bench/ingest_bench store 30) ;;
+    backlog) (cd "$build" && bench/ingest_bench backlog 1000) ;;
+    packtable)
+        (cd "$build" && bench/packtable_bench 50 && bench/packtable_bench 10 --row-by-row)
         ;;
     capture)
         seconds=${CAPTURE_SECONDS:-60}
