@@ -44,7 +44,7 @@ void fillRecords(Database& db)
     t.commit();
 }
 
-// The design's own way: first row by record id, delete, commit; 1001 times.
+// One commit per deletion: first row by record id, delete, commit; 1001 times.
 int deleteRowByRow(Database& db)
 {
     int deleted = 0;
