@@ -1,0 +1,152 @@
+#include "callintake.h"
+
+#include "archivepaths.h"
+#include "archiveschema.h"
+#include "calldetailline.h"
+#include "callmatching.h"
+#include "clock.h"
+#include "database.h"
+#include "databaseconnections.h"
+#include "dayarchive.h"
+#include "packtable.h"
+#include "recordercore.h"
+#include "recordids.h"
+
+#include <QFileInfo>
+
+namespace {
+
+struct CallType
+{
+    QString kind;     // C10
+    int textIndex;    // C8 from TextMesaje
+};
+
+std::optional<CallType> acceptedType(const QString& field11, const RunningConfig& config)
+{
+    if (field11 == u"1" && config.outgoing)
+        return CallType{QStringLiteral("2"), 7};
+    if (field11 == u"2" && config.incoming)
+        return CallType{QStringLiteral("1"), 8};
+    if (field11 == u"3" && config.intern)
+        return CallType{QStringLiteral("3"), 9};
+    return std::nullopt;
+}
+
+const QString kColumns = QStringLiteral("C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, CNP");
+
+} // namespace
+
+void CallIntake::adaugaapel(const QString& s)
+{
+    try {
+        const auto call = CallDetailLine::parse(s, m_core.clock().now());
+        if (!call)
+            return;
+        const RunningConfig& config = m_core.config();
+        const auto type = acceptedType(call->callType, config);
+        if (!type)
+            return;
+
+        const QString kind = CallMatching::VerificaApel(config, call->extension, call->trunk);
+        m_core.Evenimente(m_core.TextMesaje[kind.isEmpty() ? 19 : 18] + QStringLiteral(" : ") +
+                          call->extension + QStringLiteral(" (") + call->trunk + u')');
+        if (kind.isEmpty())
+            return;
+
+        const QString callText = m_core.TextMesaje[static_cast<size_t>(type->textIndex)];
+        const auto window = CallMatching::searchWindow(call->time, call->durationTime,
+                                                       config.searchM, config.searchP);
+        const auto archive = m_core.paths().callArchive(call->date);
+        DatabaseConnections& db = m_core.connections();
+        bool trimNeeded = false;
+        const auto countTrim = [&] {
+            const auto count =
+                db.main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
+            if (count && LiveTableTrim::trimNeeded(count->toLongLong(), config.monitorRows))
+                trimNeeded = true;
+        };
+
+        std::vector<CallMatching::FoundRecording> found;
+        if (QFileInfo::exists(archive.file)) {
+            m_core.repair().run(db.log3, [&] {
+                found.clear();
+                if (DayArchive::openForReading(db.log3, archive.file, archive.table))
+                    found = CallMatching::recordingsForCall(db.log3, archive.table, window, kind,
+                                                            call->extension, call->trunk);
+            });
+        }
+
+        // The call data that a merge writes into a recording's row.
+        const QString merge =
+            QStringLiteral(" SET C3 = CASE WHEN ? THEN ? ELSE C3 END, C4 = ?, C5 = ?, C6 = ?, "
+                           "C8 = ?, C10 = ? WHERE C9 = ?");
+        const auto mergeParams = [&](const QString& recordingId) {
+            return QVariantList{kind == u"6", call->extension, call->number, call->trunk,
+                                call->duration, callText, type->kind, recordingId};
+        };
+
+        if (!found.empty()) {
+            bool changed = false;
+            for (const auto& recording : found) {
+                try {
+                    db.main.exec(QStringLiteral("UPDATE \"Records\"") + merge,
+                                 mergeParams(recording.recordingId));
+                    if (db.main.changes() > 0) {
+                        changed = true;
+                        countTrim();
+                    }
+                } catch (const std::exception&) {
+                    // One row failing leaves the others to be merged.
+                }
+            }
+            if (changed && onRecordsChanged)
+                onRecordsChanged();
+            m_core.repair().run(db.log3, [&] {
+                if (!DayArchive::openForReading(db.log3, archive.file, archive.table))
+                    return;
+                Transaction t(db.log3);
+                for (const auto& recording : found)
+                    db.log3.exec(QStringLiteral("UPDATE ") + quoteIdentifier(archive.table) +
+                                     merge,
+                                 mergeParams(recording.recordingId));
+                t.commit();
+            });
+        } else {
+            // A new call record, in the live table and, with the same key, in the day archive
+            // (created with its table when missing, so that no call is lost).
+            const QString cnp = m_core.ids().CodRec();
+            const QVariantList row{call->date, call->time,  call->extension, call->number,
+                                   call->trunk, call->duration, QString(), callText,
+                                   QString(),   type->kind,  true,           QString(), cnp};
+            const QString insert = QStringLiteral(" (") + kColumns +
+                                   QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            try {
+                db.main.exec(QStringLiteral("INSERT INTO \"Records\"") + insert, row);
+                countTrim();
+                if (onRecordsChanged)
+                    onRecordsChanged();
+            } catch (const std::exception&) {
+            }
+            m_core.repair().run(db.log1, [&] {
+                DayArchive::openForWriting(db.log1, archive.file, archive.table,
+                                           ArchiveSchema::callRecord());
+                Transaction t(db.log1);
+                db.log1.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(archive.table) +
+                                 QStringLiteral(" WHERE CNP = ?"),
+                             {cnp});
+                db.log1.exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(archive.table) +
+                                 insert,
+                             row);
+                t.commit();
+            });
+        }
+        db.log3.close();
+        db.log1.close();
+        if (trimNeeded && PackTable(db.main, config.monitorRows) > 0 && onRecordsChanged)
+            onRecordsChanged();
+    } catch (const std::exception&) {
+        m_core.connections().log3.close();
+        m_core.connections().log1.close();
+    }
+}
