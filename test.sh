@@ -25,6 +25,9 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DCALVETRA_SANITIZE=ON \
     -DCALVETRA_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build build-test -j"$jobs"
 
+echo "== fuzzing the call-detail intake (short run)"
+bash tools/run-fuzz.sh 20
+
 echo "== tests"
 # Real audio lines for the tests: a private PulseAudio with null sinks line1 ... line8.
 audio_dir="$PWD/build-test/audio"

@@ -2,4 +2,4 @@
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libssl-dev libasound2-dev)
 RUN_PACKAGES=(libqt6widgets6 libsqlcipher0 sqlcipher libasound2 libasound2-plugins)
 DEMO_PACKAGES=(pulseaudio pulseaudio-utils alsa-utils)
-TEST_PACKAGES=(libgtest-dev sqlcipher pulseaudio pulseaudio-utils libasound2-plugins alsa-utils)
+TEST_PACKAGES=(libgtest-dev clang-14 libclang-rt-14-dev sqlcipher pulseaudio pulseaudio-utils libasound2-plugins alsa-utils)
