@@ -1,5 +1,6 @@
 #include "alsadevicelist.h"
 #include "audiolines.h"
+#include "callaccounting.h"
 #include "calvetraapplication.h"
 #include "recordingarchive.h"
 #include "clock.h"
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     }
 
     RecordingArchive archive(core);
+    CallAccounting callAccounting(core, archive);
     AudioLines lines(core, &captureDeviceNames);
     TDispecerat window(core);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,

@@ -107,10 +107,13 @@ void RecorderCore::addOwnStartupSteps()
                                         ArchiveSchema::callRecord());
     });
     m_startup.add(StartupStep::SearchWindows, [this] { loadSearchWindows(m_config, *m_settings); });
-    m_startup.add(StartupStep::MonitorSettings,
-                  [this] { loadMonitorSettings(m_config, *m_settings); });
+    m_startup.add(StartupStep::MonitorSettings, [this] {
+        loadMonitorSettings(m_config, *m_settings);
+        // The options are loaded here, before the server connection is opened, so that the
+        // first connection already goes to the configured server.
+        loadOptions(m_config, *m_settings);
+    });
     m_startup.add(StartupStep::StatusPanel, [this] { setStatusPanel(3, TextMesaje[2]); });
-    m_startup.add(StartupStep::StartOptionsAndLines, [this] { loadOptions(m_config, *m_settings); });
 }
 
 void RecorderCore::FormShow()

@@ -1,0 +1,239 @@
+// The real recorder and the call-accounting test peer on the loopback interface.
+#include "database.h"
+#include "programrun.h"
+#include "testprogramfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+const QString kBuiltProgram = QStringLiteral(CALVETRA_PROGRAM_DIR);
+const QString kCallLine = QStringLiteral(
+    "^C_SMDR|1@|2024-03-14|2@|10:00:20|3@|0744111222|4@|105|5@|65|6@||7@||8@||9@||10@||11@|2|"
+    "12@|T1|13@|");
+
+// The test peer, driven through its standard input.
+class Peer
+{
+public:
+    void start(const QStringList& args)
+    {
+        m_process.start(kBuiltProgram + QStringLiteral("/calvetra-callpeer"),
+                        QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
+        ASSERT_TRUE(m_process.waitForStarted(5000));
+        ASSERT_TRUE(m_process.waitForReadyRead(5000));
+        const QString first = QString::fromUtf8(m_process.readLine());
+        const auto m = QRegularExpression(QStringLiteral(":(\\d+)")).match(first);
+        ASSERT_TRUE(m.hasMatch()) << first.toStdString();
+        m_port = m.captured(1);
+    }
+    void command(const QString& line)
+    {
+        m_process.write((line + u'\n').toUtf8());
+        m_process.waitForBytesWritten(2000);
+    }
+    // Waits until the peer reports `text` on its standard error after what an earlier call
+    // already saw.
+    bool saw(const QString& text, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            m_err += QString::fromUtf8(m_process.readAllStandardError());
+            const qsizetype at = m_err.indexOf(text, m_seen);
+            if (at >= 0) {
+                m_seen = at + text.size();
+                return true;
+            }
+            m_process.waitForReadyRead(200);
+        }
+        return false;
+    }
+    QString port() const { return m_port; }
+    ~Peer()
+    {
+        command(QStringLiteral("quit"));
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+
+private:
+    QProcess m_process;
+    QString m_port;
+    QString m_err;
+    qsizetype m_seen = 0;
+};
+
+class CallAccountingEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"Calvetra", "calvetra-admin"})
+            ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + QString::fromLatin1(name),
+                                    folder.path() + QString::fromLatin1(name)));
+        ASSERT_EQ(admin({QStringLiteral("init"), QStringLiteral("--password-file"),
+                         QStringLiteral("-")},
+                        "pw\n")
+                      .exitCode,
+                  0);
+        // Line 1: the active extension line "105" (no device: its recordings are handed in).
+        set("boolean", "Record channel1", QStringLiteral("true"));
+        set("string", "ID Channel1", QStringLiteral("105"));
+        set("integer", "Type Channel1", QStringLiteral("7"));
+    }
+    void TearDown() override
+    {
+        if (recorder.state() != QProcess::NotRunning) {
+            ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+            recorder.waitForFinished(10000);
+        }
+    }
+
+    ProgramRun admin(const QStringList& args, const QByteArray& input = {})
+    {
+        return runProgram(folder.path() + QStringLiteral("calvetra-admin"), args, input);
+    }
+    void set(const char* type, const char* name, const QString& value)
+    {
+        const auto run = admin({QStringLiteral("set"), QString::fromLatin1(type),
+                                QString::fromLatin1(name), value});
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    }
+    void placeRecording()
+    {
+        const QString drop = folder.path() + QStringLiteral("Messages/");
+        QDir().mkpath(drop);
+        QFile wav(drop + QStringLiteral("A1_1.wav"));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.write("RIFF recording");
+        wav.close();
+        QFile msg(drop + QStringLiteral("M1_1.msg"));
+        ASSERT_TRUE(msg.open(QIODevice::WriteOnly));
+        msg.write("2024-03-14\r\n10:00:05\r\n105\r\n00:00:30\r\n7\r\n105\r\nA1_1.wav\r\n\r\n");
+    }
+    void startRecorder()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        recorder.setProcessEnvironment(env);
+        recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        recorder.start(folder.path() + QStringLiteral("Calvetra"), {});
+        ASSERT_TRUE(recorder.waitForStarted(10000));
+    }
+    std::vector<QVariantList> liveRows()
+    {
+        Database db(QStringLiteral("check"), TestProgramFolder::key());
+        try {
+            db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+            return db.select(QStringLiteral("SELECT C3, C4, C6, C9, C10, C7 FROM Records"));
+        } catch (const DatabaseError&) {
+            return {};
+        }
+    }
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            if (condition())
+                return true;
+            QThread::msleep(250);
+        }
+        return condition();
+    }
+    void expectOneLinkedRow()
+    {
+        const auto rows = liveRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].toString(), QStringLiteral("105"));
+        EXPECT_EQ(rows[0][1].toString(), QStringLiteral("0744111222"));
+        EXPECT_EQ(rows[0][2].toString(), QStringLiteral("00:01:05"));
+        EXPECT_EQ(rows[0][3].toString().size(), 22) << "the recording id";
+        EXPECT_EQ(rows[0][4].toString(), QStringLiteral("1"));
+        EXPECT_EQ(rows[0][5].toString(), QStringLiteral("00:00:30"));
+    }
+
+    TestProgramFolder folder;
+    QProcess recorder;
+};
+
+TEST_F(CallAccountingEndToEndTest, RecordingFirstThenItsCallGiveOneLinkedRow)
+{
+    Peer peer;
+    peer.start({});
+    set("string", "Port Orvane", peer.port());
+    placeRecording();
+    startRecorder();
+    ASSERT_TRUE(peer.saw(QStringLiteral("client connected"), 10000));
+    // The pump's first look at the drop folder stores the recording as a row of its own.
+    ASSERT_TRUE(waitFor([&] { return liveRows().size() == 1; }, 30000));
+    peer.command(QStringLiteral("send ") + kCallLine);
+    ASSERT_TRUE(waitFor([&] { return !liveRows().at(0)[1].toString().isEmpty(); }, 15000));
+    expectOneLinkedRow();
+}
+
+TEST_F(CallAccountingEndToEndTest, CallFirstThenItsRecordingGiveOneLinkedRow)
+{
+    const QString lines = folder.path() + QStringLiteral("calls.txt");
+    QFile f(lines);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((kCallLine + QStringLiteral("\r\n")).toUtf8());
+    f.close();
+    Peer peer;
+    peer.start({QStringLiteral("--file"), lines});
+    set("string", "Port Orvane", peer.port());
+    placeRecording();
+    startRecorder();
+    // The call-detail line goes first at the pump's first tick; the recording follows and is
+    // attached to the stored call.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const auto rows = liveRows();
+            return rows.size() == 1 && !rows[0][3].toString().isEmpty();
+        },
+        30000));
+    expectOneLinkedRow();
+}
+
+TEST_F(CallAccountingEndToEndTest, PortZeroKeepsTheConnectionClosed)
+{
+    Peer peer;
+    peer.start({});
+    set("string", "Port Orvane", QStringLiteral("0"));
+    startRecorder();
+    EXPECT_FALSE(peer.saw(QStringLiteral("client connected"), 4000));
+}
+
+TEST_F(CallAccountingEndToEndTest, RefusedAndLostConnectionsAreTriedAgainLosingNoLine)
+{
+    Peer peer;
+    peer.start({});
+    peer.command(QStringLiteral("close"));
+    set("string", "Port Orvane", peer.port());
+    startRecorder();
+    QThread::msleep(2000); // the first attempt is refused
+    peer.command(QStringLiteral("open"));
+    ASSERT_TRUE(peer.saw(QStringLiteral("client connected"), 45000)) << "no retry after refusal";
+
+    // The peer restarts: the recorder connects again about 30 s later.
+    peer.command(QStringLiteral("close"));
+    QThread::msleep(500);
+    peer.command(QStringLiteral("open"));
+    ASSERT_TRUE(peer.saw(QStringLiteral("client connected"), 45000)) << "no reconnection";
+    peer.command(QStringLiteral("send ") + kCallLine);
+    ASSERT_TRUE(waitFor([&] { return liveRows().size() == 1; }, 15000));
+    EXPECT_EQ(liveRows()[0][1].toString(), QStringLiteral("0744111222"));
+}
+
+} // namespace
