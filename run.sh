@@ -45,7 +45,9 @@ demo_dir="$PWD/$build/demo-audio"
 audio_env=$(bash tools/test-audio.sh start "$demo_dir")
 eval "$audio_env"
 feeders=()
+peer_pid=""
 cleanup() {
+    [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null || true
     for pid in "${feeders[@]}"; do kill "$pid" 2>/dev/null || true; done
     bash "$repo/tools/test-audio.sh" stop "$demo_dir"
 }
@@ -62,7 +64,14 @@ for n in 1 2; do
     (while true; do paplay -d "line$n" "data/demo/conversation$n.wav" || exit 0; done) &
     feeders+=($!)
 done
+# A call-accounting server on this machine: a call on extension 101 every 40 s or so, which
+# the recorder links with the recordings of line 1.
+admin set string "Orvane IP address" 127.0.0.1 >/dev/null
+admin set string "Port Orvane" 1352 >/dev/null
+"$program/calvetra-callpeer" --port 1352 --generate --extensions 101 --trunks T1 \
+    --types 1,2 --calls-per-second 0.025 --duration 20-35 </dev/null >/dev/null 2>&1 &
+peer_pid=$!
 echo "Demo: line 1 (\"101\", Interior) and line 2 (\"102\", Înregistrator) record the sample"
-echo "conversations; recordings are handed off into $program/Messages/."
+echo "conversations; a test call-accounting server on 127.0.0.1:1352 reports calls on 101."
 echo "Starting $program/Calvetra"
 "$program/Calvetra" "$@"

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog ...]
+#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog)
+[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake)
 
 for bench in "${which[@]}"; do
     case "$bench" in
@@ -19,6 +19,7 @@ for bench in "${which[@]}"; do
         for minutes in 15 30 60; do "$build/bench/segment_bench" "$minutes" --rewrite; done
         ;;
     store) (cd "$build" && bench/ingest_bench store 30) ;;
+    intake) (cd "$build" && bench/intake_bench 200) ;;
     backlog) (cd "$build" && bench/ingest_bench backlog 1000) ;;
     packtable)
         (cd "$build" && bench/packtable_bench 50 && bench/packtable_bench 10 --row-by-row)

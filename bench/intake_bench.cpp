@@ -1,0 +1,141 @@
+// The call intake on a day archive of 10 000 rows, in a program folder below the current
+// folder (on the disk a real installation uses):
+//   intake_bench [LINES]
+// For a line that merges into a recording and for one that stores a new call, the median time
+// of adaugaapel per line, against the floor: the same select, and the same insert, done
+// directly with SQLCipher on an already open file.
+#include "archivepaths.h"
+#include "archiveschema.h"
+#include "callintake.h"
+#include "callmatching.h"
+#include "clock.h"
+#include "database.h"
+#include "databaseconnections.h"
+#include "dayarchive.h"
+#include "recordercore.h"
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QByteArray kPassword = "benchmark password";
+constexpr int kArchiveRows = 10000;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString callLine(const QTime& time, const QString& extension)
+{
+    return QStringLiteral("^C_SMDR|1@|2024-03-14|2@|%1|3@|%2|4@|0744111222|5@|40|6@||7@||8@||9@||"
+                          "10@||11@|1|12@|T1|13@|")
+        .arg(time.toString(QStringLiteral("HH:mm:ss")), extension);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 200;
+    QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/intake-bench-XXXXXX"));
+    QDir().mkpath(dir.path() + QStringLiteral("/Data"));
+    QFile conf(dir.path() + QStringLiteral("/Data/database.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write("DatabasePassword=" + kPassword + "\n");
+    conf.close();
+    const DatabaseKey key = DatabaseKey::derive(QString::fromUtf8(kPassword));
+    {
+        Database db(QStringLiteral("setup"), key);
+        db.open(dir.path() + QStringLiteral("/Data/MainDatabase.dbe"),
+                Database::OpenMode::CreateIfMissing);
+        SettingsStore(db).Param_Exists(QStringLiteral("Language"));
+        db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+    }
+    SystemClock clock;
+    RecorderCore core(clock, dir.path());
+    QString error;
+    if (!core.FormCreate(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    // Extension lines 201 ... 208, all active.
+    for (int n = 0; n < 8; ++n)
+        core.config().lines[static_cast<size_t>(n)] = {QString(), true,
+                                                       QString::number(201 + n), 7};
+    core.config().monitorRows = 1000;
+
+    // 10 000 recordings of the day, spread over the eight extensions, and recordings for the
+    // merge lines of extension 201 at the times the lines will name.
+    const auto archive = core.paths().callArchive(QDate(2024, 3, 14));
+    {
+        Database db(QStringLiteral("setup"), key);
+        DayArchive::openForWriting(db, archive.file, archive.table, ArchiveSchema::callRecord());
+        Transaction t(db);
+        for (int i = 0; i < kArchiveRows; ++i) {
+            db.exec(QStringLiteral("INSERT INTO ") + archive.table +
+                        QStringLiteral(" (C1, C2, C3, C7, C9, C10, C11, C12, CNP) VALUES "
+                                       "('2024-03-14', ?, ?, '00:00:30', ?, '7', 1, ?, ?)"),
+                    {QTime(0, 0).addSecs(i * 8), QString::number(202 + i % 7),
+                     QStringLiteral("R%1").arg(i), QString::number(202 + i % 7),
+                     QStringLiteral("K%1").arg(i)});
+        }
+        for (int i = 0; i < lines; ++i)
+            db.exec(QStringLiteral("INSERT INTO ") + archive.table +
+                        QStringLiteral(" (C1, C2, C3, C9, C10, C11, C12, CNP) VALUES "
+                                       "('2024-03-14', ?, '201', ?, '7', 1, '201', ?)"),
+                    {QTime(1, 0).addSecs(i * 300), QStringLiteral("M%1").arg(i),
+                     QStringLiteral("MK%1").arg(i)});
+        t.commit();
+    }
+
+    CallIntake intake(core);
+    std::vector<double> merge, store, floorSelect, floorInsert;
+    QElapsedTimer t;
+    for (int i = 0; i < lines; ++i) {
+        t.start();
+        intake.adaugaapel(callLine(QTime(1, 0, 20).addSecs(i * 300), QStringLiteral("201")));
+        merge.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        // Extension 208 has no recordings: every line is a new call.
+        intake.adaugaapel(callLine(QTime(1, 2, 30).addSecs(i * 300), QStringLiteral("208")));
+        store.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+
+    Database open(QStringLiteral("floor"), key);
+    open.open(archive.file, Database::OpenMode::ExistingOnly);
+    for (int i = 0; i < lines; ++i) {
+        const auto window = CallMatching::searchWindow(QTime(1, 0, 20).addSecs(i * 300),
+                                                       QTime(0, 0, 40), QTime(0, 1, 30),
+                                                       QTime(0, 1, 30));
+        t.start();
+        CallMatching::recordingsForCall(open, archive.table, window, QStringLiteral("7"),
+                                        QStringLiteral("201"), QStringLiteral("T1"));
+        floorSelect.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        Transaction tx(open);
+        open.exec(QStringLiteral("INSERT INTO ") + archive.table +
+                      QStringLiteral(" (C1, C2, C3, C4, C5, C6, C10, C11, CNP) VALUES "
+                                     "('2024-03-14', '12:00:00', '208', '0744', 'T1', "
+                                     "'00:00:40', '2', 1, ?)"),
+                  {QStringLiteral("F%1").arg(i)});
+        tx.commit();
+        floorInsert.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("intake rows=%d lines=%d merge_median_ms=%.2f floor_select_median_ms=%.2f "
+                "new_call_median_ms=%.2f floor_insert_median_ms=%.2f\n",
+                kArchiveRows, lines, median(merge), median(floorSelect), median(store),
+                median(floorInsert));
+    return 0;
+}
