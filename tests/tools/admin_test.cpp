@@ -164,3 +164,19 @@ TEST_F(AdminTest, WrongPasswordNamesTheFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AdminDevicesTest, ListsTheCaptureDevicesAsTheLinesStoreThem)
+{
+    if (qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO"))
+        GTEST_SKIP() << "no test audio lines (tools/test-audio.sh start DIR)";
+    const auto run = runProgram(kAdmin, {QStringLiteral("devices")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QStringList names = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n))) << n;
+    EXPECT_FALSE(names.contains(QStringLiteral("play1"))) << "a playback device is no line";
+}
+
+} // namespace
