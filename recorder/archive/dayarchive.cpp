@@ -42,4 +42,23 @@ bool openForReading(Database& connection, const QString& file, const QString& ta
     return true;
 }
 
+void replaceRow(Database& db, const QString& table, const QString& keyColumn,
+                const QVariant& key, const QStringList& columns, const QVariantList& values)
+{
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted << quoteIdentifier(column);
+    const QString target = quoteIdentifier(table);
+    Transaction t(db);
+    db.exec(QStringLiteral("DELETE FROM ") + target + QStringLiteral(" WHERE ") +
+                quoteIdentifier(keyColumn) + QStringLiteral(" = ?"),
+            {key});
+    db.exec(QStringLiteral("INSERT INTO ") + target + QStringLiteral(" (") +
+                quoted.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + u')',
+            values);
+    // Committed with full synchronisation: what the write stands for may be deleted after it.
+    t.commit();
+}
+
 } // namespace DayArchive

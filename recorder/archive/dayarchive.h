@@ -3,6 +3,8 @@
 #include "tablelayout.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 class Database;
 
@@ -17,5 +19,11 @@ void openForWriting(Database& connection, const QString& file, const QString& ta
 // For reading: false, with the connection closed, when the file or the table does not exist.
 // A reader never creates a file.
 bool openForReading(Database& connection, const QString& file, const QString& table);
+
+// Replaces the row whose `keyColumn` equals `key` with `values` (for `columns`, a list of
+// column names), in one transaction: a write tried again after a failure never leaves two
+// rows of one key.
+void replaceRow(Database& db, const QString& table, const QString& keyColumn,
+                const QVariant& key, const QStringList& columns, const QVariantList& values);
 
 } // namespace DayArchive

@@ -18,9 +18,12 @@
 
 namespace {
 
-// The columns of a call record row, in the order the statements below bind them.
-const QString kColumns = QStringLiteral("C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, CNP");
-const QString kPlaceholders = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+// The columns of a call record row, in the order RowValues binds them.
+const QStringList kColumns = {QStringLiteral("C1"),  QStringLiteral("C2"),  QStringLiteral("C3"),
+                              QStringLiteral("C4"),  QStringLiteral("C5"),  QStringLiteral("C6"),
+                              QStringLiteral("C7"),  QStringLiteral("C8"),  QStringLiteral("C9"),
+                              QStringLiteral("C10"), QStringLiteral("C11"), QStringLiteral("C12"),
+                              QStringLiteral("CNP")};
 
 bool isCallLine(const QString& p5)
 {
@@ -96,16 +99,8 @@ RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<Carried
 void RecordingIngestion::storeInLiveTable(const RowValues& row, bool& trimNeeded)
 {
     Database& main = m_core.connections().main;
-    {
-        // Replacing the row of this record id keeps a recording tried again from appearing
-        // twice.
-        Transaction t(main);
-        main.exec(QStringLiteral("DELETE FROM \"Records\" WHERE CNP = ?"), {row.cnp});
-        main.exec(QStringLiteral("INSERT INTO \"Records\" (") + kColumns +
-                      QStringLiteral(") VALUES (") + kPlaceholders + u')',
-                  row.bindings());
-        t.commit();
-    }
+    DayArchive::replaceRow(main, ArchiveSchema::kRecordsTable, QStringLiteral("CNP"), row.cnp,
+                           kColumns, row.bindings());
     const auto count = main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
     trimNeeded = count && LiveTableTrim::trimNeeded(count->toLongLong(), m_core.config().monitorRows);
     if (onRecordsChanged)
@@ -121,14 +116,8 @@ void RecordingIngestion::storeInDayArchive(const RowValues& row, const QString& 
     m_repair.run(log1, [&] {
         DayArchive::openForWriting(log1, archive.file, archive.table,
                                    ArchiveSchema::callRecord());
-        const QString table = quoteIdentifier(archive.table);
-        Transaction t(log1);
-        log1.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE CNP = ?"),
-                  {row.cnp});
-        log1.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + kColumns +
-                      QStringLiteral(") VALUES (") + kPlaceholders + u')',
-                  row.bindings());
-        t.commit();
+        DayArchive::replaceRow(log1, archive.table, QStringLiteral("CNP"), row.cnp, kColumns,
+                               row.bindings());
     });
 }
 
@@ -203,14 +192,10 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
     m_repair.run(log1, [&] {
         DayArchive::openForWriting(log1, archive.file, archive.table,
                                    ArchiveSchema::attachment());
-        const QString table = quoteIdentifier(archive.table);
-        Transaction t(log1);
-        log1.exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE C0 = ?"),
-                  {p.recordingId});
-        log1.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (C0, C1) VALUES (?, ?)"),
-                  {p.recordingId, haveAudio ? QVariant(audio) : QVariant()});
-        // Committed with full synchronisation: the audio is on disk before its file goes.
-        t.commit();
+        // The audio is on disk before its file goes.
+        DayArchive::replaceRow(log1, archive.table, QStringLiteral("C0"), p.recordingId,
+                               {QStringLiteral("C0"), QStringLiteral("C1")},
+                               {p.recordingId, haveAudio ? QVariant(audio) : QVariant()});
     });
     log1.close();
     if (haveAudio)

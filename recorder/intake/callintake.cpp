@@ -33,7 +33,11 @@ std::optional<CallType> acceptedType(const QString& field11, const RunningConfig
     return std::nullopt;
 }
 
-const QString kColumns = QStringLiteral("C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, CNP");
+const QStringList kColumns = {QStringLiteral("C1"),  QStringLiteral("C2"),  QStringLiteral("C3"),
+                              QStringLiteral("C4"),  QStringLiteral("C5"),  QStringLiteral("C6"),
+                              QStringLiteral("C7"),  QStringLiteral("C8"),  QStringLiteral("C9"),
+                              QStringLiteral("C10"), QStringLiteral("C11"), QStringLiteral("C12"),
+                              QStringLiteral("CNP")};
 
 } // namespace
 
@@ -119,10 +123,9 @@ void CallIntake::adaugaapel(const QString& s)
             const QVariantList row{call->date, call->time,  call->extension, call->number,
                                    call->trunk, call->duration, QString(), callText,
                                    QString(),   type->kind,  true,           QString(), cnp};
-            const QString insert = QStringLiteral(" (") + kColumns +
-                                   QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             try {
-                db.main.exec(QStringLiteral("INSERT INTO \"Records\"") + insert, row);
+                DayArchive::replaceRow(db.main, ArchiveSchema::kRecordsTable,
+                                       QStringLiteral("CNP"), cnp, kColumns, row);
                 countTrim();
                 if (onRecordsChanged)
                     onRecordsChanged();
@@ -131,14 +134,8 @@ void CallIntake::adaugaapel(const QString& s)
             m_core.repair().run(db.log1, [&] {
                 DayArchive::openForWriting(db.log1, archive.file, archive.table,
                                            ArchiveSchema::callRecord());
-                Transaction t(db.log1);
-                db.log1.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(archive.table) +
-                                 QStringLiteral(" WHERE CNP = ?"),
-                             {cnp});
-                db.log1.exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(archive.table) +
-                                 insert,
-                             row);
-                t.commit();
+                DayArchive::replaceRow(db.log1, archive.table, QStringLiteral("CNP"), cnp,
+                                       kColumns, row);
             });
         }
         db.log3.close();

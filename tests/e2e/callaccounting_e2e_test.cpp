@@ -1,6 +1,7 @@
 // The real recorder and the call-accounting test peer on the loopback interface.
 #include "database.h"
 #include "programrun.h"
+#include "recorderprocess.h"
 #include "testprogramfolder.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,8 @@ class CallAccountingEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"Calvetra", "calvetra-admin"})
-            ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + QString::fromLatin1(name),
-                                    folder.path() + QString::fromLatin1(name)));
+        ASSERT_TRUE(RecorderProcess::copyPrograms(
+            folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("calvetra-admin")}));
         ASSERT_EQ(admin({QStringLiteral("init"), QStringLiteral("--password-file"),
                          QStringLiteral("-")},
                         "pw\n")
@@ -122,15 +122,7 @@ protected:
         ASSERT_TRUE(msg.open(QIODevice::WriteOnly));
         msg.write("2024-03-14\r\n10:00:05\r\n105\r\n00:00:30\r\n7\r\n105\r\nA1_1.wav\r\n\r\n");
     }
-    void startRecorder()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        recorder.setProcessEnvironment(env);
-        recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        recorder.start(folder.path() + QStringLiteral("Calvetra"), {});
-        ASSERT_TRUE(recorder.waitForStarted(10000));
-    }
+    void startRecorder() { ASSERT_TRUE(RecorderProcess::start(recorder, folder.path())); }
     std::vector<QVariantList> liveRows()
     {
         Database db(QStringLiteral("check"), TestProgramFolder::key());

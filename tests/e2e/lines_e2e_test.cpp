@@ -2,6 +2,7 @@
 // tools/test-audio.sh, which ./test.sh starts).
 #include "linefiles.h"
 #include "programrun.h"
+#include "recorderprocess.h"
 #include "testprogramfolder.h"
 #include "wave.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kBuiltProgram = QStringLiteral(CALVETRA_PROGRAM_DIR);
 const QString kSource = QStringLiteral(CALVETRA_SOURCE_DIR);
 
 // 12 s of a sample conversation followed by 8 s of silence, in the line format.
@@ -59,9 +59,8 @@ protected:
     {
         if (qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO"))
             GTEST_SKIP() << "no test audio lines (tools/test-audio.sh start DIR)";
-        for (const char* name : {"Calvetra", "calvetra-admin"})
-            ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + QString::fromLatin1(name),
-                                    folder.path() + QString::fromLatin1(name)));
+        ASSERT_TRUE(RecorderProcess::copyPrograms(
+            folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("calvetra-admin")}));
         const auto init = admin({QStringLiteral("init"), QStringLiteral("--password-file"),
                                  QStringLiteral("-")},
                                 "pw\n");
@@ -123,12 +122,7 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     }
 
     QProcess recorder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    recorder.setProcessEnvironment(env);
-    recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    recorder.start(folder.path() + QStringLiteral("Calvetra"), {});
-    ASSERT_TRUE(recorder.waitForStarted(10000));
+    ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
     // Time for the start-up sequence to start the lines; the speech then falls into their
     // first run, well before its hang time of silence has passed.
     QThread::msleep(2500);

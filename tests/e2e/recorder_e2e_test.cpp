@@ -3,6 +3,7 @@
 #include "database.h"
 #include "linetemplate.h"
 #include "programrun.h"
+#include "recorderprocess.h"
 #include "testprogramfolder.h"
 
 #include <gtest/gtest.h>
@@ -19,17 +20,14 @@
 
 namespace {
 
-const QString kBuiltProgram = QStringLiteral(CALVETRA_PROGRAM_DIR);
 
 class RecorderEndToEndTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"Calvetra", "calvetra-admin"}) {
-            const QString n = QString::fromLatin1(name);
-            ASSERT_TRUE(QFile::copy(kBuiltProgram + u'/' + n, folder.path() + n)) << name;
-        }
+        ASSERT_TRUE(RecorderProcess::copyPrograms(
+            folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("calvetra-admin")}));
     }
 
     void createDatabaseWithoutRecords()
@@ -48,15 +46,7 @@ protected:
         db.exec(QStringLiteral("DROP TABLE \"Records\""));
     }
 
-    void startRecorder()
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        recorder.setProcessEnvironment(env);
-        recorder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        recorder.start(folder.path() + QStringLiteral("Calvetra"), {});
-        ASSERT_TRUE(recorder.waitForStarted(10000));
-    }
+    void startRecorder() { ASSERT_TRUE(RecorderProcess::start(recorder, folder.path())); }
 
     // Polls until the start-up sequence has created "Records".
     bool waitForRecordsTable(int timeoutMs)
