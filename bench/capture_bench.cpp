@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <cstdio>
 #include <memory>
 #include <sys/resource.h>

@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -47,7 +46,8 @@ void prepareProgramFolder(const QString& folder)
     conf.open(QIODevice::WriteOnly);
     conf.write("DatabasePassword=" + kPassword + "\n");
     conf.close();
-    Database db(QStringLiteral("CalvetraDatabase"), DatabaseKey::derive(QString::fromUtf8(kPassword)));
+    Database db(QStringLiteral("CalvetraDatabase"),
+                DatabaseKey::derive(QString::fromUtf8(kPassword)));
     db.open(folder + QStringLiteral("/Data/MainDatabase.dbe"), Database::OpenMode::CreateIfMissing);
     SettingsStore(db).Param_Exists(QStringLiteral("Language"));
     db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
@@ -61,8 +61,13 @@ void handOff(const QString& drop, int n, const QByteArray& wav)
     a.open(QIODevice::WriteOnly);
     a.write(wav);
     a.close();
-    LineFiles::RecordingMessage m{QDate(2024, 3, 14), QTime(10, 0, 0).addSecs(n), QStringLiteral("001"),
-                                  QStringLiteral("00:01:00"), 0, audio, {}};
+    LineFiles::RecordingMessage m{QDate(2024, 3, 14),
+                                  QTime(10, 0, 0).addSecs(n),
+                                  QStringLiteral("001"),
+                                  QStringLiteral("00:01:00"),
+                                  0,
+                                  audio,
+                                  {}};
     QFile f(drop + LineFiles::messageFileName(1, code));
     f.open(QIODevice::WriteOnly);
     f.write(m.toBytes());
@@ -81,7 +86,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(1, QStringLiteral("store"));
-    const int count = args.value(2, mode == u"store" ? QStringLiteral("30") : QStringLiteral("1000")).toInt();
+    const int count =
+        args.value(2, mode == u"store" ? QStringLiteral("30") : QStringLiteral("1000")).toInt();
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/ingest-bench-XXXXXX"));
     prepareProgramFolder(dir.path());
     SystemClock clock;
@@ -103,7 +109,8 @@ int main(int argc, char* argv[])
         bare.createTable(QStringLiteral("Msg"), ArchiveSchema::attachment());
         for (int i = 0; i < count; ++i) {
             handOff(drop, i, wav);
-            core.RecordingFileQueue << LineFiles::messageFileName(1, QStringLiteral("%1").arg(i, 25, 10, QChar(u'0')));
+            core.RecordingFileQueue
+                << LineFiles::messageFileName(1, QStringLiteral("%1").arg(i, 25, 10, QChar(u'0')));
             QElapsedTimer t;
             t.start();
             archive.pump().TMVerificaTimer();
@@ -118,8 +125,9 @@ int main(int argc, char* argv[])
         }
         const double s = median(store);
         const double f = median(floor);
-        std::printf("store rounds=%d median_ms=%.2f floor_median_ms=%.2f ratio=%.2f left_in_drop=%lld\n",
-                    count, s, f, s / f, static_cast<long long>(QDir(drop).entryList(QDir::Files).size()));
+        std::printf(
+            "store rounds=%d median_ms=%.2f floor_median_ms=%.2f ratio=%.2f left_in_drop=%lld\n",
+            count, s, f, s / f, static_cast<long long>(QDir(drop).entryList(QDir::Files).size()));
     } else {
         for (int i = 0; i < count; ++i)
             handOff(drop, i, wav);

@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -72,8 +71,8 @@ int main(int argc, char* argv[])
     }
     // Extension lines 201 ... 208, all active.
     for (int n = 0; n < 8; ++n)
-        core.config().lines[static_cast<size_t>(n)] = {QString(), true,
-                                                       QString::number(201 + n), 7};
+        core.config().lines[static_cast<size_t>(n)] = {QString(), true, QString::number(201 + n),
+                                                       7};
     core.config().monitorRows = 1000;
 
     // 10 000 recordings of the day, spread over the eight extensions, and recordings for the
@@ -116,9 +115,8 @@ int main(int argc, char* argv[])
     Database open(QStringLiteral("floor"), key);
     open.open(archive.file, Database::OpenMode::ExistingOnly);
     for (int i = 0; i < lines; ++i) {
-        const auto window = CallMatching::searchWindow(QTime(1, 0, 20).addSecs(i * 300),
-                                                       QTime(0, 0, 40), QTime(0, 1, 30),
-                                                       QTime(0, 1, 30));
+        const auto window = CallMatching::searchWindow(
+            QTime(1, 0, 20).addSecs(i * 300), QTime(0, 0, 40), QTime(0, 1, 30), QTime(0, 1, 30));
         t.start();
         CallMatching::recordingsForCall(open, archive.table, window, QStringLiteral("7"),
                                         QStringLiteral("201"), QStringLiteral("T1"));

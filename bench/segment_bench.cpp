@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTime>
-
 #include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
@@ -84,8 +83,8 @@ int main(int argc, char* argv[])
     timer.start();
     QTime start(10, 0, 0);
     for (int i = 0; i < minutes / kRunMinutes; ++i) {
-        AdaugaOra(segment, prompts, start.addSecs(i * kRunMinutes * 60).toString(
-                                        QStringLiteral("HH:mm:ss")));
+        AdaugaOra(segment, prompts,
+                  start.addSecs(i * kRunMinutes * 60).toString(QStringLiteral("HH:mm:ss")));
         appendToSegment(segment, run);
         if (rewrite)
             segment.SaveToFile(workFile.path());

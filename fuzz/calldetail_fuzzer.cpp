@@ -5,7 +5,6 @@
 #include "linereceiver.h"
 
 #include <QDateTime>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -2,16 +2,15 @@
 #include "audiolines.h"
 #include "callaccounting.h"
 #include "calvetraapplication.h"
-#include "recordingarchive.h"
 #include "clock.h"
 #include "recordercore.h"
+#include "recordingarchive.h"
 #include "tdispecerat.h"
 #include "unixsignalwatcher.h"
 
 #include <QCommandLineParser>
-#include <QScreen>
 #include <QMessageBox>
-
+#include <QScreen>
 #include <csignal>
 #include <cstdio>
 

@@ -2,9 +2,8 @@
 
 #include "formatdt.h"
 
-#include <sqlcipher/sqlite3.h>
-
 #include <QFileInfo>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -31,8 +30,8 @@ Statement::Statement(Database& db, const QString& sql) : m_db(db)
                                 " is not open",
                             SQLITE_MISUSE);
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), text.constData(),
-                                      static_cast<int>(text.size()), &m_stmt, nullptr);
+    const int rc = sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()),
+                                      &m_stmt, nullptr);
     if (rc != SQLITE_OK)
         db.fail(rc, QStringLiteral("prepare"));
 }
@@ -164,8 +163,7 @@ QVariantList Statement::row() const
 
 Database::Database(QString connectionName, DatabaseKey key)
     : m_name(std::move(connectionName)), m_key(std::move(key))
-{
-}
+{}
 
 Database::~Database()
 {

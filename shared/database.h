@@ -6,7 +6,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -18,8 +17,8 @@ struct sqlite3_stmt;
 class DatabaseError : public std::runtime_error
 {
 public:
-    DatabaseError(const std::string& message, int code)
-        : std::runtime_error(message), m_code(code) {}
+    DatabaseError(const std::string& message, int code) : std::runtime_error(message), m_code(code)
+    {}
     // The SQLite result code, or 0 for failures found by this layer itself.
     int code() const { return m_code; }
     // The file is damaged or is not a database of this key.

@@ -2,11 +2,9 @@
 
 #include "inifile.h"
 
-#include <openssl/evp.h>
-
 #include <QDir>
 #include <QFile>
-
+#include <openssl/evp.h>
 #include <stdexcept>
 
 const char* const DatabaseKey::kSalt = "Calvetra database key v1";

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
-
 #include <optional>
 
 // The fixed text forms in which dates and times travel through the system: hand-off files,

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 // A profile (INI) file that keeps its layout: comments, blank lines, the order of sections and

@@ -1,14 +1,11 @@
 #include "passwordhash.h"
 
+#include <QByteArray>
+#include <QStringList>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-
-#include <QByteArray>
-#include <QStringList>
-
 #include <optional>
-
 #include <stdexcept>
 
 namespace PasswordHash {
@@ -43,10 +40,10 @@ std::optional<Parts> split(const QString& stored)
     const QStringList fields = stored.mid(kPrefix.size()).split(u'$');
     if (fields.size() != 2)
         return std::nullopt;
-    const auto salt = QByteArray::fromBase64Encoding(fields[0].toLatin1(), kBase64 |
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    const auto hash = QByteArray::fromBase64Encoding(fields[1].toLatin1(), kBase64 |
-                                                     QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt = QByteArray::fromBase64Encoding(
+        fields[0].toLatin1(), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto hash = QByteArray::fromBase64Encoding(
+        fields[1].toLatin1(), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !hash || salt.decoded.size() != kSaltBytes || hash.decoded.size() != kHashBytes)
         return std::nullopt;
     return Parts{salt.decoded, hash.decoded};

@@ -61,9 +61,8 @@ bool SettingsStore::writeColumn(const QString& sxn, const char* column, const QV
             m_db.exec(QStringLiteral("UPDATE \"Parameters\" SET %1 = ? WHERE rowid = ?").arg(col),
                       {value, *rowid});
         } else {
-            m_db.exec(
-                QStringLiteral("INSERT INTO \"Parameters\" (cxn, %1) VALUES (?, ?)").arg(col),
-                {sxn, value});
+            m_db.exec(QStringLiteral("INSERT INTO \"Parameters\" (cxn, %1) VALUES (?, ?)").arg(col),
+                      {sxn, value});
         }
         return true;
     } catch (const std::exception&) {
@@ -94,7 +93,8 @@ T SettingsStore::read(const QString& sxn, const char* column, const T& sxr, Conv
 
 QString SettingsStore::GetParam_String(const QString& sxn, const QString& sxr)
 {
-    return read(sxn, "cx1", sxr, [](const QVariant& v) { return v.isValid() ? v.toString() : QString(); });
+    return read(sxn, "cx1", sxr,
+                [](const QVariant& v) { return v.isValid() ? v.toString() : QString(); });
 }
 
 bool SettingsStore::SetParam_String(const QString& sxn, const QString& sxv)
@@ -117,9 +117,8 @@ bool SettingsStore::SetParam_Integer(const QString& sxn, int sxv)
 double SettingsStore::GetParam_Float(const QString& sxn, double sxr)
 {
     return read(sxn, "cx3", sxr, [](const QVariant& v) {
-        return (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
-                   ? v.toDouble()
-                   : 0.0;
+        return (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) ? v.toDouble()
+                                                                                      : 0.0;
     });
 }
 
@@ -178,7 +177,8 @@ bool SettingsStore::SetParam_DateTime(const QString& sxn, const QDateTime& sxv)
 
 QString SettingsStore::GetParam_Memo(const QString& sxn, const QString& sxr)
 {
-    return read(sxn, "cx8", sxr, [](const QVariant& v) { return v.isValid() ? v.toString() : QString(); });
+    return read(sxn, "cx8", sxr,
+                [](const QVariant& v) { return v.isValid() ? v.toString() : QString(); });
 }
 
 bool SettingsStore::SetParam_Memo(const QString& sxn, const QString& sxv)

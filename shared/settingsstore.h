@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
-
 #include <optional>
 
 class Database;

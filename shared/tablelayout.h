@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // Field types of the system's tables. Dates, times and date-times are stored as the fixed
@@ -9,16 +8,16 @@
 // with the sqlcipher shell.
 enum class FieldType
 {
-    WideText,  // Unicode text of at most `size` characters
-    AnsiText,  // 8-bit text of at most `size` characters
-    Integer,   // 32-bit signed integer
-    Float,     // double
-    Boolean,   // 0 or 1
-    Date,      // "yyyy-MM-dd"
-    Time,      // "hh:mm:ss"
-    DateTime,  // "yyyy-MM-ddThh:mm:ss"
-    Memo,      // long text
-    Blob,      // binary large object
+    WideText, // Unicode text of at most `size` characters
+    AnsiText, // 8-bit text of at most `size` characters
+    Integer,  // 32-bit signed integer
+    Float,    // double
+    Boolean,  // 0 or 1
+    Date,     // "yyyy-MM-dd"
+    Time,     // "hh:mm:ss"
+    DateTime, // "yyyy-MM-ddThh:mm:ss"
+    Memo,     // long text
+    Blob,     // binary large object
 };
 
 struct FieldDef

@@ -7,7 +7,7 @@
 QString ArchivePaths::monthName(int month)
 {
     static const std::array<const char*, 12> names = {
-        "January", "February", "March",    "April",    "May",      "June",
+        "January", "February", "March",     "April",    "May",      "June",
         "July",    "August",   "September", "Octomber", "Noiember", "December"};
     if (month < 1 || month > 12)
         return {};

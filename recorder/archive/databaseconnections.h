@@ -11,8 +11,7 @@ struct DatabaseConnections
         : main(QStringLiteral("CalvetraDatabase"), key), log1(QStringLiteral("CalvetraLog1"), key),
           log2(QStringLiteral("CalvetraLog2"), key), log3(QStringLiteral("CalvetraLog3"), key),
           raport(QStringLiteral("CalvetraRaport"), key)
-    {
-    }
+    {}
 
     Database main;   // the main database (settings, texts, users, live table)
     Database log1;   // storing rows and attachments, switched per write

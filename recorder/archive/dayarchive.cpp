@@ -42,8 +42,8 @@ bool openForReading(Database& connection, const QString& file, const QString& ta
     return true;
 }
 
-void replaceRow(Database& db, const QString& table, const QString& keyColumn,
-                const QVariant& key, const QStringList& columns, const QVariantList& values)
+void replaceRow(Database& db, const QString& table, const QString& keyColumn, const QVariant& key,
+                const QStringList& columns, const QVariantList& values)
 {
     QStringList quoted;
     for (const QString& column : columns)

@@ -23,7 +23,7 @@ bool openForReading(Database& connection, const QString& file, const QString& ta
 // Replaces the row whose `keyColumn` equals `key` with `values` (for `columns`, a list of
 // column names), in one transaction: a write tried again after a failure never leaves two
 // rows of one key.
-void replaceRow(Database& db, const QString& table, const QString& keyColumn,
-                const QVariant& key, const QStringList& columns, const QVariantList& values);
+void replaceRow(Database& db, const QString& table, const QString& keyColumn, const QVariant& key,
+                const QStringList& columns, const QVariantList& values);
 
 } // namespace DayArchive

@@ -4,7 +4,6 @@
 #include <QSet>
 #include <QString>
 #include <QTime>
-
 #include <random>
 
 class Clock;

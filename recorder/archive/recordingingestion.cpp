@@ -59,8 +59,7 @@ struct RecordingIngestion::RowValues
 
 RecordingIngestion::RecordingIngestion(RecorderCore& core, DatabaseRepair& repair)
     : m_core(core), m_repair(repair)
-{
-}
+{}
 
 RecordingIngestion::RowValues
 RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const
@@ -102,7 +101,8 @@ void RecordingIngestion::storeInLiveTable(const RowValues& row, bool& trimNeeded
     DayArchive::replaceRow(main, ArchiveSchema::kRecordsTable, QStringLiteral("CNP"), row.cnp,
                            kColumns, row.bindings());
     const auto count = main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
-    trimNeeded = count && LiveTableTrim::trimNeeded(count->toLongLong(), m_core.config().monitorRows);
+    trimNeeded =
+        count && LiveTableTrim::trimNeeded(count->toLongLong(), m_core.config().monitorRows);
     if (onRecordsChanged)
         onRecordsChanged();
 }
@@ -114,8 +114,7 @@ void RecordingIngestion::storeInDayArchive(const RowValues& row, const QString& 
     const auto archive = m_core.paths().callArchive(date);
     Database& log1 = m_core.connections().log1;
     m_repair.run(log1, [&] {
-        DayArchive::openForWriting(log1, archive.file, archive.table,
-                                   ArchiveSchema::callRecord());
+        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::callRecord());
         DayArchive::replaceRow(log1, archive.table, QStringLiteral("CNP"), row.cnp, kColumns,
                                row.bindings());
     });
@@ -150,8 +149,7 @@ void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& c
     try {
         Database& main = m_core.connections().main;
         if (update(main, ArchiveSchema::kRecordsTable) > 0) {
-            const auto count =
-                main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
+            const auto count = main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
             trimNeeded = count && LiveTableTrim::trimNeeded(count->toLongLong(),
                                                             m_core.config().monitorRows);
             if (onRecordsChanged)
@@ -190,8 +188,7 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
     }
     Database& log1 = m_core.connections().log1;
     m_repair.run(log1, [&] {
-        DayArchive::openForWriting(log1, archive.file, archive.table,
-                                   ArchiveSchema::attachment());
+        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::attachment());
         // The audio is on disk before its file goes.
         DayArchive::replaceRow(log1, archive.table, QStringLiteral("C0"), p.recordingId,
                                {QStringLiteral("C0"), QStringLiteral("C1")},
@@ -256,7 +253,9 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
     file.close();
 
     RecordingFields p;
-    const auto line = [&](int i) { return i < lines.size() ? lines[i] : QString(); };
+    const auto line = [&](int i) {
+        return i < lines.size() ? lines[i] : QString();
+    };
     p.p1 = line(0);
     p.p2 = line(1);
     p.p3 = line(2);
@@ -291,9 +290,8 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
         for (int i = 0; i < 8; ++i)
             withIds << line(i);
         withIds << p.recordId << p.recordingId;
-        if (!AtomicFile::write(path, (withIds.join(QStringLiteral("\r\n")) +
-                                      QStringLiteral("\r\n"))
-                                         .toUtf8())) {
+        if (!AtomicFile::write(
+                path, (withIds.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8())) {
             m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3);
             return Outcome::Failed;
         }

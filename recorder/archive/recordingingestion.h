@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <optional>
 
@@ -28,9 +27,8 @@ struct CallMatch
 };
 
 // The call matching: date, time, line identifier, duration and line type of a recording.
-using CallMatcher = std::function<CallMatch(const QString& p1, const QString& p2,
-                                            const QString& p3, const QString& p4,
-                                            const QString& p5)>;
+using CallMatcher = std::function<CallMatch(const QString& p1, const QString& p2, const QString& p3,
+                                            const QString& p4, const QString& p5)>;
 
 // The eight values of a message file, and the ids under which its recording is stored. The ids
 // are written into the message file (lines 9 and 10) before anything is stored, so that a

@@ -11,11 +11,10 @@
 
 RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent)
     : QObject(parent), m_clock(clock), m_folders(RecorderFolders::compute(programFolder)),
-      m_events(clock), m_repair(clock, m_events),
-      m_ids(std::make_unique<RecordIdGenerator>(clock)),
+      m_events(clock), m_repair(clock, m_events), m_ids(std::make_unique<RecordIdGenerator>(clock)),
       m_paths(std::make_unique<ArchivePaths>(m_folders.RecordsFolder)),
-      m_statusPanels{QStringLiteral("Data:"), QStringLiteral("Ora:"),
-                     QStringLiteral("Utilizator:"), QStringLiteral("Stare:")}
+      m_statusPanels{QStringLiteral("Data:"), QStringLiteral("Ora:"), QStringLiteral("Utilizator:"),
+                     QStringLiteral("Stare:")}
 {
     m_TMStart.setInterval(100);
     m_Timer2.setInterval(100);
@@ -49,8 +48,7 @@ ArchivePaths& RecorderCore::paths()
 bool RecorderCore::FormCreate(QString* error)
 {
     try {
-        const DatabaseKey key =
-            DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
+        const DatabaseKey key = DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
         m_connections = std::make_unique<DatabaseConnections>(key);
         m_repair.openRepairing(m_connections->main,
                                m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
@@ -68,7 +66,8 @@ bool RecorderCore::FormCreate(QString* error)
         if (s.Param_Exists(QStringLiteral("Language")))
             m_language.language = s.GetParam_Integer(QStringLiteral("Language"), 0);
         if (s.Param_Exists(QStringLiteral("Right alignment")))
-            m_language.rightAlignment = s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
+            m_language.rightAlignment =
+                s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
         if (s.Param_Exists(QStringLiteral("Force right to left")))
             m_language.forceRightToLeft =
                 s.GetParam_Boolean(QStringLiteral("Force right to left"), false);
@@ -103,8 +102,7 @@ void RecorderCore::addOwnStartupSteps()
         Q_EMIT textsApplied();
     });
     m_startup.add(StartupStep::OpenRecords, [this] {
-        m_connections->main.ensureTable(ArchiveSchema::kRecordsTable,
-                                        ArchiveSchema::callRecord());
+        m_connections->main.ensureTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
     });
     m_startup.add(StartupStep::SearchWindows, [this] { loadSearchWindows(m_config, *m_settings); });
     m_startup.add(StartupStep::MonitorSettings, [this] {

@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-
 #include <array>
 #include <functional>
 #include <memory>

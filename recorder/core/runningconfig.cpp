@@ -66,8 +66,7 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
         LineOptions& line = c.lines[static_cast<size_t>(n - 1)];
         r.text(numbered("Device channel", n), QStringLiteral("No audio device"), line.deviceName);
         r.boolean(numbered("Record channel", n), false, line.active);
-        r.text(numbered("ID Channel", n), QStringLiteral("Channel ") + QString::number(n),
-               line.id);
+        r.text(numbered("ID Channel", n), QStringLiteral("Channel ") + QString::number(n), line.id);
         r.integer(numbered("Type Channel", n), 0, line.type);
     }
 }

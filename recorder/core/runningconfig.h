@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QTime>
-
 #include <array>
 
 class SettingsStore;

@@ -15,8 +15,7 @@ TAboutbox::TAboutbox(QWidget* parent) : QDialog(parent)
     product->setFont(big);
     Version = new QLabel(QStringLiteral("Versiunea ") + QStringLiteral(CALVETRA_VERSION), this);
     auto* web = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(kWebAddress), this);
-    auto* mail =
-        new QLabel(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(kMailAddress), this);
+    auto* mail = new QLabel(QStringLiteral("<a href=\"mailto:%1\">%1</a>").arg(kMailAddress), this);
     for (QLabel* link : {web, mail}) {
         link->setOpenExternalLinks(true);
         link->setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -8,7 +8,9 @@
 CallAccounting::CallAccounting(RecorderCore& core, RecordingArchive& archive, QObject* parent)
     : QObject(parent), m_core(core), m_archive(archive), m_intake(core)
 {
-    archive.pump().adaugaapel = [this](const QString& line) { m_intake.adaugaapel(line); };
+    archive.pump().adaugaapel = [this](const QString& line) {
+        m_intake.adaugaapel(line);
+    };
     archive.ingestion().setCallMatcher([&core](const QString& p1, const QString& p2,
                                                const QString& p3, const QString& p4,
                                                const QString& p5) {
@@ -16,10 +18,18 @@ CallAccounting::CallAccounting(RecorderCore& core, RecordingArchive& archive, QO
                                        core.config(), core.clock(), p1, p2, p3, p4, p5);
     });
 
-    m_client.OnConnect = [this](TNetClient&, int) { ClientSocket1Connect(); };
-    m_client.OnClose = [this](TNetClient&, int) { ClientSocket1Close(); };
-    m_client.OnData = [this](TNetClient&, int) { ClientSocket1Data(); };
-    m_client.OnError = [this](TCustomWSocket&, int, const QString&) { ClientSocket1Error(); };
+    m_client.OnConnect = [this](TNetClient&, int) {
+        ClientSocket1Connect();
+    };
+    m_client.OnClose = [this](TNetClient&, int) {
+        ClientSocket1Close();
+    };
+    m_client.OnData = [this](TNetClient&, int) {
+        ClientSocket1Data();
+    };
+    m_client.OnError = [this](TCustomWSocket&, int, const QString&) {
+        ClientSocket1Error();
+    };
 
     m_Timer5.setInterval(kFirstPeriodMs);
     connect(&m_Timer5, &QTimer::timeout, this, &CallAccounting::Timer5Timer);
@@ -47,8 +57,8 @@ void CallAccounting::open()
 void CallAccounting::showStatus(bool connected)
 {
     const RunningConfig& c = m_core.config();
-    m_core.setStatusPanel(3, m_core.TextMesaje[connected ? 5 : 6] + u' ' + c.orvaneAddress +
-                                 u':' + c.portOrvane);
+    m_core.setStatusPanel(3, m_core.TextMesaje[connected ? 5 : 6] + u' ' + c.orvaneAddress + u':' +
+                                 c.portOrvane);
 }
 
 void CallAccounting::Timer5Timer()

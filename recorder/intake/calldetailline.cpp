@@ -47,9 +47,9 @@ std::optional<CallDetail> parse(const QString& line, const QDateTime& now)
     call.time = FormatDT::parseTime(substr(2, line)).value_or(now.time());
     bool ok = false;
     const qint64 seconds = substr(5, line).trimmed().toLongLong(&ok);
-    const auto duration =
-        ok && seconds >= 0 && seconds < 86400 ? FormatDT::parseTime(DurataRec(seconds))
-                                              : std::nullopt;
+    const auto duration = ok && seconds >= 0 && seconds < 86400
+                              ? FormatDT::parseTime(DurataRec(seconds))
+                              : std::nullopt;
     call.durationTime = duration.value_or(QTime(0, 0));
     call.duration = FormatDT::time(call.durationTime);
     return call;

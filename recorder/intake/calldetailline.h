@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
-
 #include <optional>
 
 // One line of the call-accounting server: a line containing "^C_SMDR" whose fields are tagged

@@ -18,8 +18,8 @@ namespace {
 
 struct CallType
 {
-    QString kind;     // C10
-    int textIndex;    // C8 from TextMesaje
+    QString kind;  // C10
+    int textIndex; // C8 from TextMesaje
 };
 
 std::optional<CallType> acceptedType(const QString& field11, const RunningConfig& config)
@@ -86,8 +86,8 @@ void CallIntake::adaugaapel(const QString& s)
             QStringLiteral(" SET C3 = CASE WHEN ? THEN ? ELSE C3 END, C4 = ?, C5 = ?, C6 = ?, "
                            "C8 = ?, C10 = ? WHERE C9 = ?");
         const auto mergeParams = [&](const QString& recordingId) {
-            return QVariantList{kind == u"6", call->extension, call->number, call->trunk,
-                                call->duration, callText, type->kind, recordingId};
+            return QVariantList{kind == u"6",   call->extension, call->number, call->trunk,
+                                call->duration, callText,        type->kind,   recordingId};
         };
 
         if (!found.empty()) {
@@ -111,8 +111,7 @@ void CallIntake::adaugaapel(const QString& s)
                     return;
                 Transaction t(db.log3);
                 for (const auto& recording : found)
-                    db.log3.exec(QStringLiteral("UPDATE ") + quoteIdentifier(archive.table) +
-                                     merge,
+                    db.log3.exec(QStringLiteral("UPDATE ") + quoteIdentifier(archive.table) + merge,
                                  mergeParams(recording.recordingId));
                 t.commit();
             });
@@ -120,12 +119,13 @@ void CallIntake::adaugaapel(const QString& s)
             // A new call record, in the live table and, with the same key, in the day archive
             // (created with its table when missing, so that no call is lost).
             const QString cnp = m_core.ids().CodRec();
-            const QVariantList row{call->date, call->time,  call->extension, call->number,
-                                   call->trunk, call->duration, QString(), callText,
-                                   QString(),   type->kind,  true,           QString(), cnp};
+            const QVariantList row{
+                call->date, call->time, call->extension, call->number, call->trunk, call->duration,
+                QString(),  callText,   QString(),       type->kind,   true,        QString(),
+                cnp};
             try {
-                DayArchive::replaceRow(db.main, ArchiveSchema::kRecordsTable,
-                                       QStringLiteral("CNP"), cnp, kColumns, row);
+                DayArchive::replaceRow(db.main, ArchiveSchema::kRecordsTable, QStringLiteral("CNP"),
+                                       cnp, kColumns, row);
                 countTrim();
                 if (onRecordsChanged)
                     onRecordsChanged();
@@ -134,8 +134,8 @@ void CallIntake::adaugaapel(const QString& s)
             m_core.repair().run(db.log1, [&] {
                 DayArchive::openForWriting(db.log1, archive.file, archive.table,
                                            ArchiveSchema::callRecord());
-                DayArchive::replaceRow(db.log1, archive.table, QStringLiteral("CNP"), cnp,
-                                       kColumns, row);
+                DayArchive::replaceRow(db.log1, archive.table, QStringLiteral("CNP"), cnp, kColumns,
+                                       row);
             });
         }
         db.log3.close();

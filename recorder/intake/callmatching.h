@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTime>
 #include <QVariantList>
-
 #include <vector>
 
 class ArchivePaths;

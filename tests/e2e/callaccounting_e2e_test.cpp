@@ -4,16 +4,14 @@
 #include "recorderprocess.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -82,11 +80,11 @@ protected:
     {
         ASSERT_TRUE(RecorderProcess::copyPrograms(
             folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("calvetra-admin")}));
-        ASSERT_EQ(admin({QStringLiteral("init"), QStringLiteral("--password-file"),
-                         QStringLiteral("-")},
-                        "pw\n")
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            admin({QStringLiteral("init"), QStringLiteral("--password-file"), QStringLiteral("-")},
+                  "pw\n")
+                .exitCode,
+            0);
         // Line 1: the active extension line "105" (no device: its recordings are handed in).
         set("boolean", "Record channel1", QStringLiteral("true"));
         set("string", "ID Channel1", QStringLiteral("105"));
@@ -106,8 +104,8 @@ protected:
     }
     void set(const char* type, const char* name, const QString& value)
     {
-        const auto run = admin({QStringLiteral("set"), QString::fromLatin1(type),
-                                QString::fromLatin1(name), value});
+        const auto run = admin(
+            {QStringLiteral("set"), QString::fromLatin1(type), QString::fromLatin1(name), value});
         ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     }
     void placeRecording()

@@ -1,20 +1,22 @@
 // The real recorder records real audio: a private PulseAudio's null sinks are its lines (see
 // tools/test-audio.sh, which ./test.sh starts).
-#include "linefiles.h"
+#include "archivepaths.h"
+#include "database.h"
+#include "dayarchive.h"
+#include "durationtext.h"
+#include "formatdt.h"
 #include "programrun.h"
 #include "recorderprocess.h"
 #include "testprogramfolder.h"
 #include "wave.h"
-
-#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -61,9 +63,9 @@ protected:
             GTEST_SKIP() << "no test audio lines (tools/test-audio.sh start DIR)";
         ASSERT_TRUE(RecorderProcess::copyPrograms(
             folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("calvetra-admin")}));
-        const auto init = admin({QStringLiteral("init"), QStringLiteral("--password-file"),
-                                 QStringLiteral("-")},
-                                "pw\n");
+        const auto init =
+            admin({QStringLiteral("init"), QStringLiteral("--password-file"), QStringLiteral("-")},
+                  "pw\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.constData();
     }
 
@@ -73,15 +75,50 @@ protected:
     }
     void setting(const char* type, const char* name, const QString& value)
     {
-        const auto run = admin({QStringLiteral("set"), QString::fromLatin1(type),
-                                QString::fromLatin1(name), value});
+        const auto run = admin(
+            {QStringLiteral("set"), QString::fromLatin1(type), QString::fromLatin1(name), value});
         ASSERT_EQ(run.exitCode, 0) << name << run.err.constData();
+    }
+
+    struct StoredRecording
+    {
+        QString kind;
+        QString duration;
+        QByteArray audio;
+    };
+
+    // The stored recordings of a line: their rows in "Records" and their audio.
+    std::vector<StoredRecording> recordingsOf(const QString& lineId)
+    {
+        std::vector<StoredRecording> out;
+        try {
+            Database main(QStringLiteral("check"), TestProgramFolder::key());
+            main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+            const ArchivePaths paths(folder.path() + QStringLiteral("Records/"));
+            for (const auto& row : main.select(
+                     QStringLiteral("SELECT C1, C7, C9, C10 FROM Records WHERE C12 = ?"), {lineId})) {
+                StoredRecording r{row[3].toString(), row[1].toString(), {}};
+                const auto file =
+                    paths.attachmentArchive(*FormatDT::parseDate(row[0].toString()), lineId);
+                Database archive(QStringLiteral("check"), TestProgramFolder::key());
+                if (DayArchive::openForReading(archive, file.file, file.table))
+                    r.audio = archive
+                                  .selectValue(QStringLiteral("SELECT C1 FROM ") + file.table +
+                                                   QStringLiteral(" WHERE C0 = ?"),
+                                               {row[2]})
+                                  .value_or(QVariant())
+                                  .toByteArray();
+                out.push_back(r);
+            }
+        } catch (const DatabaseError&) {
+        }
+        return out;
     }
 
     QStringList dropFiles(const QString& prefix) const
     {
-        return QDir(folder.path() + QStringLiteral("Messages")).entryList({prefix + u'*'},
-                                                                         QDir::Files);
+        return QDir(folder.path() + QStringLiteral("Messages"))
+            .entryList({prefix + u'*'}, QDir::Files);
     }
 
     TestProgramFolder folder;
@@ -113,8 +150,8 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     // quick (a fresh source delivers its first audio only after a second or more).
     QProcess keepAlive1;
     QProcess keepAlive2;
-    for (auto [reader, source] : {std::pair{&keepAlive1, "line1.monitor"},
-                                  std::pair{&keepAlive2, "line2.monitor"}}) {
+    for (auto [reader, source] :
+         {std::pair{&keepAlive1, "line1.monitor"}, std::pair{&keepAlive2, "line2.monitor"}}) {
         reader->setStandardOutputFile(QProcess::nullDevice());
         reader->start(QStringLiteral("parec"), {QStringLiteral("-d"), QString::fromLatin1(source),
                                                 QStringLiteral("--latency-msec=50")});
@@ -134,10 +171,11 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     ASSERT_TRUE(line1.waitForFinished(40000));
     ASSERT_TRUE(line2.waitForFinished(40000));
 
-    // The run ends after the hang time of silence and up to a buffer more.
+    // The run ends after the hang time of silence and up to a buffer more; the queue pump then
+    // stores the handed-off recording.
     QElapsedTimer waited;
     waited.start();
-    while (dropFiles(QStringLiteral("M1_")).isEmpty() && waited.elapsed() < 20000)
+    while (recordingsOf(QStringLiteral("101")).empty() && waited.elapsed() < 30000)
         QThread::msleep(200);
 
     ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
@@ -148,36 +186,29 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     keepAlive1.waitForFinished(3000);
     keepAlive2.waitForFinished(3000);
 
-    const QStringList messages = dropFiles(QStringLiteral("M1_"));
-    const QStringList audio = dropFiles(QStringLiteral("A1_"));
-    ASSERT_EQ(messages.size(), 1) << messages.join(u' ').toStdString();
-    ASSERT_EQ(audio.size(), 1);
-    QFile messageFile(folder.path() + QStringLiteral("Messages/") + messages[0]);
-    ASSERT_TRUE(messageFile.open(QIODevice::ReadOnly));
-    const auto message = LineFiles::RecordingMessage::parse(messageFile.readAll());
-    ASSERT_TRUE(message);
-    EXPECT_EQ(message->lineId, QStringLiteral("101"));
-    EXPECT_EQ(message->lineType, 0);
-    EXPECT_EQ(message->audioFile, audio[0]);
-    EXPECT_EQ(message->audioFile.mid(1), messages[0].mid(1).replace(QStringLiteral(".msg"),
-                                                                    QStringLiteral(".wav")));
-
+    // Exactly one recording of line 1, stored with its audio; its hand-off files are gone.
+    const auto rows = recordingsOf(QStringLiteral("101"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].kind, QStringLiteral("0"));
+    EXPECT_TRUE(rows[0].duration.startsWith(QStringLiteral("00:00:")));
+    EXPECT_TRUE(dropFiles(QStringLiteral("M1_")).isEmpty());
+    EXPECT_TRUE(dropFiles(QStringLiteral("A1_")).isEmpty());
     TWave recorded;
-    recorded.LoadFromFile(folder.path() + QStringLiteral("Messages/") + audio[0]);
+    recorded.setImage(rows[0].audio);
     ASSERT_TRUE(recorded.Valid());
     EXPECT_EQ(recorded.PCMFormat(), TPCMFormat::Mono8Bit8000Hz);
     EXPECT_GE(recorded.Length(), 12000);
+    EXPECT_EQ(rows[0].duration, Calculeazadurata(recorded.Length()));
     EXPECT_GT(matchingShare(recorded.samples().toByteArray(), speech), 0.99);
-    // The duration line is the recording's own length.
-    EXPECT_EQ(message->duration.left(6), QStringLiteral("00:00:"));
 
     // The continuous line holds the same speech in its open segment, or (when a five-minute
-    // boundary passed meanwhile) handed it off as a recording of its own.
+    // boundary passed meanwhile) stored it as a recording of its own.
     TWave line2Audio;
-    const QStringList line2Drop = dropFiles(QStringLiteral("A2_"));
-    line2Audio.LoadFromFile(line2Drop.isEmpty()
-                                ? QString(folder.path() + QStringLiteral("Temp/Channel 2.wav"))
-                                : QString(folder.path() + QStringLiteral("Messages/") + line2Drop[0]));
+    const auto continuous = recordingsOf(QStringLiteral("102"));
+    if (continuous.empty())
+        line2Audio.LoadFromFile(folder.path() + QStringLiteral("Temp/Channel 2.wav"));
+    else
+        line2Audio.setImage(continuous[0].audio);
     EXPECT_GT(matchingShare(line2Audio.samples().toByteArray(), speech), 0.99);
 }
 

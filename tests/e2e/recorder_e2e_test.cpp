@@ -6,8 +6,6 @@
 #include "recorderprocess.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -15,11 +13,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <csignal>
+#include <gtest/gtest.h>
 
 namespace {
-
 
 class RecorderEndToEndTest : public ::testing::Test
 {
@@ -32,10 +29,10 @@ protected:
 
     void createDatabaseWithoutRecords()
     {
-        const auto init = runProgram(folder.path() + QStringLiteral("calvetra-admin"),
-                                     {QStringLiteral("init"), QStringLiteral("--password-file"),
-                                      QStringLiteral("-")},
-                                     "pw\n");
+        const auto init = runProgram(
+            folder.path() + QStringLiteral("calvetra-admin"),
+            {QStringLiteral("init"), QStringLiteral("--password-file"), QStringLiteral("-")},
+            "pw\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.constData();
     }
 
@@ -173,8 +170,7 @@ TEST_F(RecorderEndToEndTest, RefusesToRunWithoutItsMainDatabase)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const auto run =
-        runProgram(folder.path() + QStringLiteral("Calvetra"), {}, {}, 30000, env);
+    const auto run = runProgram(folder.path() + QStringLiteral("Calvetra"), {}, {}, 30000, env);
     EXPECT_FALSE(run.crashed);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains("MainDatabase.dbe")) << run.err.constData();
@@ -182,8 +178,8 @@ TEST_F(RecorderEndToEndTest, RefusesToRunWithoutItsMainDatabase)
 
 TEST_F(RecorderEndToEndTest, AnswersVersionAndHelp)
 {
-    const auto version = runProgram(folder.path() + QStringLiteral("Calvetra"),
-                                    {QStringLiteral("--version")});
+    const auto version =
+        runProgram(folder.path() + QStringLiteral("Calvetra"), {QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_TRUE(version.out.contains("Calvetra 2.5")) << version.out.constData();
     const auto help =

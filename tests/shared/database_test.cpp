@@ -1,12 +1,11 @@
 #include "database.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,7 +54,8 @@ TEST_F(DatabaseTest, WrongPasswordFailsNamingTheFileAndChangesNothing)
     db.close();
     const QByteArray before = fileBytes(path);
 
-    Database other(QStringLiteral("CalvetraDatabase"), DatabaseKey::derive(QStringLiteral("wrong")));
+    Database other(QStringLiteral("CalvetraDatabase"),
+                   DatabaseKey::derive(QStringLiteral("wrong")));
     for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing}) {
         try {
             other.open(path, mode);

@@ -57,8 +57,7 @@ TEST_F(SettingsStoreTest, AnEmptyColumnOfAPresentRowReadsAsTheZeroValue)
     EXPECT_TRUE(s.Param_Exists(QStringLiteral("Record channel1")));
     // Stored as an integer: the boolean column is empty.
     EXPECT_FALSE(s.GetParam_Boolean(QStringLiteral("Record channel1"), true));
-    EXPECT_EQ(s.GetParam_String(QStringLiteral("Record channel1"), QStringLiteral("d")),
-              QString());
+    EXPECT_EQ(s.GetParam_String(QStringLiteral("Record channel1"), QStringLiteral("d")), QString());
     EXPECT_EQ(s.GetParam_DateTime(QStringLiteral("Record channel1"), QDateTime::currentDateTime()),
               SettingsStore::zeroDateTime());
 }
@@ -74,7 +73,8 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsInItsOwnColumn)
     EXPECT_TRUE(s.SetParam_DateTime(QStringLiteral("Last restart"), when));
     EXPECT_TRUE(s.SetParam_Memo(QStringLiteral("M"), QStringLiteral("ă\r\nî")));
 
-    EXPECT_EQ(s.GetParam_String(QStringLiteral("Orvane IP address"), {}), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(s.GetParam_String(QStringLiteral("Orvane IP address"), {}),
+              QStringLiteral("10.0.0.9"));
     EXPECT_EQ(s.GetParam_Float(QStringLiteral("F"), 0), 0.1);
     EXPECT_TRUE(s.GetParam_Boolean(QStringLiteral("Close in Tray"), false));
     EXPECT_EQ(s.GetParam_Date(QStringLiteral("D"), {}), when.date());
@@ -82,9 +82,10 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsInItsOwnColumn)
     EXPECT_EQ(s.GetParam_DateTime(QStringLiteral("Last restart"), {}), when);
     EXPECT_EQ(s.GetParam_Memo(QStringLiteral("M"), {}), QStringLiteral("ă\r\nî"));
     // Administrators read the stored forms as plain text.
-    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT cx7 FROM Parameters WHERE cxn = 'Last restart'"))
-                  ->toString(),
-              QStringLiteral("2026-12-18T23:59:58"));
+    EXPECT_EQ(
+        db.selectValue(QStringLiteral("SELECT cx7 FROM Parameters WHERE cxn = 'Last restart'"))
+            ->toString(),
+        QStringLiteral("2026-12-18T23:59:58"));
 }
 
 TEST_F(SettingsStoreTest, NameFromOutsideCannotChangeTheQuery)

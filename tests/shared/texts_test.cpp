@@ -12,11 +12,8 @@ TEST(DurationTextTest, MillisecondsAndSecondsBecomeHoursMinutesSeconds)
         qint64 ms;
         const char* text;
     } cases[] = {
-        {0, "00:00:00"},
-        {999, "00:00:00"},
-        {59999, "00:00:59"},
-        {3725400, "01:02:05"},
-        {360000000, "100:00:00"},
+        {0, "00:00:00"},       {999, "00:00:00"},        {59999, "00:00:59"},
+        {3725400, "01:02:05"}, {360000000, "100:00:00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Calculeazadurata(c.ms), QString::fromLatin1(c.text)) << c.ms;

@@ -7,7 +7,8 @@ class ManualClock final : public Clock
 {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2024, 3, 14), QTime(10, 0)))
-        : m_now(std::move(start)) {}
+        : m_now(std::move(start))
+    {}
 
     QDateTime now() const override { return m_now; }
     qint64 monotonicMs() const override { return m_monotonicMs; }

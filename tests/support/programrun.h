@@ -14,6 +14,6 @@ struct ProgramRun
     QByteArray err;
 };
 
-ProgramRun runProgram(const QString& program, const QStringList& args,
-                      const QByteArray& input = {}, int timeoutMs = 60000,
+ProgramRun runProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
+                      int timeoutMs = 60000,
                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());

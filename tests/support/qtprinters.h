@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
-
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os)

@@ -4,9 +4,8 @@
 #include "programrun.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,9 +22,9 @@ protected:
     }
     void init()
     {
-        const auto run = admin({QStringLiteral("init"), QStringLiteral("--password-file"),
-                                QStringLiteral("-")},
-                               "s3cret pass\n");
+        const auto run =
+            admin({QStringLiteral("init"), QStringLiteral("--password-file"), QStringLiteral("-")},
+                  "s3cret pass\n");
         ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     }
     QStringList lines(const ProgramRun& run) const
@@ -57,9 +56,9 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
     EXPECT_EQ(users[0][2].toString(), QStringLiteral("Administrator"));
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("s3cret pass"), users[0][1].toString()));
     EXPECT_EQ(users[0][3].toInt(), 25);
-    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT C1 FROM Translate WHERE C0 = 'ID0000'"))
-                  ->toString(),
-              QStringLiteral("Română\r\nEnglish"));
+    EXPECT_EQ(
+        db.selectValue(QStringLiteral("SELECT C1 FROM Translate WHERE C0 = 'ID0000'"))->toString(),
+        QStringLiteral("Română\r\nEnglish"));
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(), 2);
 }
 
@@ -78,8 +77,8 @@ TEST_F(AdminTest, InitNeverTouchesAnExistingDatabase)
 
 TEST_F(AdminTest, GeneratedPasswordIsPrintedOnceAndLogsIn)
 {
-    const auto run = admin({QStringLiteral("init"), QStringLiteral("--admin"),
-                            QStringLiteral("boss")});
+    const auto run =
+        admin({QStringLiteral("init"), QStringLiteral("--admin"), QStringLiteral("boss")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     const QString out = QString::fromUtf8(run.out);
     const QString marker = QStringLiteral("password of user boss: ");
@@ -102,16 +101,20 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
         const char* value;
         const char* readBack;
     } cases[] = {
-        {"string", "127.0.0.1", "127.0.0.1"}, {"integer", "-42", "-42"},
-        {"float", "2.5", "2.5"},              {"boolean", "true", "true"},
-        {"date", "2024-10-31", "2024-10-31"}, {"time", "23:59:30", "23:59:30"},
+        {"string", "127.0.0.1", "127.0.0.1"},
+        {"integer", "-42", "-42"},
+        {"float", "2.5", "2.5"},
+        {"boolean", "true", "true"},
+        {"date", "2024-10-31", "2024-10-31"},
+        {"time", "23:59:30", "23:59:30"},
         {"datetime", "2024-10-31T23:59:30", "2024-10-31T23:59:30"},
         {"memo", "two words", "two words"},
     };
     for (const auto& c : cases) {
         const QString type = QString::fromLatin1(c.type);
         const QString name = QStringLiteral("Setting ") + type;
-        ASSERT_EQ(admin({QStringLiteral("set"), type, name, QString::fromUtf8(c.value)}).exitCode, 0)
+        ASSERT_EQ(admin({QStringLiteral("set"), type, name, QString::fromUtf8(c.value)}).exitCode,
+                  0)
             << c.type;
         const auto got = admin({QStringLiteral("get"), type, name.toUpper()});
         EXPECT_EQ(got.exitCode, 0);
@@ -137,8 +140,8 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
 TEST_F(AdminTest, SqlOnlyReadsAndKeyOpensTheFiles)
 {
     init();
-    const auto del = admin({QStringLiteral("sql"), folder.mainDatabase(),
-                            QStringLiteral("DELETE FROM Users")});
+    const auto del =
+        admin({QStringLiteral("sql"), folder.mainDatabase(), QStringLiteral("DELETE FROM Users")});
     EXPECT_EQ(del.exitCode, 3);
     const auto count = admin({QStringLiteral("sql"), folder.mainDatabase(),
                               QStringLiteral("SELECT count(*) FROM Users")});

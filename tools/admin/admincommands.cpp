@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <openssl/rand.h>
 
 namespace {
@@ -141,10 +140,10 @@ enum class SettingType
 
 std::optional<SettingType> parseType(const QString& name)
 {
-    static const QStringList names = {
-        QStringLiteral("string"), QStringLiteral("integer"),  QStringLiteral("float"),
-        QStringLiteral("boolean"), QStringLiteral("date"),    QStringLiteral("time"),
-        QStringLiteral("datetime"), QStringLiteral("memo")};
+    static const QStringList names = {QStringLiteral("string"),   QStringLiteral("integer"),
+                                      QStringLiteral("float"),    QStringLiteral("boolean"),
+                                      QStringLiteral("date"),     QStringLiteral("time"),
+                                      QStringLiteral("datetime"), QStringLiteral("memo")};
     const qsizetype i = names.indexOf(name.toLower());
     if (i < 0)
         return std::nullopt;
@@ -235,7 +234,9 @@ int setSetting(AdminContext& ctx, const QStringList& args)
     SettingsStore s(main.db);
     const QString& name = args[1];
     const QString& text = args[2];
-    const auto bad = [&] { return ctx.err << "not a " << args[0] << " value: " << text << "\n", 2; };
+    const auto bad = [&] {
+        return ctx.err << "not a " << args[0] << " value: " << text << "\n", 2;
+    };
     bool ok = false;
     switch (*type) {
     case SettingType::String:

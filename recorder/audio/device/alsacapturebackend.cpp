@@ -1,14 +1,27 @@
 #include "alsacapturebackend.h"
 
 #include <algorithm>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 // The ring buffer holds at least this much, so that a capture thread held up for a moment
 // loses nothing, and periods are short, so that the bytes reach the thread soon after they
-// were captured.
+// were captured. (Longer periods would save wake-ups, but the pulse plugin asks the sound
+// server for fragments of a period, and longer fragments cut off more of the end of what
+// another client plays into the line.)
 constexpr unsigned kMinRingMs = 1000;
 constexpr unsigned kMaxPeriodMs = 50;
 } // namespace
+
+AlsaCaptureBackend::AlsaCaptureBackend() : m_wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+AlsaCaptureBackend::~AlsaCaptureBackend()
+{
+    m_pcm.close();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
 
 int AlsaCaptureBackend::open(const QString& deviceName, const WaveFormatRecord& format,
                              qsizetype bufferBytes, int bufferCount)
@@ -42,15 +55,32 @@ int AlsaCaptureBackend::restartAfter(int code)
 
 qint64 AlsaCaptureBackend::read(char* data, qint64 maxBytes, int timeoutMs)
 {
+    snd_pcm_t* pcm = m_pcm.handle();
     const snd_pcm_uframes_t frames = snd_pcm_uframes_t(maxBytes / m_pcm.bytesPerFrame());
     if (frames == 0)
         return 0;
-    const int ready = snd_pcm_wait(m_pcm.handle(), timeoutMs);
-    if (ready < 0)
-        return restartAfter(ready);
-    if (ready == 0)
+    // The wait is for all the frames asked for (the rest of the capture thread's buffer),
+    // not for the first period: the thread only hands over whole buffers, so waking it for
+    // every period would cost without use. Half the ring at most, so that nothing is
+    // overwritten meanwhile. Whatever has come when the wait ends early (timeout, wake-up)
+    // is taken all the same; without a timeout nothing is waited for: a pause or close takes
+    // what the device holds.
+    if (timeoutMs > 0) {
+        const snd_pcm_uframes_t wanted = std::clamp<snd_pcm_uframes_t>(
+            frames, 1, std::max<snd_pcm_uframes_t>(m_pcm.bufferFrames() / 2, 1));
+        const int ready = m_pcm.wait(timeoutMs, m_wakeFd, wanted);
+        if (ready < 0)
+            return restartAfter(ready);
+    }
+    // A non-blocking read of more than is there, while less than a period is there, takes
+    // nothing; so ask for no more than the device holds.
+    const snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm);
+    if (avail < 0)
+        return restartAfter(int(avail));
+    if (avail == 0)
         return 0;
-    const snd_pcm_sframes_t got = snd_pcm_readi(m_pcm.handle(), data, frames);
+    const snd_pcm_sframes_t got =
+        snd_pcm_readi(pcm, data, std::min(frames, snd_pcm_uframes_t(avail)));
     if (got == -EAGAIN)
         return 0;
     if (got < 0)
@@ -66,4 +96,14 @@ int AlsaCaptureBackend::stop()
 void AlsaCaptureBackend::close()
 {
     m_pcm.close();
+}
+
+void AlsaCaptureBackend::wakeUp()
+{
+    if (m_wakeFd < 0)
+        return;
+    const eventfd_t one = 1;
+    // The counter only fails to take 1 when it is about to overflow: then a wake-up is
+    // pending anyway.
+    [[maybe_unused]] const ssize_t written = ::write(m_wakeFd, &one, sizeof one);
 }

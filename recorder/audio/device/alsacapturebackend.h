@@ -7,12 +7,18 @@
 class AlsaCaptureBackend final : public CaptureBackend
 {
 public:
+    AlsaCaptureBackend();
+    ~AlsaCaptureBackend() override;
+    AlsaCaptureBackend(const AlsaCaptureBackend&) = delete;
+    AlsaCaptureBackend& operator=(const AlsaCaptureBackend&) = delete;
+
     int open(const QString& deviceName, const WaveFormatRecord& format, qsizetype bufferBytes,
              int bufferCount) override;
     int start() override;
     qint64 read(char* data, qint64 maxBytes, int timeoutMs) override;
     int stop() override;
     void close() override;
+    void wakeUp() override;
 
 private:
     // After an overrun the device is prepared again but stopped: capture goes on, the bytes
@@ -20,4 +26,7 @@ private:
     int restartAfter(int code);
 
     AlsaPcm m_pcm;
+    // An eventfd that wakeUp signals and read waits on besides the device; it lives as long
+    // as the backend, so that a wake-up never meets a closed descriptor.
+    int m_wakeFd = -1;
 };

@@ -1,5 +1,11 @@
 #include "alsapcm.h"
 
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <sys/eventfd.h>
+
 namespace {
 
 // The ALSA sample format of integer PCM; 8-bit PCM is unsigned, wider PCM signed
@@ -19,6 +25,22 @@ snd_pcm_format_t sampleFormat(const WaveFormatRecord& format)
         return SND_PCM_FORMAT_S32_LE;
     default:
         return SND_PCM_FORMAT_UNKNOWN;
+    }
+}
+
+// The error that a device in `state` reports when its descriptors signal an error, as
+// snd_pcm_wait maps it.
+int stateError(snd_pcm_state_t state)
+{
+    switch (state) {
+    case SND_PCM_STATE_XRUN:
+        return -EPIPE;
+    case SND_PCM_STATE_SUSPENDED:
+        return -ESTRPIPE;
+    case SND_PCM_STATE_DISCONNECTED:
+        return -ENODEV;
+    default:
+        return -EIO;
     }
 }
 
@@ -66,6 +88,8 @@ int AlsaPcm::configure(const WaveFormatRecord& format, unsigned bufferTimeUs, un
     m_canPause = snd_pcm_hw_params_can_pause(hw) != 0;
     snd_pcm_hw_params_get_buffer_size(hw, &m_bufferFrames);
     m_bytesPerFrame = format.channels * (format.bitsPerSample / 8);
+    m_rate = format.samplesPerSec;
+    snd_pcm_hw_params_get_rate(hw, &m_rate, nullptr);
 
     // Playback starts with the first frame written, so that a short wave is heard too.
     snd_pcm_sw_params_t* sw = nullptr;
@@ -77,6 +101,10 @@ int AlsaPcm::configure(const WaveFormatRecord& format, unsigned bufferTimeUs, un
         rc = snd_pcm_sw_params(m_pcm, sw);
     if (rc < 0)
         return rc;
+    // How much must be there before the device counts as ready (ALSA's default: a period).
+    m_availMin = 1;
+    if (snd_pcm_sw_params_get_avail_min(sw, &m_availMin) < 0 || m_availMin == 0)
+        m_availMin = 1;
     return snd_pcm_prepare(m_pcm);
 }
 
@@ -87,10 +115,71 @@ void AlsaPcm::close()
     m_pcm = nullptr;
 }
 
-int AlsaPcm::wait(int timeoutMs)
+int AlsaPcm::wait(int timeoutMs, int wakeFd, snd_pcm_uframes_t frames)
 {
-    const int rc = snd_pcm_wait(m_pcm, timeoutMs);
-    return rc < 0 ? recover(rc) : rc;
+    // snd_pcm_wait polls again at once as long as the descriptors signal but the device says
+    // it is not ready. ALSA's pulse plugin leaves its descriptor signalled while less than a
+    // period has come in (for seconds while a stream starts on a busy sound server), so
+    // snd_pcm_wait burns a whole core there. This loop waits the same way but sleeps instead.
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    const snd_pcm_uframes_t wanted = frames > 0 ? frames : m_availMin;
+    for (;;) {
+        const snd_pcm_sframes_t avail = snd_pcm_avail_update(m_pcm);
+        if (avail < 0)
+            return int(avail);
+        if (snd_pcm_uframes_t(avail) >= wanted)
+            return 1;
+        const qint64 remainingMs = deadline.remainingTime();
+        if (remainingMs <= 0)
+            return 0;
+        const int count = snd_pcm_poll_descriptors_count(m_pcm);
+        if (count < 0)
+            return count;
+        m_pollFds.resize(size_t(count) + 1);
+        int rc = snd_pcm_poll_descriptors(m_pcm, m_pollFds.data(), unsigned(count));
+        if (rc < 0)
+            return rc;
+        pollfd& wake = m_pollFds[size_t(count)];
+        wake = {wakeFd, POLLIN, 0};
+        rc = ::poll(m_pollFds.data(), nfds_t(count + 1), int(remainingMs));
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            return -errno;
+        }
+        if (rc == 0)
+            return 0;
+        if ((wake.revents & POLLIN) != 0) {
+            eventfd_t wakeUps = 0;
+            eventfd_read(wakeFd, &wakeUps);
+            return 0;
+        }
+        unsigned short revents = 0;
+        if (count > 0) {
+            rc = snd_pcm_poll_descriptors_revents(m_pcm, m_pollFds.data(), unsigned(count),
+                                                  &revents);
+            if (rc < 0)
+                return rc;
+        }
+        if ((revents & (POLLERR | POLLNVAL)) != 0)
+            return stateError(snd_pcm_state(m_pcm));
+        if ((revents & (POLLIN | POLLOUT)) != 0 && wanted <= m_availMin)
+            return 1;
+        // Signalled but not ready, or ready for a period while more frames are wanted: wait
+        // about as long as the missing frames take (still answering a wake-up), then look
+        // again. The descriptors may stay signalled meanwhile, so they are not polled.
+        const qint64 missing = qint64(wanted) - qint64(avail);
+        const qint64 rate = std::max<qint64>(m_rate, 1);
+        const qint64 sleepMs =
+            std::clamp<qint64>((missing * 1000 + rate - 1) / rate, 1, remainingMs);
+        wake.revents = 0;
+        rc = ::poll(&wake, 1, int(sleepMs));
+        if (rc > 0 && (wake.revents & POLLIN) != 0) {
+            eventfd_t wakeUps = 0;
+            eventfd_read(wakeFd, &wakeUps);
+            return 0;
+        }
+    }
 }
 
 int AlsaPcm::recover(int code)

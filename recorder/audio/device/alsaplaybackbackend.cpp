@@ -23,8 +23,10 @@ qint64 AlsaPlaybackBackend::write(const char* data, qint64 count, int timeoutMs)
     if (frames == 0)
         return 0;
     const int ready = m_pcm.wait(timeoutMs);
-    if (ready <= 0)
-        return ready;
+    if (ready < 0)
+        return m_pcm.recover(ready);
+    if (ready == 0)
+        return 0;
     const snd_pcm_sframes_t put = snd_pcm_writei(m_pcm.handle(), data, frames);
     if (put == -EAGAIN)
         return 0;

@@ -5,9 +5,9 @@
 #include <QString>
 
 // One capture device as the wave input layer drives it. The layer opens it on the owner's
-// thread and then hands it to its capture thread, which makes every further call; calls never
-// overlap. Results are 0 (or a byte count) on success and a negative errno-style code, as
-// ALSA returns them, on failure.
+// thread and then hands it to its capture thread, which makes every further call except
+// wakeUp; calls never overlap. Results are 0 (or a byte count) on success and a negative
+// errno-style code, as ALSA returns them, on failure.
 class CaptureBackend
 {
 public:
@@ -20,8 +20,13 @@ public:
     // Starts (or, after stop, restarts) capturing.
     virtual int start() = 0;
     // Copies up to `maxBytes` captured bytes (whole frames) into `data`, waiting at most
-    // `timeoutMs` for the first of them; 0 when none came in time.
+    // `timeoutMs` for them (a backend may return with fewer, as soon as there are any); 0
+    // when none came in time or wakeUp ended the wait first.
     virtual qint64 read(char* data, qint64 maxBytes, int timeoutMs) = 0;
+    // Any thread, as long as the backend exists: ends the wait of the read in progress, or of
+    // the next read if none is waiting, so that the capture thread sees a command at once. A
+    // backend without it lets reads run to their timeout.
+    virtual void wakeUp() {}
     // Stops capturing; bytes not yet read are dropped.
     virtual int stop() = 0;
     virtual void close() = 0;

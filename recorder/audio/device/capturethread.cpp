@@ -1,6 +1,7 @@
 #include "capturethread.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -16,16 +17,22 @@ CaptureThread::CaptureThread(std::unique_ptr<CaptureBackend> backend,
 
 void CaptureThread::setCapturing(bool capturing)
 {
-    std::lock_guard lock(m_mutex);
-    m_commands.capturing = capturing;
-    m_commanded.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.capturing = capturing;
+        m_commanded.notify_all();
+    }
+    m_backend->wakeUp();
 }
 
 void CaptureThread::requestClose()
 {
-    std::lock_guard lock(m_mutex);
-    m_commands.close = true;
-    m_commanded.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_commands.close = true;
+        m_commanded.notify_all();
+    }
+    m_backend->wakeUp();
 }
 
 CaptureThread::Commands CaptureThread::waitForCommands(bool idle)
@@ -111,7 +118,10 @@ void CaptureThread::run()
         if (!capturing)
             continue;
         const qint64 before = m_capturedBytes;
-        if (!readOnce(kReadWaitMs)) {
+        // The wait ends by the time the device would count as stalled.
+        const auto waitMs =
+            std::clamp<qint64>(kStallTimeoutMs - sinceBytes.elapsed(), 1, kReadWaitMs);
+        if (!readOnce(int(waitMs))) {
             failed = true;
         } else if (m_capturedBytes != before) {
             sinceBytes.restart();

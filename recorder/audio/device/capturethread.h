@@ -20,7 +20,9 @@
 class CaptureThread
 {
 public:
-    static constexpr int kReadWaitMs = 50;
+    // A read waits this long at most; commands end the wait at once (CaptureBackend::wakeUp),
+    // so the bound only matters for the stall check and for backends without a wake-up.
+    static constexpr int kReadWaitMs = 1000;
     static constexpr int kStallTimeoutMs = 5000;
 
     CaptureThread(std::unique_ptr<CaptureBackend> backend,

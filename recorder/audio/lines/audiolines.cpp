@@ -35,7 +35,9 @@ AudioLines::AudioLines(RecorderCore& core, std::function<QStringList()> captureD
                               folders.MessagesFolder,
                               Temp,
                               WaveTime,
-                              [&core](const QString& file) { core.queueRecordingFile(file); }};
+                              [&core](const QString& file) {
+                                  core.queueRecordingFile(file);
+                              }};
     for (int n = 1; n <= 8; ++n)
         m_lines[static_cast<size_t>(n - 1)] = std::make_unique<LineRecorder>(n, context, this);
 

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace LineFiles {
@@ -40,8 +39,14 @@ QString messageFileName(int line, const QString& code)
 
 QByteArray RecordingMessage::toBytes() const
 {
-    const QStringList lines = {FormatDT::date(date), FormatDT::time(time), lineId, duration,
-                               QString::number(lineType), lineId, audioFile, number};
+    const QStringList lines = {FormatDT::date(date),
+                               FormatDT::time(time),
+                               lineId,
+                               duration,
+                               QString::number(lineType),
+                               lineId,
+                               audioFile,
+                               number};
     QByteArray out;
     for (const QString& line : lines)
         out += line.toUtf8() + "\r\n";

@@ -4,7 +4,6 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
-
 #include <optional>
 
 // The files by which a line hands a finished recording to the archive, and by which an open
@@ -24,13 +23,13 @@ QString messageFileName(int line, const QString& code);
 // The eight lines of a message file.
 struct RecordingMessage
 {
-    QDate date;          // segment start
-    QTime time;          // segment start
-    QString lineId;      // "ID Channel" + n
-    QString duration;    // "hh:mm:ss" of the segment's length
-    int lineType = 0;    // 0 ... 8
-    QString audioFile;   // name of the audio file in the drop folder
-    QString number;      // eighth line, empty when a line writes it
+    QDate date;        // segment start
+    QTime time;        // segment start
+    QString lineId;    // "ID Channel" + n
+    QString duration;  // "hh:mm:ss" of the segment's length
+    int lineType = 0;  // 0 ... 8
+    QString audioFile; // name of the audio file in the drop folder
+    QString number;    // eighth line, empty when a line writes it
 
     // Eight lines, each ended by CR LF, as UTF-8 without a byte-order mark.
     QByteArray toBytes() const;

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <algorithm>
 
 namespace {
@@ -31,10 +30,18 @@ LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent
     m_TMCanal.setInterval(kRunStepDelayMs);
     m_TMCanal.setSingleShot(true);
     connect(&m_TMCanal, &QTimer::timeout, this, &LineRecorder::TMCanalTimer);
-    m_recorder->OnLevel = [this](TWaveAudioIO&, int level) { AudioRecorderLevel(level); };
-    m_recorder->OnActivate = [this](TWaveAudioIO&) { AudioRecorderActivate(); };
-    m_recorder->OnDeactivate = [this](TWaveAudioIO&) { Q_EMIT stateChanged(); };
-    m_recorder->OnError = [this](TWaveAudioIO&) { Q_EMIT deviceError(); };
+    m_recorder->OnLevel = [this](TWaveAudioIO&, int level) {
+        AudioRecorderLevel(level);
+    };
+    m_recorder->OnActivate = [this](TWaveAudioIO&) {
+        AudioRecorderActivate();
+    };
+    m_recorder->OnDeactivate = [this](TWaveAudioIO&) {
+        Q_EMIT stateChanged();
+    };
+    m_recorder->OnError = [this](TWaveAudioIO&) {
+        Q_EMIT deviceError();
+    };
 }
 
 LineRecorder::~LineRecorder() = default;
@@ -141,8 +148,8 @@ void LineRecorder::closeSegment()
     message.duration = Calculeazadurata(m_segment.Wave().Length());
     message.lineType = lineOptions().type;
     const QString code = m_context.ids.CodRec();
-    const auto closed = LineFiles::closeSegment(m_line, code, m_context.workFolder,
-                                                m_context.dropFolder, message);
+    const auto closed =
+        LineFiles::closeSegment(m_line, code, m_context.workFolder, m_context.dropFolder, message);
     if (m_context.queueRecording)
         m_context.queueRecording(closed.messageFile);
     Q_EMIT recordingClosed(closed.messageFile);
@@ -219,9 +226,9 @@ void LineRecorder::loadWorkFile()
     }
     // The file holds no segment of the line format: keep it aside under a new name, so that
     // whatever audio it holds is not overwritten, and start from the template.
-    const QString aside = m_context.workFolder + QStringLiteral("Channel %1.unreadable-%2.wav")
-                                                     .arg(m_line)
-                                                     .arg(m_context.ids.CodRec());
+    const QString aside =
+        m_context.workFolder +
+        QStringLiteral("Channel %1.unreadable-%2.wav").arg(m_line).arg(m_context.ids.CodRec());
     QFile::rename(path, aside);
     resetSegment();
 }

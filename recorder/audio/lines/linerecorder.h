@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTime>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 
@@ -67,8 +66,8 @@ public:
     // Start-up of the line: its segment start from the state file, its open segment from the
     // work file, then the recorder opened on `deviceId` when the line is active. A device id
     // below -1 means the line's device is not present: the line stays inactive.
-    void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate,
-               bool hasStateTime, int deviceId);
+    void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
+               int deviceId);
 
     // Level step: once per captured buffer, and once with 0 when the recorder closes.
     void AudioRecorderLevel(int level);

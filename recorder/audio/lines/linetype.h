@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTime>
-
 #include <vector>
 
 // What the line type index (0 ... 8) means: level-activated lines keep one recording per

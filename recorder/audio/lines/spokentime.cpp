@@ -35,8 +35,7 @@ std::vector<int> spokenTimeItems(const QString& timeText)
     return items;
 }
 
-void AdaugaOra(TWaveStreamAdapter& segment, const TWaveCollection& prompts,
-               const QString& timeText)
+void AdaugaOra(TWaveStreamAdapter& segment, const TWaveCollection& prompts, const QString& timeText)
 {
     for (int item : spokenTimeItems(timeText)) {
         if (item < prompts.Waves().Count())

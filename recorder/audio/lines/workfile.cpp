@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>

@@ -4,9 +4,8 @@
 #include "dayarchive.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 

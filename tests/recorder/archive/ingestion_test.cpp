@@ -10,10 +10,9 @@
 #include "recordingarchive.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,8 +40,13 @@ protected:
         EXPECT_TRUE(a.open(QIODevice::WriteOnly));
         a.write(audio);
         a.close();
-        LineFiles::RecordingMessage m{*FormatDT::parseDate(date), QTime(10, 0, 5), lineId,
-                                      QStringLiteral("00:00:12"), type, audioName, {}};
+        LineFiles::RecordingMessage m{*FormatDT::parseDate(date),
+                                      QTime(10, 0, 5),
+                                      lineId,
+                                      QStringLiteral("00:00:12"),
+                                      type,
+                                      audioName,
+                                      {}};
         const QString messageName = LineFiles::messageFileName(1, code);
         QFile f(drop + messageName);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -144,10 +148,10 @@ TEST_F(IngestionTest, AMatchedCallTakesTheRecordingAndKeepsItsCallValues)
     log.exec(callRow.arg(dayFile.table));
     log.close();
 
-    archive->ingestion().setCallMatcher([](const QString&, const QString&, const QString& p3,
-                                           const QString&, const QString&) {
-        return CallMatch{p3 == u"105" ? QStringLiteral("CALL1") : QString(), std::nullopt};
-    });
+    archive->ingestion().setCallMatcher(
+        [](const QString&, const QString&, const QString& p3, const QString&, const QString&) {
+            return CallMatch{p3 == u"105" ? QStringLiteral("CALL1") : QString(), std::nullopt};
+        });
     const QString msg = handOff(QStringLiteral("3"), QStringLiteral("105"), 7);
     ASSERT_EQ(archive->ingestion().Adaugamesaj(msg), RecordingIngestion::Outcome::Stored);
 
@@ -181,12 +185,14 @@ TEST_F(IngestionTest, LiveTableIsTrimmedAt301RowsNotAt300)
     const auto count = [&] {
         return main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""))->toInt();
     };
-    ASSERT_EQ(archive->ingestion().Adaugamesaj(handOff(QStringLiteral("4"), QStringLiteral("001"), 0)),
-              RecordingIngestion::Outcome::Stored);
+    ASSERT_EQ(
+        archive->ingestion().Adaugamesaj(handOff(QStringLiteral("4"), QStringLiteral("001"), 0)),
+        RecordingIngestion::Outcome::Stored);
     EXPECT_EQ(count(), 300);
     clock.advanceMs(5);
-    ASSERT_EQ(archive->ingestion().Adaugamesaj(handOff(QStringLiteral("5"), QStringLiteral("001"), 0)),
-              RecordingIngestion::Outcome::Stored);
+    ASSERT_EQ(
+        archive->ingestion().Adaugamesaj(handOff(QStringLiteral("5"), QStringLiteral("001"), 0)),
+        RecordingIngestion::Outcome::Stored);
     EXPECT_EQ(count(), 200);
 }
 
@@ -206,7 +212,8 @@ TEST_F(IngestionTest, PumpDropsAStaleEntryAndFindsAHandPlacedFile)
     const QString second = handOff(QStringLiteral("7"), QStringLiteral("001"), 0);
     pump.TMVerificaTimer();
     EXPECT_EQ(pump.period(), QueuePump::kBusyPeriodMs) << "a further file waits";
-    EXPECT_EQ(dropFolder(), (QStringList{LineFiles::audioFileName(1, QStringLiteral("7")), second}));
+    EXPECT_EQ(dropFolder(),
+              (QStringList{LineFiles::audioFileName(1, QStringLiteral("7")), second}));
     pump.TMVerificaTimer();
     EXPECT_EQ(pump.period(), QueuePump::kIdlePeriodMs);
     EXPECT_TRUE(dropFolder().isEmpty());
@@ -261,8 +268,13 @@ TEST_F(IngestionTest, AudioNameFromTheMessageFileNeverLeavesTheDropFolder)
     ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
     keep.write("not a recording");
     keep.close();
-    LineFiles::RecordingMessage m{QDate(2024, 3, 14), QTime(10, 0, 5), QStringLiteral("001"),
-                                  QStringLiteral("00:00:12"), 0, QStringLiteral("../keep.wav"), {}};
+    LineFiles::RecordingMessage m{QDate(2024, 3, 14),
+                                  QTime(10, 0, 5),
+                                  QStringLiteral("001"),
+                                  QStringLiteral("00:00:12"),
+                                  0,
+                                  QStringLiteral("../keep.wav"),
+                                  {}};
     QFile f(core.folders().MessagesFolder + QStringLiteral("M1_x.msg"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(m.toBytes());

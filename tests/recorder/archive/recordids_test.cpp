@@ -1,10 +1,9 @@
 #include "manualclock.h"
 #include "recordids.h"
 
-#include <gtest/gtest.h>
-
 #include <QRegularExpression>
 #include <QSet>
+#include <gtest/gtest.h>
 
 namespace {
 

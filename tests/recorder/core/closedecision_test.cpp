@@ -2,7 +2,6 @@
 #include "runningconfig.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {

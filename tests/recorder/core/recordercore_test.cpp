@@ -6,11 +6,10 @@
 #include "settingsstore.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <gtest/gtest.h>
 
 namespace {
 

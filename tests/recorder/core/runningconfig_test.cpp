@@ -70,11 +70,8 @@ TEST_F(RunningConfigTest, SearchWindowsFromSeconds)
         int seconds;
         QTime window;
     } cases[] = {
-        {300, QTime(0, 5, 0)},
-        {90, QTime(0, 1, 30)},
-        {86399, QTime(23, 59, 59)},
-        {86400, QTime(0, 1, 30)},
-        {-5, QTime(0, 1, 30)},
+        {300, QTime(0, 5, 0)},    {90, QTime(0, 1, 30)}, {86399, QTime(23, 59, 59)},
+        {86400, QTime(0, 1, 30)}, {-5, QTime(0, 1, 30)},
     };
     for (const auto& c : cases) {
         s.SetParam_Integer(QStringLiteral("Search P"), c.seconds);

@@ -1,7 +1,6 @@
 #include "startupsequence.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <vector>
 
@@ -20,7 +19,9 @@ TEST(StartupSequenceTest, StepsRunInSequenceOrderWhateverTheOrderOfAdding)
 
 TEST(StartupSequenceTest, OnlyTheCallListSettingsAndConnectionStepsMayFailAndGoOn)
 {
-    const auto fail = [] { throw std::runtime_error("x"); };
+    const auto fail = [] {
+        throw std::runtime_error("x");
+    };
     for (auto passedOver : {StartupStep::OpenRecords, StartupStep::DisplaySettings,
                             StartupStep::SearchWindows, StartupStep::ServerConnection}) {
         StartupSequence seq;

@@ -4,14 +4,13 @@
 #include "tdispecerat.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 

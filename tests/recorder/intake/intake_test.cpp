@@ -11,9 +11,8 @@
 #include "recordercore.h"
 #include "testprogramfolder.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -160,9 +159,13 @@ protected:
             "INSERT INTO %1 (C1, C2, C3, C5, C7, C9, C10, C11, C12, CNP) VALUES (?, ?, ?, ?, "
             "'00:00:30', ?, ?, 1, ?, ?)");
         const QString id = QString::fromLatin1(lineId);
-        const QVariantList values{QDate(2024, 3, 14), QString::fromLatin1(time), id,
+        const QVariantList values{QDate(2024, 3, 14),
+                                  QString::fromLatin1(time),
+                                  id,
                                   QString::fromLatin1(kind) == u"8" ? id : QString(),
-                                  QString::fromLatin1(recordingId), QString::fromLatin1(kind), id,
+                                  QString::fromLatin1(recordingId),
+                                  QString::fromLatin1(kind),
+                                  id,
                                   QString::fromLatin1(cnp)};
         core.connections().main.exec(sql.arg(QStringLiteral("\"Records\"")), values);
         dayArchive().exec(sql.arg(QStringLiteral("Rec_20240314")), values);
@@ -214,7 +217,8 @@ TEST_F(IntakeTest, ACallWithoutRecordingsBecomesANewCallRecordInBothTables)
 TEST_F(IntakeTest, AnArchiveFileWithoutTheDaysTableGetsItAndTheCall)
 {
     const auto file = core.paths().callArchive(QDate(2024, 3, 14));
-    DayArchive::openForWriting(day, file.file, QStringLiteral("Other"), ArchiveSchema::callRecord());
+    DayArchive::openForWriting(day, file.file, QStringLiteral("Other"),
+                               ArchiveSchema::callRecord());
     day.close();
     intake.adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
     EXPECT_EQ(rows(dayArchive(false), QStringLiteral("Rec_20240314")).size(), 1u);
@@ -224,13 +228,13 @@ TEST_F(IntakeTest, ACallIsMergedIntoEveryRecordingOfItsLineInTheWindow)
 {
     storeRecording("10:00:05", "105", "7", "R1", "K1");
     storeRecording("10:01:30", "105", "7", "R2", "K2");
-    storeRecording("10:00:30", "106", "7", "R3", "K3");   // another extension
-    storeRecording("10:30:00", "105", "7", "R4", "K4");   // outside the window
+    storeRecording("10:00:30", "106", "7", "R3", "K3"); // another extension
+    storeRecording("10:30:00", "105", "7", "R4", "K4"); // outside the window
     intake.adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
 
     for (Database* db : {&core.connections().main, &dayArchive(false)}) {
-        const auto all = rows(*db, db == &day ? QStringLiteral("Rec_20240314")
-                                              : QStringLiteral("Records"));
+        const auto all =
+            rows(*db, db == &day ? QStringLiteral("Rec_20240314") : QStringLiteral("Records"));
         ASSERT_EQ(all.size(), 4u);
         for (int i : {0, 1}) {
             EXPECT_EQ(all[static_cast<size_t>(i)][1].toString(), QStringLiteral("0744"));
@@ -250,8 +254,9 @@ protected:
     void storeCall(const char* time, const char* duration, const char* recordingId = "")
     {
         dayArchive().exec(
-            QStringLiteral("INSERT INTO Rec_20240314 (C1, C2, C3, C4, C5, C6, C8, C9, C10, CNP) "
-                           "VALUES ('2024-03-14', ?, '105', '0744', 'T1', ?, 'Intrare', ?, '1', ?)"),
+            QStringLiteral(
+                "INSERT INTO Rec_20240314 (C1, C2, C3, C4, C5, C6, C8, C9, C10, CNP) "
+                "VALUES ('2024-03-14', ?, '105', '0744', 'T1', ?, 'Intrare', ?, '1', ?)"),
             {QString::fromLatin1(time), QString::fromLatin1(duration),
              QString::fromLatin1(recordingId),
              QString(QStringLiteral("CALL-") + QString::fromLatin1(time))});

@@ -61,8 +61,10 @@ public:
     {
         std::unique_lock lock(m_device->mutex);
         m_device->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
-            return !m_device->pending.isEmpty() || m_device->failCode != 0;
+            return !m_device->pending.isEmpty() || m_device->failCode != 0 ||
+                   m_device->wakeUpPending;
         });
+        m_device->wakeUpPending = false;
         if (m_device->failCode != 0)
             return m_device->failCode;
         const qint64 count = std::min<qint64>(maxBytes, m_device->pending.size());
@@ -81,6 +83,12 @@ public:
         std::unique_lock lock(m_device->mutex);
         m_device->changed.wait(lock, [&] { return !m_device->closeBlocks; });
         ++m_device->closes;
+    }
+    void wakeUp() override
+    {
+        std::lock_guard lock(m_device->mutex);
+        m_device->wakeUpPending = true;
+        m_device->changed.notify_all();
     }
 
 private:

@@ -1,10 +1,9 @@
 #include "linefiles.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -33,8 +32,9 @@ TEST(LineFilesTest, MessageFileIsEightCrLfLinesAndParsesBack)
     m.duration = QStringLiteral("00:00:12");
     m.lineType = 3;
     m.audioFile = QStringLiteral("A2_1.wav");
-    EXPECT_EQ(m.toBytes(),
-              QByteArray("2024-03-05\r\n09:05:07\r\n002\r\n00:00:12\r\n3\r\n002\r\nA2_1.wav\r\n\r\n"));
+    EXPECT_EQ(
+        m.toBytes(),
+        QByteArray("2024-03-05\r\n09:05:07\r\n002\r\n00:00:12\r\n3\r\n002\r\nA2_1.wav\r\n\r\n"));
     const auto back = LineFiles::RecordingMessage::parse(m.toBytes());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->date, m.date);
@@ -42,8 +42,9 @@ TEST(LineFilesTest, MessageFileIsEightCrLfLinesAndParsesBack)
     EXPECT_EQ(back->lineType, 3);
     EXPECT_EQ(back->audioFile, m.audioFile);
 
-    for (const char* bad : {"", "2024-03-05\r\n", "05.03.2024\r\n09:05:07\r\na\r\nb\r\n0\r\na\r\nf\r\n\r\n",
-                            "2024-03-05\r\n09:05:07\r\na\r\nb\r\nx\r\na\r\nf\r\n\r\n"})
+    for (const char* bad :
+         {"", "2024-03-05\r\n", "05.03.2024\r\n09:05:07\r\na\r\nb\r\n0\r\na\r\nf\r\n\r\n",
+          "2024-03-05\r\n09:05:07\r\na\r\nb\r\nx\r\na\r\nf\r\n\r\n"})
         EXPECT_FALSE(LineFiles::RecordingMessage::parse(QByteArray(bad))) << bad;
 }
 
@@ -59,8 +60,9 @@ TEST(LineFilesTest, StateFileKeepsOtherLinesAndMissingSectionsReadAsNothing)
     EXPECT_EQ(state.recordingDate(1), QDate(2024, 3, 7));
     EXPECT_EQ(state.recordingDate(2), QDate(2024, 3, 6));
     EXPECT_FALSE(state.recordingDate(4));
-    EXPECT_TRUE(readAll(dir.filePath(LineFiles::kStateFileName))
-                    .startsWith("[Channel 1]\r\nRecording time=12:00:00\r\nRecording date=2024-03-07\r\n"));
+    EXPECT_TRUE(
+        readAll(dir.filePath(LineFiles::kStateFileName))
+            .startsWith("[Channel 1]\r\nRecording time=12:00:00\r\nRecording date=2024-03-07\r\n"));
 }
 
 class CloseSegmentTest : public ::testing::Test
@@ -77,8 +79,13 @@ protected:
     QTemporaryDir dir;
     QString work = dir.path() + QStringLiteral("/Temp/");
     QString drop = dir.path() + QStringLiteral("/Messages/");
-    LineFiles::RecordingMessage message{QDate(2024, 3, 5), QTime(9, 5, 7), QStringLiteral("002"),
-                                        QStringLiteral("00:00:12"), 0, {}, {}};
+    LineFiles::RecordingMessage message{QDate(2024, 3, 5),
+                                        QTime(9, 5, 7),
+                                        QStringLiteral("002"),
+                                        QStringLiteral("00:00:12"),
+                                        0,
+                                        {},
+                                        {}};
 };
 
 TEST_F(CloseSegmentTest, AudioThenMessageAppearAndTheWorkFileGoes)

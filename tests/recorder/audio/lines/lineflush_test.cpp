@@ -12,12 +12,11 @@
 #include "testprogramfolder.h"
 #include "wavecollection.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -35,8 +34,10 @@ TEST(LineFlushTest, ClosingDuringSpeechHandsOffTheKeptRun)
     silentTemplate.Wave().setImage(lineTemplateImage());
     TWaveCollection prompts;
     QStringList queued;
-    const LineContext context{clock, config, ids, work, drop, silentTemplate, prompts,
-                              [&](const QString& f) { queued << f; }};
+    const LineContext context{
+        clock, config, ids, work, drop, silentTemplate, prompts, [&](const QString& f) {
+            queued << f;
+        }};
     LineRecorder line(1, context);
     auto device = std::make_shared<FakeCaptureDevice>();
     line.AudioRecorder().SetBackendFactory(fakeCaptureFactory(device));

@@ -10,11 +10,10 @@
 #include "segmentappend.h"
 #include "wavecollection.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -105,8 +104,10 @@ protected:
     TWaveStorage silentTemplate;
     TWaveCollection prompts;
     QStringList queued;
-    LineContext context{clock, config, ids, work, drop, silentTemplate, prompts,
-                        [this](const QString& f) { queued << f; }};
+    LineContext context{
+        clock, config, ids, work, drop, silentTemplate, prompts, [this](const QString& f) {
+            queued << f;
+        }};
     QByteArray run;
 };
 

@@ -3,10 +3,9 @@
 #include "wave.h"
 #include "workfile.h"
 
-#include <gtest/gtest.h>
-
 #include <QFile>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 namespace {
 
