@@ -14,14 +14,7 @@ repo_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out_dir="${1:-$repo_dir/data/demo}"
 
 ensure_tools() {
-    if command -v espeak-ng >/dev/null 2>&1 && command -v sox >/dev/null 2>&1; then
-        return
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    if ! apt-get install -y espeak-ng sox; then
-        apt-get update
-        apt-get install -y espeak-ng sox
-    fi
+    bash "$repo_dir/tools/install-packages.sh" espeak-ng sox
 }
 
 speed_wpm=160

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "settingsfixture.h"
 #include "settingsstore.h"
 #include "testprogramfolder.h"
 
@@ -6,18 +7,7 @@
 
 namespace {
 
-class SettingsStoreTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        db.open(folder.path() + QStringLiteral("main.dbe"), Database::OpenMode::CreateIfMissing);
-    }
-
-    TestProgramFolder folder;
-    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
-    SettingsStore s{db};
-};
+using SettingsStoreTest = SettingsFixture;
 
 TEST_F(SettingsStoreTest, FirstCallOfAnyOperationCreatesParameters)
 {

@@ -1,5 +1,6 @@
 #include "database.h"
 #include "runningconfig.h"
+#include "settingsfixture.h"
 #include "settingsstore.h"
 #include "testprogramfolder.h"
 
@@ -7,18 +8,7 @@
 
 namespace {
 
-class RunningConfigTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        db.open(folder.path() + QStringLiteral("main.dbe"), Database::OpenMode::CreateIfMissing);
-    }
-
-    TestProgramFolder folder;
-    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
-    SettingsStore s{db};
-};
+using RunningConfigTest = SettingsFixture;
 
 TEST_F(RunningConfigTest, EmptyStoreKeepsTheStartValues)
 {
