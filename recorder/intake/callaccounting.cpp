@@ -97,10 +97,14 @@ void CallAccounting::ClientSocket1Error()
 void CallAccounting::ClientSocket1Data()
 {
     const auto received = m_receiver.receive(m_client.Read().toUtf8());
-    m_core.SmdrLineQueue.append(received.lines);
     if (received.droppedLines > 0)
         m_core.Evenimente(QStringLiteral("call-detail line longer than %1 bytes dropped")
                               .arg(LineReceiver::kMaxLineBytes));
+    if (const int dropped =
+            queueCallDetailLines(m_core.SmdrLineQueue, received.lines, kMaxQueuedLines))
+        m_core.Evenimente(QStringLiteral("%1 call-detail lines dropped: %2 lines wait already")
+                              .arg(dropped)
+                              .arg(kMaxQueuedLines));
     if (!received.lines.isEmpty() && m_archive.pump().period() == QueuePump::kIdlePeriodMs)
         m_archive.pump().setPeriod(1000);
 }

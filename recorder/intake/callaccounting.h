@@ -22,6 +22,8 @@ public:
     static constexpr int kFirstPeriodMs = 10000;
     static constexpr int kPeriodMs = 60000;
     static constexpr int kRetryPeriodMs = 30000;
+    // About three hours of lines at the pump's pace of ten a second.
+    static constexpr qsizetype kMaxQueuedLines = 100000;
 
     CallAccounting(RecorderCore& core, RecordingArchive& archive, QObject* parent = nullptr);
 

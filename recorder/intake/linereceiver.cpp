@@ -1,5 +1,7 @@
 #include "linereceiver.h"
 
+#include "calldetailline.h"
+
 LineReceiver::Result LineReceiver::receive(const QByteArray& chunk)
 {
     Result result;
@@ -36,4 +38,19 @@ void LineReceiver::reset()
     m_pending.clear();
     m_discarding = false;
     m_lastWasCr = false;
+}
+
+int queueCallDetailLines(QStringList& queue, const QStringList& lines, qsizetype maxQueued)
+{
+    int dropped = 0;
+    for (const QString& line : lines) {
+        if (!line.contains(CallDetailLine::kMarker))
+            continue;
+        if (queue.size() >= maxQueued) {
+            ++dropped;
+            continue;
+        }
+        queue << line;
+    }
+    return dropped;
 }

@@ -31,3 +31,9 @@ private:
     bool m_discarding = false; // inside a line that grew too long
     bool m_lastWasCr = false;  // a CR ended the previous chunk: a leading LF belongs to it
 };
+
+// Appends the received call-detail lines to the queue the pump drains. Lines without the
+// call-detail marker are left out (the intake would ignore them), and the queue never holds
+// more than `maxQueued` lines, so a peer that floods the connection cannot exhaust memory.
+// Returns how many call-detail lines were dropped because the queue was full.
+int queueCallDetailLines(QStringList& queue, const QStringList& lines, qsizetype maxQueued);

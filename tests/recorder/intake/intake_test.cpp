@@ -92,6 +92,16 @@ TEST(LineReceiverTest, HoldsBackAPartialLineAndDropsOneThatNeverEnds)
     EXPECT_EQ(out.lines, QStringList{QStringLiteral("next")});
 }
 
+TEST(LineReceiverTest, OnlyCallDetailLinesAreQueuedAndTheQueueIsBounded)
+{
+    QStringList queue;
+    const QStringList received = {QStringLiteral("noise"), QStringLiteral("^C_SMDR|1@|a|2@|"),
+                                  QStringLiteral("^C_SMDR|1@|b|2@|"),
+                                  QStringLiteral("^C_SMDR|1@|c|2@|")};
+    EXPECT_EQ(queueCallDetailLines(queue, received, 2), 1);
+    EXPECT_EQ(queue, (QStringList{received[1], received[2]}));
+}
+
 TEST(CallMatchingTest, TrunkThenExtensionThenChannelAndOnlyActiveLines)
 {
     RunningConfig config;
