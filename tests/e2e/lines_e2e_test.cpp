@@ -95,8 +95,9 @@ protected:
             Database main(QStringLiteral("check"), TestProgramFolder::key());
             main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
             const ArchivePaths paths(folder.path() + QStringLiteral("Records/"));
-            for (const auto& row : main.select(
-                     QStringLiteral("SELECT C1, C7, C9, C10 FROM Records WHERE C12 = ?"), {lineId})) {
+            for (const auto& row :
+                 main.select(QStringLiteral("SELECT C1, C7, C9, C10 FROM Records WHERE C12 = ?"),
+                             {lineId})) {
                 StoredRecording r{row[3].toString(), row[1].toString(), {}};
                 const auto file =
                     paths.attachmentArchive(*FormatDT::parseDate(row[0].toString()), lineId);
@@ -113,6 +114,15 @@ protected:
         } catch (const DatabaseError&) {
         }
         return out;
+    }
+
+    // Capture streams open on the private sound server.
+    static int captureStreams()
+    {
+        const auto run =
+            runProgram(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                                 QStringLiteral("source-outputs")});
+        return int(run.out.count('\n'));
     }
 
     QStringList dropFiles(const QString& prefix) const
@@ -160,9 +170,15 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
 
     QProcess recorder;
     ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
-    // Time for the start-up sequence to start the lines; the speech then falls into their
-    // first run, well before its hang time of silence has passed.
-    QThread::msleep(2500);
+    // Until both lines capture (their streams show on the sound server beside the two
+    // readers); the speech then falls into their first run, well before its hang time of
+    // silence has passed.
+    QElapsedTimer listening;
+    listening.start();
+    while (captureStreams() < 4 && listening.elapsed() < 30000)
+        QThread::msleep(100);
+    ASSERT_GE(captureStreams(), 4) << "the lines never started capturing";
+    QThread::msleep(500);
 
     QProcess line1;
     QProcess line2;
