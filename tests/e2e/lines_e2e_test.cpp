@@ -5,6 +5,7 @@
 #include "dayarchive.h"
 #include "durationtext.h"
 #include "formatdt.h"
+#include "linewaves.h"
 #include "programrun.h"
 #include "recorderprocess.h"
 #include "testprogramfolder.h"
@@ -29,11 +30,7 @@ QByteArray speechThenSilence(QByteArray* speech)
     source.LoadFromFile(kSource + QStringLiteral("/data/demo/conversation1.wav"));
     *speech = source.samples().first(12 * 8000).toByteArray();
     TWave out;
-    out.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-    const QByteArray silence(8 * 8000, char(128));
-    out.Write(speech->constData(), speech->size());
-    out.Write(silence.constData(), silence.size());
-    out.EndRewrite();
+    writeLineWave(out, *speech + QByteArray(8 * 8000, char(128)));
     return out.image();
 }
 
@@ -178,7 +175,8 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     while (captureStreams() < 4 && listening.elapsed() < 30000)
         QThread::msleep(100);
     ASSERT_GE(captureStreams(), 4) << "the lines never started capturing";
-    QThread::msleep(500);
+    // A stream on a freshly started sound server delivers its first audio late.
+    QThread::msleep(1500);
 
     QProcess line1;
     QProcess line2;

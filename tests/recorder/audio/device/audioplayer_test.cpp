@@ -1,28 +1,13 @@
 #include "audioplayer.h"
 #include "eventlog.h"
 #include "fakewavedevices.h"
+#include "linewaves.h"
 #include "waitfor.h"
 #include "waveaudioerror.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeLineWave(TWave& wave, const QByteArray& samples)
-{
-    wave.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-    wave.Write(samples.constData(), samples.size());
-    wave.EndRewrite();
-}
-
-// Samples that differ from their neighbours, so that a misplaced read shows.
-QByteArray ramp(qsizetype count)
-{
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (qsizetype i = 0; i < count; ++i)
-        bytes[i] = char(128 + (i * 37) % 65);
-    return bytes;
-}
 
 class PlayerTest : public ::testing::Test
 {
@@ -79,7 +64,7 @@ TEST_F(PlayerTest, VolumeIsAppliedToTheSamplesAndReadsBack)
 TEST_F(PlayerTest, SeekPlaysOnFromTheNewPosition)
 {
     device->playsAtOnce = false;
-    const QByteArray samples = ramp(40000);
+    const QByteArray samples = distinctSamples(40000);
     play(samples);
     ASSERT_TRUE(processEventsUntil([&] { return device->writtenSize() == 8000; }));
     device->play(4000);
@@ -105,9 +90,9 @@ TEST_F(PlayerTest, SeekPlaysOnFromTheNewPosition)
 TEST_F(PlayerTest, ActiveTrueWhileTheCloseIsInProgressDoesNothing)
 {
     device->playsAtOnce = false;
-    play(ramp(16000));
+    play(distinctSamples(16000));
     TWave other;
-    writeLineWave(other, ramp(800));
+    writeLineWave(other, distinctSamples(800));
     player.SetWave(&other);
     EXPECT_TRUE(player.Active()) << "the close is still in progress";
     player.SetActive(true);

@@ -4,6 +4,7 @@
 #include "alsadevicelist.h"
 #include "audioplayer.h"
 #include "audiorecorder.h"
+#include "linewaves.h"
 #include "waitfor.h"
 
 #include <QProcess>
@@ -12,16 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// 8000 Hz, 8-bit samples between 128 and 192 that do not repeat within 65 samples, so that
-// the tone can be found in a recording byte for byte; its level is 50.
-QByteArray tone(qsizetype count)
-{
-    QByteArray bytes(count, Qt::Uninitialized);
-    for (qsizetype i = 0; i < count; ++i)
-        bytes[i] = char(128 + (i * 37) % 65);
-    return bytes;
-}
 
 class RealAudioTest : public ::testing::Test
 {
@@ -57,9 +48,7 @@ protected:
     QString writeToneFile(const QByteArray& samples)
     {
         TWave wave;
-        wave.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-        wave.Write(samples.constData(), samples.size());
-        wave.EndRewrite();
+        writeLineWave(wave, samples);
         const QString path = dir.filePath(u"tone.wav"_qs);
         wave.SaveToFile(path);
         return path;
@@ -76,7 +65,7 @@ TEST_F(RealAudioTest, RecordsWhatIsPlayedIntoTheLineByteForByte)
     startRecording(recorder, u"line1"_qs);
     if (HasFatalFailure())
         return;
-    const QByteArray played = tone(12000);
+    const QByteArray played = distinctSamples(12000);
     QProcess paplay;
     paplay.start(u"paplay"_qs, {u"-d"_qs, u"line1"_qs, writeToneFile(played)});
     ASSERT_TRUE(paplay.waitForStarted());
@@ -113,9 +102,7 @@ TEST_F(RealAudioTest, PlaysAWaveIntoALineAtTheSetVolume)
 
     TWave wave;
     const QByteArray played = QByteArray(8000, char(128)) + QByteArray(12000, char(192));
-    wave.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-    wave.Write(played.constData(), played.size());
-    wave.EndRewrite();
+    writeLineWave(wave, played);
     TAudioPlayer player;
     player.SetOptions(TWaveOutOption::woSetVolume);
     player.SetDeviceID(playId);

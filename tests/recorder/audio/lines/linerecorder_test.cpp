@@ -4,6 +4,7 @@
 #include "linefiles.h"
 #include "linerecorder.h"
 #include "linetemplate.h"
+#include "linewaves.h"
 #include "manualclock.h"
 #include "recordids.h"
 #include "runningconfig.h"
@@ -36,10 +37,7 @@ protected:
         // Prompt i is one sample of value i, so a segment shows which prompts it got.
         for (int i = 0; i < 28; ++i) {
             TWave& w = prompts.Waves().Add().Wave();
-            w.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-            const char v = static_cast<char>(i);
-            w.Write(&v, 1);
-            w.EndRewrite();
+            writeLineWave(w, QByteArray(1, static_cast<char>(i)));
         }
         ids.seed(5);
         config.startRecordingLevel = 5;
@@ -70,9 +68,7 @@ protected:
     void endRun(LineRecorder& line)
     {
         TWave& wave = line.AudioRecorder().Wave();
-        wave.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-        wave.Write(run.constData(), run.size());
-        wave.EndRewrite();
+        writeLineWave(wave, run);
         run.clear();
         line.TMCanalTimer();
         line.AudioRecorderActivate(); // the restarted recorder reports its open
@@ -209,10 +205,8 @@ TEST_F(LineHarness, SavedSegmentResumesAndThePeriodClosesItAtTheFirstLevel)
     TWave saved;
     saved.setImage(lineTemplateImage());
     TWave speech;
-    speech.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
     const QByteArray samples(3 * kBytesPerSecond, sampleFor(50));
-    speech.Write(samples.constData(), samples.size());
-    speech.EndRewrite();
+    writeLineWave(speech, samples);
     appendToSegment(saved, speech);
     saved.SaveToFile(work + LineFiles::workFileName(1));
     clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 5, 30)));

@@ -1,4 +1,5 @@
 #include "linetemplate.h"
+#include "linewaves.h"
 #include "segmentappend.h"
 #include "wave.h"
 #include "workfile.h"
@@ -18,9 +19,7 @@ QByteArray readAll(const QString& path)
 void makeRun(TWave& run, char value, int bytes)
 {
     const QByteArray samples(bytes, value);
-    run.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz);
-    run.Write(samples.constData(), samples.size());
-    run.EndRewrite();
+    writeLineWave(run, samples);
 }
 
 class WorkFileTest : public ::testing::Test
