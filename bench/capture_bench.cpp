@@ -3,14 +3,14 @@
 // threshold 0 so that no line stops, and every level event going through the line's level
 // step. Prints the CPU time the process used.
 //   capture_bench SECONDS
-#include "alsadevicelist.h"
-#include "audiorecorder.h"
-#include "clock.h"
-#include "linerecorder.h"
-#include "linetemplate.h"
-#include "recordids.h"
-#include "runningconfig.h"
-#include "wavecollection.h"
+#include "recorder/archive/recordids.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/lines/linerecorder.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wavecollection.h"
+#include "recorder/base/runningconfig.h"
+#include "shared/clock.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

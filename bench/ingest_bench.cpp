@@ -8,15 +8,15 @@
 //   ingest_bench backlog [FILES]  a backlog of message files left in the drop folder, taken up
 //                                 one per pump tick; prints the work per tick, and the time
 //                                 until all are stored at the pump's 100 ms period
-#include "archiveschema.h"
-#include "clock.h"
-#include "database.h"
-#include "databaseconnections.h"
-#include "linefiles.h"
-#include "queuepump.h"
-#include "recordercore.h"
-#include "recordingarchive.h"
-#include "settingsstore.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/queuepump.h"
+#include "recorder/archive/recordingarchive.h"
+#include "recorder/audio/lines/linefiles.h"
+#include "recorder/core/recordercore.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

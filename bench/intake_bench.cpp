@@ -4,16 +4,16 @@
 // For a line that merges into a recording and for one that stores a new call, the median time
 // of adaugaapel per line, against the floor: the same select, and the same insert, done
 // directly with SQLCipher on an already open file.
-#include "archivepaths.h"
-#include "archiveschema.h"
-#include "callintake.h"
-#include "callmatching.h"
-#include "clock.h"
-#include "database.h"
-#include "databaseconnections.h"
-#include "dayarchive.h"
-#include "recordercore.h"
-#include "settingsstore.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/dayarchive.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/intake/callintake.h"
+#include "recorder/intake/callmatching.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

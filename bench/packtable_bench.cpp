@@ -5,9 +5,9 @@
 // --row-by-row deletes the same rows one at a time, each deletion its own commit, for
 // comparison. The database lies in a temporary folder below the current folder, so that it is
 // on the same disk as a real installation would be (not in a RAM-backed /tmp).
-#include "archiveschema.h"
-#include "database.h"
-#include "packtable.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/packtable.h"
+#include "shared/database.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -4,12 +4,12 @@
 //   segment_bench MINUTES [--rewrite]
 // --rewrite saves the whole work file after every run instead of appending to it, for
 // comparison.
-#include "linetemplate.h"
-#include "segmentappend.h"
-#include "spokentime.h"
-#include "wave.h"
-#include "wavecollection.h"
-#include "workfile.h"
+#include "recorder/audio/lines/segmentappend.h"
+#include "recorder/audio/lines/spokentime.h"
+#include "recorder/audio/lines/workfile.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wave.h"
+#include "recorder/audio/wavecollection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -25,3 +25,5 @@ if(CALVETRA_SANITIZE)
                                                       -fno-sanitize-recover=undefined)
     target_link_options(calvetra_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Includes are written from the top of the source tree ("recorder/intake/calldetailline.h").
+target_include_directories(calvetra_options INTERFACE ${PROJECT_SOURCE_DIR})

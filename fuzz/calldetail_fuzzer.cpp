@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the call-detail intake as the connection receives them: split into
 // chunks, reassembled into lines, each line parsed. Nothing may crash, read out of bounds or
 // hold more than one line's limit of bytes.
-#include "calldetailline.h"
-#include "linereceiver.h"
+#include "recorder/intake/calldetailline.h"
+#include "recorder/intake/linereceiver.h"
 
 #include <QDateTime>
 #include <cstddef>

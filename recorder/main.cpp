@@ -1,12 +1,12 @@
-#include "alsadevicelist.h"
-#include "audiolines.h"
-#include "callaccounting.h"
-#include "calvetraapplication.h"
-#include "clock.h"
-#include "recordercore.h"
-#include "recordingarchive.h"
-#include "tdispecerat.h"
-#include "unixsignalwatcher.h"
+#include "recorder/archive/recordingarchive.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/audio/lines/audiolines.h"
+#include "recorder/core/calvetraapplication.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/core/tdispecerat.h"
+#include "recorder/core/unixsignalwatcher.h"
+#include "recorder/intake/callaccounting.h"
+#include "shared/clock.h"
 
 #include <QCommandLineParser>
 #include <QMessageBox>

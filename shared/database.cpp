@@ -1,6 +1,6 @@
-#include "database.h"
+#include "shared/database.h"
 
-#include "formatdt.h"
+#include "shared/formatdt.h"
 
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "databasekey.h"
-#include "tablelayout.h"
+#include "shared/databasekey.h"
+#include "shared/tablelayout.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "databasekey.h"
+#include "shared/databasekey.h"
 
-#include "inifile.h"
+#include "shared/inifile.h"
 
 #include <QDir>
 #include <QFile>

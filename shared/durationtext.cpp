@@ -1,4 +1,4 @@
-#include "durationtext.h"
+#include "shared/durationtext.h"
 
 QString DurataRec(qint64 seconds)
 {

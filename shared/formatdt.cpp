@@ -1,4 +1,4 @@
-#include "formatdt.h"
+#include "shared/formatdt.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "inifile.h"
+#include "shared/inifile.h"
 
-#include "atomicfile.h"
+#include "shared/atomicfile.h"
 
 #include <QFile>
 

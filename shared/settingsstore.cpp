@@ -1,7 +1,7 @@
-#include "settingsstore.h"
+#include "shared/settingsstore.h"
 
-#include "database.h"
-#include "formatdt.h"
+#include "shared/database.h"
+#include "shared/formatdt.h"
 
 const QString SettingsStore::kTable = QStringLiteral("Parameters");
 

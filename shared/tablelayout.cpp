@@ -1,4 +1,4 @@
-#include "tablelayout.h"
+#include "shared/tablelayout.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "archivepaths.h"
+#include "recorder/archive/archivepaths.h"
 
-#include "formatdt.h"
+#include "shared/formatdt.h"
 
 #include <array>
 

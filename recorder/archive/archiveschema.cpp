@@ -1,4 +1,4 @@
-#include "archiveschema.h"
+#include "recorder/archive/archiveschema.h"
 
 namespace ArchiveSchema {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablelayout.h"
+#include "shared/tablelayout.h"
 
 #include <QString>
 

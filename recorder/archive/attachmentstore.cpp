@@ -1,11 +1,11 @@
-#include "attachmentstore.h"
+#include "recorder/archive/attachmentstore.h"
 
-#include "atomicfile.h"
-#include "clock.h"
-#include "database.h"
-#include "databaserepair.h"
-#include "dayarchive.h"
-#include "formatdt.h"
+#include "recorder/archive/databaserepair.h"
+#include "recorder/archive/dayarchive.h"
+#include "shared/atomicfile.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/formatdt.h"
 
 #include <QDir>
 

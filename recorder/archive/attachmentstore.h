@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archivepaths.h"
+#include "recorder/archive/archivepaths.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "shared/database.h"
 
 // The recorder's named connections, so that a day archive can be open while the main
 // database stays open. The in-memory database "MEMORY" is attached to the connection that

@@ -1,7 +1,7 @@
-#include "databaserepair.h"
+#include "recorder/archive/databaserepair.h"
 
-#include "clock.h"
-#include "eventlog.h"
+#include "recorder/base/eventlog.h"
+#include "shared/clock.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database.h"
+#include "shared/database.h"
 
 #include <QDateTime>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "dayarchive.h"
+#include "recorder/archive/dayarchive.h"
 
-#include "database.h"
+#include "shared/database.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "filemaintenance.h"
+#include "recorder/archive/filemaintenance.h"
 
 #include <QDir>
 #include <QFile>

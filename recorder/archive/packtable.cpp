@@ -1,7 +1,7 @@
-#include "packtable.h"
+#include "recorder/archive/packtable.h"
 
-#include "archiveschema.h"
-#include "database.h"
+#include "recorder/archive/archiveschema.h"
+#include "shared/database.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "queuepump.h"
+#include "recorder/archive/queuepump.h"
 
-#include "clock.h"
-#include "recordercore.h"
-#include "recordingingestion.h"
+#include "recorder/archive/recordingingestion.h"
+#include "recorder/core/recordercore.h"
+#include "shared/clock.h"
 
 #include <QDir>
 #include <QFile>

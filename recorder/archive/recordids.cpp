@@ -1,6 +1,6 @@
-#include "recordids.h"
+#include "recorder/archive/recordids.h"
 
-#include "clock.h"
+#include "shared/clock.h"
 
 RecordIdGenerator::RecordIdGenerator(const Clock& clock) : m_clock(clock) {}
 

@@ -1,7 +1,7 @@
-#include "recordingarchive.h"
+#include "recorder/archive/recordingarchive.h"
 
-#include "databaseconnections.h"
-#include "recordercore.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/core/recordercore.h"
 
 RecordingArchive::RecordingArchive(RecorderCore& core, QObject* parent)
     : QObject(parent), m_ingestion(core, core.repair()), m_pump(core, m_ingestion),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "attachmentstore.h"
-#include "queuepump.h"
-#include "recordingingestion.h"
+#include "recorder/archive/attachmentstore.h"
+#include "recorder/archive/queuepump.h"
+#include "recorder/archive/recordingingestion.h"
 
 #include <QObject>
 

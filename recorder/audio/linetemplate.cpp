@@ -1,4 +1,4 @@
-#include "linetemplate.h"
+#include "recorder/audio/linetemplate.h"
 
 QByteArray lineTemplateImage()
 {

@@ -1,4 +1,4 @@
-#include "pcmformat.h"
+#include "recorder/audio/pcmformat.h"
 
 #include <array>
 

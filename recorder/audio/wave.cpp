@@ -1,3 +1,3 @@
-#include "wave.h"
+#include "recorder/audio/wave.h"
 
 TWave::TWave(QObject* parent) : TWaveStreamAdapter(parent) {}

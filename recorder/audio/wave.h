@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wavestreamadapter.h"
+#include "recorder/audio/wavestreamadapter.h"
 
 // An in-memory wave: of a recorder, a player, a line segment or a prompt. Copying is explicit
 // (Assign) and copies the bytes.

@@ -1,4 +1,4 @@
-#include "wavecollection.h"
+#include "recorder/audio/wavecollection.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wave.h"
+#include "recorder/audio/wave.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "waveformatrecord.h"
+#include "recorder/audio/waveformatrecord.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "waveimage.h"
+#include "recorder/audio/waveimage.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "wavestorage.h"
+#include "recorder/audio/wavestorage.h"
 
 void TWaveStorage::SetWave(const TWaveStreamAdapter* wave)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wave.h"
+#include "recorder/audio/wave.h"
 
 // Holds one wave for its owner (a line's open segment, the lines' silent template). The wave
 // lives and dies with the holder; assigning a wave copies its bytes.

@@ -1,6 +1,6 @@
-#include "wavestreamadapter.h"
+#include "recorder/audio/wavestreamadapter.h"
 
-#include "wavefileerror.h"
+#include "recorder/audio/wavefileerror.h"
 
 #include <QFile>
 #include <QIODevice>

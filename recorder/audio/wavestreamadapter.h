@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pcmformat.h"
-#include "waveformatrecord.h"
-#include "waveimage.h"
+#include "recorder/audio/pcmformat.h"
+#include "recorder/audio/waveformatrecord.h"
+#include "recorder/audio/waveimage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "calvetraapplication.h"
+#include "recorder/core/calvetraapplication.h"
 
 #include <exception>
 

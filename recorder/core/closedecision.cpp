@@ -1,6 +1,6 @@
-#include "closedecision.h"
+#include "recorder/core/closedecision.h"
 
-#include "runningconfig.h"
+#include "recorder/base/runningconfig.h"
 
 CloseAnswer decideClose(const CloseState& state, const RunningConfig& config,
                         const std::function<bool()>& askCredentials)

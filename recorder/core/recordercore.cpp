@@ -1,13 +1,13 @@
-#include "recordercore.h"
+#include "recorder/core/recordercore.h"
 
-#include "archivepaths.h"
-#include "archiveschema.h"
-#include "clock.h"
-#include "databaseconnections.h"
-#include "filemaintenance.h"
-#include "formatdt.h"
-#include "recordids.h"
-#include "settingsstore.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/filemaintenance.h"
+#include "recorder/archive/recordids.h"
+#include "shared/clock.h"
+#include "shared/formatdt.h"
+#include "shared/settingsstore.h"
 
 RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent)
     : QObject(parent), m_clock(clock), m_folders(RecorderFolders::compute(programFolder)),

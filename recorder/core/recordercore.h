@@ -1,13 +1,13 @@
 #pragma once
 
-#include "closedecision.h"
-#include "currentuser.h"
-#include "databaserepair.h"
-#include "eventlog.h"
-#include "languagestate.h"
-#include "recorderfolders.h"
-#include "runningconfig.h"
-#include "startupsequence.h"
+#include "recorder/archive/databaserepair.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/base/recorderfolders.h"
+#include "recorder/base/runningconfig.h"
+#include "recorder/core/closedecision.h"
+#include "recorder/core/currentuser.h"
+#include "recorder/core/languagestate.h"
+#include "recorder/core/startupsequence.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "startupsequence.h"
+#include "recorder/core/startupsequence.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "taboutbox.h"
+#include "recorder/core/taboutbox.h"
 
 #include <QLabel>
 #include <QPushButton>

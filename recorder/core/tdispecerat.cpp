@@ -1,8 +1,8 @@
-#include "tdispecerat.h"
+#include "recorder/core/tdispecerat.h"
 
-#include "recordercore.h"
-#include "taboutbox.h"
-#include "terrorlog.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/core/taboutbox.h"
+#include "recorder/core/terrorlog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "terrorlog.h"
+#include "recorder/core/terrorlog.h"
 
-#include "eventlog.h"
+#include "recorder/base/eventlog.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>

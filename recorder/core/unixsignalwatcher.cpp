@@ -1,4 +1,4 @@
-#include "unixsignalwatcher.h"
+#include "recorder/core/unixsignalwatcher.h"
 
 #include <QSocketNotifier>
 #include <csignal>

@@ -1,9 +1,9 @@
-#include "callaccounting.h"
+#include "recorder/intake/callaccounting.h"
 
-#include "callmatching.h"
-#include "databaseconnections.h"
-#include "recordercore.h"
-#include "recordingarchive.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/recordingarchive.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/intake/callmatching.h"
 
 CallAccounting::CallAccounting(RecorderCore& core, RecordingArchive& archive, QObject* parent)
     : QObject(parent), m_core(core), m_archive(archive), m_intake(core)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "callintake.h"
-#include "linereceiver.h"
-#include "tnetclient.h"
+#include "recorder/intake/callintake.h"
+#include "recorder/intake/linereceiver.h"
+#include "recorder/intake/socket/tnetclient.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "calldetailline.h"
+#include "recorder/intake/calldetailline.h"
 
-#include "durationtext.h"
-#include "formatdt.h"
+#include "shared/durationtext.h"
+#include "shared/formatdt.h"
 
 namespace CallDetailLine {
 

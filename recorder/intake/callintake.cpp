@@ -1,16 +1,16 @@
-#include "callintake.h"
+#include "recorder/intake/callintake.h"
 
-#include "archivepaths.h"
-#include "archiveschema.h"
-#include "calldetailline.h"
-#include "callmatching.h"
-#include "clock.h"
-#include "database.h"
-#include "databaseconnections.h"
-#include "dayarchive.h"
-#include "packtable.h"
-#include "recordercore.h"
-#include "recordids.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/dayarchive.h"
+#include "recorder/archive/packtable.h"
+#include "recorder/archive/recordids.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/intake/calldetailline.h"
+#include "recorder/intake/callmatching.h"
+#include "shared/clock.h"
+#include "shared/database.h"
 
 #include <QFileInfo>
 

@@ -1,14 +1,14 @@
-#include "callmatching.h"
+#include "recorder/intake/callmatching.h"
 
-#include "archivepaths.h"
-#include "clock.h"
-#include "database.h"
-#include "databaserepair.h"
-#include "dayarchive.h"
-#include "formatdt.h"
-#include "linetype.h"
-#include "runningconfig.h"
-#include "tablelayout.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/databaserepair.h"
+#include "recorder/archive/dayarchive.h"
+#include "recorder/audio/lines/linetype.h"
+#include "recorder/base/runningconfig.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/formatdt.h"
+#include "shared/tablelayout.h"
 
 namespace CallMatching {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordingingestion.h"
+#include "recorder/archive/recordingingestion.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "linereceiver.h"
+#include "recorder/intake/linereceiver.h"
 
-#include "calldetailline.h"
+#include "recorder/intake/calldetailline.h"
 
 LineReceiver::Result LineReceiver::receive(const QByteArray& chunk)
 {

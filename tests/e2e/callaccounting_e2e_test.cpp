@@ -1,8 +1,8 @@
 // The real recorder and the call-accounting test peer on the loopback interface.
-#include "database.h"
-#include "programrun.h"
-#include "recorderprocess.h"
-#include "testprogramfolder.h"
+#include "shared/database.h"
+#include "tests/support/programrun.h"
+#include "tests/support/recorderprocess.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,15 +1,15 @@
 // The real recorder records real audio: a private PulseAudio's null sinks are its lines (see
 // tools/test-audio.sh, which ./test.sh starts).
-#include "archivepaths.h"
-#include "database.h"
-#include "dayarchive.h"
-#include "durationtext.h"
-#include "formatdt.h"
-#include "linewaves.h"
-#include "programrun.h"
-#include "recorderprocess.h"
-#include "testprogramfolder.h"
-#include "wave.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/dayarchive.h"
+#include "recorder/audio/wave.h"
+#include "shared/database.h"
+#include "shared/durationtext.h"
+#include "shared/formatdt.h"
+#include "tests/support/linewaves.h"
+#include "tests/support/programrun.h"
+#include "tests/support/recorderprocess.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 // The real recorder, copied into a temporary program folder and run on the offscreen platform.
-#include "archiveschema.h"
-#include "database.h"
-#include "linetemplate.h"
-#include "programrun.h"
-#include "recorderprocess.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/audio/linetemplate.h"
+#include "shared/database.h"
+#include "tests/support/programrun.h"
+#include "tests/support/recorderprocess.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QDirIterator>

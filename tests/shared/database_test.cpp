@@ -1,5 +1,5 @@
-#include "database.h"
-#include "testprogramfolder.h"
+#include "shared/database.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "inifile.h"
+#include "shared/inifile.h"
 
 #include <QDir>
 #include <QFile>

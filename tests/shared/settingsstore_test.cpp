@@ -1,7 +1,7 @@
-#include "database.h"
-#include "settingsfixture.h"
-#include "settingsstore.h"
-#include "testprogramfolder.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+#include "tests/support/settingsfixture.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 

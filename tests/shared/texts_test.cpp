@@ -1,5 +1,5 @@
-#include "durationtext.h"
-#include "formatdt.h"
+#include "shared/durationtext.h"
+#include "shared/formatdt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "shared/clock.h"
 
 // A clock that tests set and advance by hand.
 class ManualClock final : public Clock

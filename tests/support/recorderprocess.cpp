@@ -1,4 +1,4 @@
-#include "recorderprocess.h"
+#include "tests/support/recorderprocess.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database.h"
-#include "settingsstore.h"
-#include "testprogramfolder.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 

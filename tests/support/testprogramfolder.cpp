@@ -1,8 +1,8 @@
-#include "testprogramfolder.h"
+#include "tests/support/testprogramfolder.h"
 
-#include "archiveschema.h"
-#include "database.h"
-#include "settingsstore.h"
+#include "recorder/archive/archiveschema.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "databasekey.h"
+#include "shared/databasekey.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "archiveschema.h"
-#include "database.h"
-#include "passwordhash.h"
-#include "programrun.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/archiveschema.h"
+#include "shared/database.h"
+#include "shared/passwordhash.h"
+#include "tests/support/programrun.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

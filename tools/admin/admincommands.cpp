@@ -1,13 +1,13 @@
-#include "admincommands.h"
+#include "tools/admin/admincommands.h"
 
-#include "alsadevicelist.h"
-#include "archiveschema.h"
-#include "clock.h"
-#include "database.h"
-#include "formatdt.h"
-#include "passwordhash.h"
-#include "recordids.h"
-#include "settingsstore.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/recordids.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/formatdt.h"
+#include "shared/passwordhash.h"
+#include "shared/settingsstore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "admincommands.h"
+#include "tools/admin/admincommands.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "calldetailline.h"
+#include "tools/callpeer/calldetailline.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "callgenerator.h"
+#include "tools/callpeer/callgenerator.h"
 
 namespace {
 

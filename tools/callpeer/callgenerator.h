@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calldetailline.h"
-#include "peeroptions.h"
+#include "tools/callpeer/calldetailline.h"
+#include "tools/callpeer/peeroptions.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "callpeer.h"
+#include "tools/callpeer/callpeer.h"
 
-#include "peerlog.h"
+#include "tools/callpeer/peerlog.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

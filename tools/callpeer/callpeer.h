@@ -1,7 +1,7 @@
 #pragma once
 
-#include "callgenerator.h"
-#include "peeroptions.h"
+#include "tools/callpeer/callgenerator.h"
+#include "tools/callpeer/peeroptions.h"
 
 #include <QByteArray>
 #include <QHash>

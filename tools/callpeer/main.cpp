@@ -1,8 +1,8 @@
 // calvetra-callpeer: a stand-in for the call-accounting server, for tests and the demo.
-#include "callpeer.h"
-#include "peerlog.h"
-#include "peeroptions.h"
-#include "stdincommands.h"
+#include "tools/callpeer/callpeer.h"
+#include "tools/callpeer/peerlog.h"
+#include "tools/callpeer/peeroptions.h"
+#include "tools/callpeer/stdincommands.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "peerlog.h"
+#include "tools/callpeer/peerlog.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "peeroptions.h"
+#include "tools/callpeer/peeroptions.h"
 
 #include <QCommandLineParser>
 #include <cmath>

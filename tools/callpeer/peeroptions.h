@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calldetailline.h"
+#include "tools/callpeer/calldetailline.h"
 
 #include <QHostAddress>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "stdincommands.h"
+#include "tools/callpeer/stdincommands.h"
 
-#include "peerlog.h"
-#include "peeroptions.h"
+#include "tools/callpeer/peerlog.h"
+#include "tools/callpeer/peeroptions.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "alsacapturebackend.h"
+#include "recorder/audio/device/alsacapturebackend.h"
 
 #include <algorithm>
 #include <sys/eventfd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alsapcm.h"
-#include "capturebackend.h"
+#include "recorder/audio/device/alsapcm.h"
+#include "recorder/audio/device/capturebackend.h"
 
 // Capture from an ALSA PCM device.
 class AlsaCaptureBackend final : public CaptureBackend

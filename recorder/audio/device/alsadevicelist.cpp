@@ -1,4 +1,4 @@
-#include "alsadevicelist.h"
+#include "recorder/audio/device/alsadevicelist.h"
 
 #include <alsa/asoundlib.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "alsaerrortext.h"
+#include "recorder/audio/device/alsaerrortext.h"
 
 #include <alsa/asoundlib.h>
 

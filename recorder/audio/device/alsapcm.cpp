@@ -1,4 +1,4 @@
-#include "alsapcm.h"
+#include "recorder/audio/device/alsapcm.h"
 
 #include <QDeadlineTimer>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "alsaplaybackbackend.h"
+#include "recorder/audio/device/alsaplaybackbackend.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alsapcm.h"
-#include "playbackbackend.h"
+#include "recorder/audio/device/alsapcm.h"
+#include "recorder/audio/device/playbackbackend.h"
 
 // Playback on an ALSA PCM device.
 class AlsaPlaybackBackend final : public PlaybackBackend

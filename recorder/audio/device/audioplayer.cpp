@@ -1,4 +1,4 @@
-#include "audioplayer.h"
+#include "recorder/audio/device/audioplayer.h"
 
 #include <algorithm>
 

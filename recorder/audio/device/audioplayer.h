@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wave.h"
-#include "waveaudioout.h"
+#include "recorder/audio/device/waveaudioout.h"
+#include "recorder/audio/wave.h"
 
 // An output device that plays a wave it owns. Assigning a wave stops the player and copies the
 // wave's bytes; any change of the owned wave stops it too. Position is writable (seek).

@@ -1,4 +1,4 @@
-#include "audiorecorder.h"
+#include "recorder/audio/device/audiorecorder.h"
 
 TAudioRecorder::TAudioRecorder(QObject* parent) : TWaveAudioIn(parent) {}
 

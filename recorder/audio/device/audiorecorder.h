@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wave.h"
-#include "waveaudioin.h"
+#include "recorder/audio/device/waveaudioin.h"
+#include "recorder/audio/wave.h"
 
 // An input device that records into a wave it owns. Each open starts the wave anew in the
 // capture format (the previous run is discarded); captured bytes are appended as they come;

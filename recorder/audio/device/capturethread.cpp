@@ -1,4 +1,4 @@
-#include "capturethread.h"
+#include "recorder/audio/device/capturethread.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capturebackend.h"
-#include "devicenotificationqueue.h"
+#include "recorder/audio/device/capturebackend.h"
+#include "recorder/audio/device/devicenotificationqueue.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "devicenotificationqueue.h"
+#include "recorder/audio/device/devicenotificationqueue.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicenotification.h"
+#include "recorder/audio/device/devicenotification.h"
 
 #include <condition_variable>
 #include <deque>

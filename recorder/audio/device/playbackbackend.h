@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waveformatrecord.h"
+#include "recorder/audio/waveformatrecord.h"
 
 #include <QString>
 

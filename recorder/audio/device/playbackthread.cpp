@@ -1,6 +1,6 @@
-#include "playbackthread.h"
+#include "recorder/audio/device/playbackthread.h"
 
-#include "softwarevolume.h"
+#include "recorder/audio/device/softwarevolume.h"
 
 #include <QElapsedTimer>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "devicenotificationqueue.h"
-#include "playbackbackend.h"
-#include "waveformatrecord.h"
+#include "recorder/audio/device/devicenotificationqueue.h"
+#include "recorder/audio/device/playbackbackend.h"
+#include "recorder/audio/waveformatrecord.h"
 
 #include <QByteArray>
 #include <atomic>

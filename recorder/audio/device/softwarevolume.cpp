@@ -1,4 +1,4 @@
-#include "softwarevolume.h"
+#include "recorder/audio/device/softwarevolume.h"
 
 #include <algorithm>
 #include <cmath>

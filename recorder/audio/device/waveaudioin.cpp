@@ -1,10 +1,10 @@
-#include "waveaudioin.h"
+#include "recorder/audio/device/waveaudioin.h"
 
-#include "alsacapturebackend.h"
-#include "alsadevicelist.h"
-#include "capturethread.h"
-#include "devicenotificationqueue.h"
-#include "waveaudioerror.h"
+#include "recorder/audio/device/alsacapturebackend.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/audio/device/capturethread.h"
+#include "recorder/audio/device/devicenotificationqueue.h"
+#include "recorder/audio/device/waveaudioerror.h"
 
 #include <cerrno>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capturebackend.h"
-#include "pcmformat.h"
-#include "waveaudioio.h"
+#include "recorder/audio/device/capturebackend.h"
+#include "recorder/audio/device/waveaudioio.h"
+#include "recorder/audio/pcmformat.h"
 
 #include <functional>
 #include <memory>

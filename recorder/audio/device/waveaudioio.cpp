@@ -1,10 +1,10 @@
-#include "waveaudioio.h"
+#include "recorder/audio/device/waveaudioio.h"
 
-#include "alsadevicelist.h"
-#include "alsaerrortext.h"
-#include "devicenotificationqueue.h"
-#include "waveaudioerror.h"
-#include "wavelevel.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/audio/device/alsaerrortext.h"
+#include "recorder/audio/device/devicenotificationqueue.h"
+#include "recorder/audio/device/waveaudioerror.h"
+#include "recorder/audio/device/wavelevel.h"
 
 #include <QCoreApplication>
 #include <QEvent>

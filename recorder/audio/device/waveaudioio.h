@@ -1,7 +1,7 @@
 #pragma once
 
-#include "devicenotification.h"
-#include "waveformatrecord.h"
+#include "recorder/audio/device/devicenotification.h"
+#include "recorder/audio/waveformatrecord.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "waveaudioout.h"
+#include "recorder/audio/device/waveaudioout.h"
 
-#include "alsadevicelist.h"
-#include "alsaplaybackbackend.h"
-#include "devicenotificationqueue.h"
-#include "playbackthread.h"
-#include "softwarevolume.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/audio/device/alsaplaybackbackend.h"
+#include "recorder/audio/device/devicenotificationqueue.h"
+#include "recorder/audio/device/playbackthread.h"
+#include "recorder/audio/device/softwarevolume.h"
 
 #include <algorithm>
 #include <cerrno>

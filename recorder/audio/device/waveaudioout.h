@@ -1,9 +1,9 @@
 #pragma once
 
-#include "pcmformat.h"
-#include "playbackbackend.h"
-#include "waveaudioio.h"
-#include "waveoutoptions.h"
+#include "recorder/audio/device/playbackbackend.h"
+#include "recorder/audio/device/waveaudioio.h"
+#include "recorder/audio/device/waveoutoptions.h"
+#include "recorder/audio/pcmformat.h"
 
 #include <functional>
 #include <memory>

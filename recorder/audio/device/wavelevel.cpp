@@ -1,4 +1,4 @@
-#include "wavelevel.h"
+#include "recorder/audio/device/wavelevel.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "audiolines.h"
+#include "recorder/audio/lines/audiolines.h"
 
-#include "audiorecorder.h"
-#include "clock.h"
-#include "linefiles.h"
-#include "linetemplate.h"
-#include "recordercore.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/core/recordercore.h"
+#include "shared/clock.h"
 
 inline void initPromptResources()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "linerecorder.h"
-#include "wavecollection.h"
-#include "wavestorage.h"
+#include "recorder/audio/lines/linerecorder.h"
+#include "recorder/audio/wavecollection.h"
+#include "recorder/audio/wavestorage.h"
 
 #include <QObject>
 #include <QStringList>

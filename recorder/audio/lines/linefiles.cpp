@@ -1,8 +1,8 @@
-#include "linefiles.h"
+#include "recorder/audio/lines/linefiles.h"
 
-#include "atomicfile.h"
-#include "formatdt.h"
-#include "inifile.h"
+#include "shared/atomicfile.h"
+#include "shared/formatdt.h"
+#include "shared/inifile.h"
 
 #include <QFile>
 #include <QStringList>

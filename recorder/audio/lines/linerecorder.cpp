@@ -1,15 +1,15 @@
-#include "linerecorder.h"
+#include "recorder/audio/lines/linerecorder.h"
 
-#include "audiorecorder.h"
-#include "clock.h"
-#include "durationtext.h"
-#include "formatdt.h"
-#include "linefiles.h"
-#include "linetype.h"
-#include "recordids.h"
-#include "runningconfig.h"
-#include "segmentappend.h"
-#include "spokentime.h"
+#include "recorder/archive/recordids.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/lines/linetype.h"
+#include "recorder/audio/lines/segmentappend.h"
+#include "recorder/audio/lines/spokentime.h"
+#include "recorder/base/runningconfig.h"
+#include "shared/clock.h"
+#include "shared/durationtext.h"
+#include "shared/formatdt.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "wavestorage.h"
-#include "workfile.h"
+#include "recorder/audio/lines/workfile.h"
+#include "recorder/audio/wavestorage.h"
 
 #include <QDate>
 #include <QObject>

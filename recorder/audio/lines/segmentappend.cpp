@@ -1,6 +1,6 @@
-#include "segmentappend.h"
+#include "recorder/audio/lines/segmentappend.h"
 
-#include "wavestreamadapter.h"
+#include "recorder/audio/wavestreamadapter.h"
 
 bool appendToSegment(TWaveStreamAdapter& segment, const TWaveStreamAdapter& run)
 {

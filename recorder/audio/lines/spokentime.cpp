@@ -1,7 +1,7 @@
-#include "spokentime.h"
+#include "recorder/audio/lines/spokentime.h"
 
-#include "segmentappend.h"
-#include "wavecollection.h"
+#include "recorder/audio/lines/segmentappend.h"
+#include "recorder/audio/wavecollection.h"
 
 namespace {
 

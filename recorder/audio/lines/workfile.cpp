@@ -1,7 +1,7 @@
-#include "workfile.h"
+#include "recorder/audio/lines/workfile.h"
 
-#include "atomicfile.h"
-#include "wavestreamadapter.h"
+#include "recorder/audio/wavestreamadapter.h"
+#include "shared/atomicfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "hostlookup.h"
+#include "recorder/intake/socket/hostlookup.h"
 
-#include "winsockerrors.h"
+#include "recorder/intake/socket/winsockerrors.h"
 
 #include <QByteArray>
 #include <QMetaObject>

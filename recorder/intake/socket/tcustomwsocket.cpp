@@ -1,6 +1,6 @@
-#include "tcustomwsocket.h"
+#include "recorder/intake/socket/tcustomwsocket.h"
 
-#include "winsockerrors.h"
+#include "recorder/intake/socket/winsockerrors.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

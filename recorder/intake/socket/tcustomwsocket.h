@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hostlookup.h"
-#include "socketstate.h"
+#include "recorder/intake/socket/hostlookup.h"
+#include "recorder/intake/socket/socketstate.h"
 
 #include <QByteArray>
 #include <QObject>

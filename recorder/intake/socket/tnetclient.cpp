@@ -1,6 +1,6 @@
-#include "tnetclient.h"
+#include "recorder/intake/socket/tnetclient.h"
 
-#include "winsockerrors.h"
+#include "recorder/intake/socket/winsockerrors.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tcustomwsocket.h"
+#include "recorder/intake/socket/tcustomwsocket.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "winsockerrors.h"
+#include "recorder/intake/socket/winsockerrors.h"
 
 #include <QStringView>
 #include <cerrno>

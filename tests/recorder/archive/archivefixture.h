@@ -1,15 +1,15 @@
 #pragma once
 
-#include "archivepaths.h"
-#include "archiveschema.h"
-#include "attachmentstore.h"
-#include "database.h"
-#include "databaseconnections.h"
-#include "databaserepair.h"
-#include "dayarchive.h"
-#include "eventlog.h"
-#include "manualclock.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/attachmentstore.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/databaserepair.h"
+#include "recorder/archive/dayarchive.h"
+#include "recorder/base/eventlog.h"
+#include "shared/database.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "archivepaths.h"
+#include "recorder/archive/archivepaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "archivefixture.h"
+#include "tests/recorder/archive/archivefixture.h"
 
 namespace {
 

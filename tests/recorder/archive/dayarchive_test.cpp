@@ -1,8 +1,8 @@
-#include "archivepaths.h"
-#include "archiveschema.h"
-#include "database.h"
-#include "dayarchive.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/dayarchive.h"
+#include "shared/database.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

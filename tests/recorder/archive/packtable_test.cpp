@@ -1,7 +1,7 @@
-#include "archiveschema.h"
-#include "database.h"
-#include "packtable.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/packtable.h"
+#include "shared/database.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "manualclock.h"
-#include "recordids.h"
+#include "recorder/archive/recordids.h"
+#include "tests/support/manualclock.h"
 
 #include <QRegularExpression>
 #include <QSet>

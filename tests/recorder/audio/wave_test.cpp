@@ -1,7 +1,7 @@
-#include "linetemplate.h"
-#include "wave.h"
-#include "wavefileerror.h"
-#include "wavetestimages.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wave.h"
+#include "recorder/audio/wavefileerror.h"
+#include "tests/recorder/audio/wavetestimages.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "wavecollection.h"
-#include "wavestorage.h"
-#include "wavetestimages.h"
+#include "recorder/audio/wavecollection.h"
+#include "recorder/audio/wavestorage.h"
+#include "tests/recorder/audio/wavetestimages.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,5 +1,5 @@
-#include "closedecision.h"
-#include "runningconfig.h"
+#include "recorder/base/runningconfig.h"
+#include "recorder/core/closedecision.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,10 +1,10 @@
-#include "archiveschema.h"
-#include "database.h"
-#include "databaseconnections.h"
-#include "manualclock.h"
-#include "recordercore.h"
-#include "settingsstore.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/core/recordercore.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QFile>

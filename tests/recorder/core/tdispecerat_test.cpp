@@ -1,8 +1,8 @@
-#include "databaseconnections.h"
-#include "manualclock.h"
-#include "recordercore.h"
-#include "tdispecerat.h"
-#include "testprogramfolder.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/core/tdispecerat.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "audioplayer.h"
-#include "eventlog.h"
-#include "fakewavedevices.h"
-#include "linewaves.h"
-#include "waitfor.h"
-#include "waveaudioerror.h"
+#include "recorder/audio/device/audioplayer.h"
+#include "recorder/audio/device/waveaudioerror.h"
+#include "tests/recorder/audio/device/deviceevents.h"
+#include "tests/recorder/audio/device/fakewavedevices.h"
+#include "tests/recorder/audio/device/waitfor.h"
+#include "tests/support/linewaves.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
 
     std::shared_ptr<FakePlaybackDevice> device = std::make_shared<FakePlaybackDevice>();
     TAudioPlayer player;
-    EventLog log;
+    DeviceEvents log;
 };
 
 TEST_F(PlayerTest, ClosesByItselfAtTheEndAndStartsAgainAtZero)

@@ -1,8 +1,8 @@
-#include "audiorecorder.h"
-#include "eventlog.h"
-#include "fakewavedevices.h"
-#include "waitfor.h"
-#include "waveaudioerror.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/device/waveaudioerror.h"
+#include "tests/recorder/audio/device/deviceevents.h"
+#include "tests/recorder/audio/device/fakewavedevices.h"
+#include "tests/recorder/audio/device/waitfor.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
 
     std::shared_ptr<FakeCaptureDevice> device = std::make_shared<FakeCaptureDevice>();
     TAudioRecorder recorder;
-    EventLog log;
+    DeviceEvents log;
 };
 
 TEST_F(RecorderTest, DeliversWholeBuffersThenThePartialOneAndALastZeroLevel)

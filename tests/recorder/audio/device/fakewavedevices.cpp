@@ -1,4 +1,4 @@
-#include "fakewavedevices.h"
+#include "tests/recorder/audio/device/fakewavedevices.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capturebackend.h"
-#include "playbackbackend.h"
+#include "recorder/audio/device/capturebackend.h"
+#include "recorder/audio/device/playbackbackend.h"
 
 #include <QByteArray>
 #include <atomic>

@@ -1,11 +1,11 @@
 // Recording and playback through ALSA on the private PulseAudio of tools/test-audio.sh. The
 // tests run when its variables are exported (CALVETRA_TEST_AUDIO among them) and are skipped
 // otherwise.
-#include "alsadevicelist.h"
-#include "audioplayer.h"
-#include "audiorecorder.h"
-#include "linewaves.h"
-#include "waitfor.h"
+#include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/audio/device/audioplayer.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "tests/recorder/audio/device/waitfor.h"
+#include "tests/support/linewaves.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "softwarevolume.h"
-#include "wavelevel.h"
+#include "recorder/audio/device/softwarevolume.h"
+#include "recorder/audio/device/wavelevel.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>

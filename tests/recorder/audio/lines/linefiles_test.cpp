@@ -1,4 +1,4 @@
-#include "linefiles.h"
+#include "recorder/audio/lines/linefiles.h"
 
 #include <QDir>
 #include <QFile>

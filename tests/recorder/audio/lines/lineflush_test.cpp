@@ -1,16 +1,16 @@
 // Lines whose recorder really runs, on the test double of the capture device.
-#include "audiolines.h"
-#include "audiorecorder.h"
-#include "fakewavedevices.h"
-#include "linefiles.h"
-#include "linerecorder.h"
-#include "linetemplate.h"
-#include "manualclock.h"
-#include "recordercore.h"
-#include "recordids.h"
-#include "runningconfig.h"
-#include "testprogramfolder.h"
-#include "wavecollection.h"
+#include "recorder/archive/recordids.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/lines/audiolines.h"
+#include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/lines/linerecorder.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wavecollection.h"
+#include "recorder/base/runningconfig.h"
+#include "recorder/core/recordercore.h"
+#include "tests/recorder/audio/device/fakewavedevices.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 // The line's decisions, driven level event by level event with a manual clock. The recorder's
 // device stays closed; each test fills the recorder's wave with the run it "captured".
-#include "audiorecorder.h"
-#include "linefiles.h"
-#include "linerecorder.h"
-#include "linetemplate.h"
-#include "linewaves.h"
-#include "manualclock.h"
-#include "recordids.h"
-#include "runningconfig.h"
-#include "segmentappend.h"
-#include "wavecollection.h"
+#include "recorder/archive/recordids.h"
+#include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/lines/linerecorder.h"
+#include "recorder/audio/lines/segmentappend.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wavecollection.h"
+#include "recorder/base/runningconfig.h"
+#include "tests/support/linewaves.h"
+#include "tests/support/manualclock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "linetemplate.h"
-#include "spokentime.h"
-#include "wavecollection.h"
+#include "recorder/audio/lines/spokentime.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wavecollection.h"
 
 #include <gtest/gtest.h>
 

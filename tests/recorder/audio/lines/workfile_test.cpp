@@ -1,8 +1,8 @@
-#include "linetemplate.h"
-#include "linewaves.h"
-#include "segmentappend.h"
-#include "wave.h"
-#include "workfile.h"
+#include "recorder/audio/lines/segmentappend.h"
+#include "recorder/audio/lines/workfile.h"
+#include "recorder/audio/linetemplate.h"
+#include "recorder/audio/wave.h"
+#include "tests/support/linewaves.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "tnetclient.h"
+#include "recorder/intake/socket/tnetclient.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,5 +1,5 @@
-#include "tcustomwsocket.h"
-#include "winsockerrors.h"
+#include "recorder/intake/socket/tcustomwsocket.h"
+#include "recorder/intake/socket/winsockerrors.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

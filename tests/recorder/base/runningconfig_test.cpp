@@ -1,8 +1,8 @@
-#include "database.h"
-#include "runningconfig.h"
-#include "settingsfixture.h"
-#include "settingsstore.h"
-#include "testprogramfolder.h"
+#include "recorder/base/runningconfig.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+#include "tests/support/settingsfixture.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <gtest/gtest.h>
 

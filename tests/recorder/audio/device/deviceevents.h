@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waveaudioio.h"
+#include "recorder/audio/device/waveaudioio.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,9 +8,9 @@
 
 // Records the events of a wave device as texts ("activate", "level 50", "error -19", ...),
 // and whether every one of them ran on the thread that owns the device.
-struct EventLog
+struct DeviceEvents
 {
-    explicit EventLog(TWaveAudioIO& device)
+    explicit DeviceEvents(TWaveAudioIO& device)
     {
         const auto note = [this](const QString& text) {
             entries.append(text);

@@ -1,6 +1,6 @@
-#include "eventlog.h"
-#include "manualclock.h"
-#include "terrorlog.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/core/terrorlog.h"
+#include "tests/support/manualclock.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "runningconfig.h"
+#include "recorder/base/runningconfig.h"
 
-#include "durationtext.h"
-#include "formatdt.h"
-#include "settingsstore.h"
+#include "shared/durationtext.h"
+#include "shared/formatdt.h"
+#include "shared/settingsstore.h"
 
 RunningConfig::RunningConfig()
 {

@@ -1,7 +1,7 @@
-#include "eventlog.h"
+#include "recorder/base/eventlog.h"
 
-#include "clock.h"
-#include "formatdt.h"
+#include "shared/clock.h"
+#include "shared/formatdt.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
-#include "eventlog.h"
-#include "manualclock.h"
+#include "recorder/base/eventlog.h"
+#include "tests/support/manualclock.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "recorderfolders.h"
+#include "recorder/base/recorderfolders.h"
 
 #include <QDir>
 
