@@ -10,10 +10,11 @@
 //                                 until all are stored at the pump's 100 ms period
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/queuepump.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/linefiles.h"
-#include "recorder/core/recordercore.h"
+#include "recorder/core/recorderengine.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
@@ -91,13 +92,14 @@ int main(int argc, char* argv[])
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/ingest-bench-XXXXXX"));
     prepareProgramFolder(dir.path());
     SystemClock clock;
-    RecorderCore core(clock, dir.path());
+    RecorderEngine engine(clock, dir.path(), {});
+    RecorderCore& core = engine.core();
     QString error;
-    if (!core.FormCreate(&error)) {
+    if (!engine.create(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
-    RecordingArchive archive(core);
+    RecordingArchive& archive = engine.archive();
     const QString drop = core.folders().MessagesFolder;
     const QByteArray wav = sixtySecondWave();
 
@@ -109,8 +111,8 @@ int main(int argc, char* argv[])
         bare.createTable(QStringLiteral("Msg"), ArchiveSchema::attachment());
         for (int i = 0; i < count; ++i) {
             handOff(drop, i, wav);
-            core.RecordingFileQueue
-                << LineFiles::messageFileName(1, QStringLiteral("%1").arg(i, 25, 10, QChar(u'0')));
+            engine.queues().queueRecording(
+                LineFiles::messageFileName(1, QStringLiteral("%1").arg(i, 25, 10, QChar(u'0'))));
             QElapsedTimer t;
             t.start();
             archive.pump().TMVerificaTimer();

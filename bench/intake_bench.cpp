@@ -8,7 +8,8 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/dayarchive.h"
-#include "recorder/core/recordercore.h"
+#include "recorder/archive/handoffqueues.h"
+#include "recorder/core/recorderengine.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
 #include "shared/clock.h"
@@ -63,9 +64,10 @@ int main(int argc, char* argv[])
         db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
     }
     SystemClock clock;
-    RecorderCore core(clock, dir.path());
+    RecorderEngine engine(clock, dir.path(), {});
+    RecorderCore& core = engine.core();
     QString error;
-    if (!core.FormCreate(&error)) {
+    if (!engine.create(&error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -99,7 +101,7 @@ int main(int argc, char* argv[])
         t.commit();
     }
 
-    CallIntake intake(core);
+    CallIntake& intake = engine.intake();
     std::vector<double> merge, store, floorSelect, floorInsert;
     QElapsedTimer t;
     for (int i = 0; i < lines; ++i) {

@@ -26,4 +26,25 @@ if(CALVETRA_SANITIZE)
     target_link_options(calvetra_options INTERFACE -fsanitize=address,undefined)
 endif()
 # Includes are written from the top of the source tree ("recorder/intake/calldetailline.h").
-target_include_directories(calvetra_options INTERFACE ${PROJECT_SOURCE_DIR})
+# The libraries of shared/ and recorder/ see only the headers of what they link (below); the
+# programs' tools, tests and benchmarks, which sit on top, see the whole tree through this one.
+add_library(calvetra_tree_includes INTERFACE)
+target_include_directories(calvetra_tree_includes INTERFACE ${PROJECT_SOURCE_DIR})
+
+# calvetra_expose_headers(TARGET FOLDER...): the headers of each FOLDER (relative to the top of
+# the tree), and only those, become reachable as "<folder>/<name>.h" for TARGET and for every
+# target that links it. A source that includes a header of a library it does not link, such as
+# one of a layer above its own, therefore fails to build.
+function(calvetra_expose_headers target)
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    file(REMOVE_RECURSE ${root})
+    foreach(folder IN LISTS ARGN)
+        file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+        file(MAKE_DIRECTORY ${root}/${folder})
+        foreach(header IN LISTS headers)
+            get_filename_component(name ${header} NAME)
+            file(CREATE_LINK ${header} ${root}/${folder}/${name} SYMBOLIC)
+        endforeach()
+    endforeach()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()

@@ -1,41 +1,68 @@
-#include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/device/alsadevicelist.h"
-#include "recorder/audio/lines/audiolines.h"
 #include "recorder/core/calvetraapplication.h"
-#include "recorder/core/recordercore.h"
+#include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/unixsignalwatcher.h"
-#include "recorder/intake/callaccounting.h"
 #include "shared/clock.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <csignal>
 #include <cstdio>
 
-int main(int argc, char* argv[])
-{
-    CalvetraApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Calvetra"));
-    QApplication::setApplicationVersion(QStringLiteral(CALVETRA_VERSION));
-    QApplication::setQuitOnLastWindowClosed(false);
+namespace {
 
-    QCommandLineParser parser;
+void describeProgram(QCommandLineParser& parser)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Calvetra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CALVETRA_VERSION));
     parser.setApplicationDescription(
         QStringLiteral("Calvetra records the telephone and radio lines of a dispatch centre."));
     parser.addHelpOption();
     parser.addVersionOption();
+}
+
+// Answers --help and --version before any window system is needed, so that they work on a
+// console without a display. Returns when the recorder is to start.
+void answerHelpAndVersion(int argc, char* argv[])
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        asked = asked || arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" ||
+                arg == "-v" || arg == "--version";
+    }
+    if (!asked)
+        return;
+    int consoleArgc = argc;
+    QCoreApplication console(consoleArgc, argv);
+    QCommandLineParser parser;
+    describeProgram(parser);
+    parser.process(console); // prints and exits
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    answerHelpAndVersion(argc, argv);
+
+    CalvetraApplication app(argc, argv);
+    QCommandLineParser parser;
+    describeProgram(parser);
     parser.process(app);
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // Installed first, so that a termination request during start-up still waits for the
     // event loop and runs the full shutdown.
     UnixSignalWatcher signalWatcher({SIGTERM, SIGINT, SIGHUP});
 
     SystemClock clock;
-    RecorderCore core(clock, QCoreApplication::applicationDirPath());
+    RecorderEngine engine(clock, QCoreApplication::applicationDirPath(), &captureDeviceNames);
     QString error;
-    if (!core.FormCreate(&error)) {
+    if (!engine.create(&error)) {
         const QString message =
             QStringLiteral("Calvetra cannot start without its main database: %1").arg(error);
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -45,9 +72,7 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    RecordingArchive archive(core);
-    CallAccounting callAccounting(core, archive);
-    AudioLines lines(core, &captureDeviceNames);
+    RecorderCore& core = engine.core();
     TDispecerat window(core);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,
                      [&core](int) { core.forceClose(); });

@@ -1,18 +1,29 @@
 #include "recorder/archive/queuepump.h"
 
+#include "recorder/archive/calllineconsumer.h"
+#include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/recordingingestion.h"
-#include "recorder/core/recordercore.h"
 #include "shared/clock.h"
+#include "shared/guarded.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 
-QueuePump::QueuePump(RecorderCore& core, RecordingIngestion& ingestion, QObject* parent)
-    : QObject(parent), m_core(core), m_ingestion(ingestion)
+QueuePump::QueuePump(const Clock& clock, const QString& messagesFolder, HandOffQueues& queues,
+                     CallLineConsumer& callLines, RecordingIngestion& ingestion, QObject* parent)
+    : QObject(parent), m_clock(clock), m_messagesFolder(messagesFolder), m_queues(queues),
+      m_callLines(callLines), m_ingestion(ingestion)
 {
     m_TMVerifica.setInterval(kFirstPeriodMs);
     connect(&m_TMVerifica, &QTimer::timeout, this, &QueuePump::TMVerificaTimer);
+    // A line handed off a recording: take it up within about 100 ms.
+    connect(&queues, &HandOffQueues::recordingQueued, this, [this] { setPeriod(kBusyPeriodMs); });
+    // Call-detail lines wake an idle pump within a second.
+    connect(&queues, &HandOffQueues::callLinesQueued, this, [this] {
+        if (period() == kIdlePeriodMs)
+            setPeriod(kCallLinePeriodMs);
+    });
 }
 
 void QueuePump::enable()
@@ -30,7 +41,7 @@ void QueuePump::setPeriod(int ms)
 bool QueuePump::waitingForRetry(const QString& name) const
 {
     const auto it = m_retryAt.find(name);
-    return it != m_retryAt.end() && m_core.clock().monotonicMs() < it->second;
+    return it != m_retryAt.end() && m_clock.monotonicMs() < it->second;
 }
 
 bool QueuePump::ingest(const QString& name)
@@ -38,7 +49,7 @@ bool QueuePump::ingest(const QString& name)
     switch (m_ingestion.Adaugamesaj(name)) {
     case RecordingIngestion::Outcome::Stored:
         // Only now, with the rows and the audio committed, does the message file go.
-        QFile::remove(m_core.folders().MessagesFolder + name);
+        QFile::remove(m_messagesFolder + name);
         m_retryAt.erase(name);
         return true;
     case RecordingIngestion::Outcome::Unreadable:
@@ -47,30 +58,30 @@ bool QueuePump::ingest(const QString& name)
     case RecordingIngestion::Outcome::Failed:
         break;
     }
-    m_retryAt[name] = m_core.clock().monotonicMs() + kRetryAfterMs;
+    m_retryAt[name] = m_clock.monotonicMs() + kRetryAfterMs;
     return false;
 }
 
 void QueuePump::TMVerificaTimer()
 {
-    try {
+    // Any failure ends the tick; the period is whatever was set last.
+    guarded("queue pump tick", [this] {
         setPeriod(kStalePeriodMs);
-        if (!m_core.SmdrLineQueue.isEmpty()) {
-            const QString line = m_core.SmdrLineQueue.takeFirst().trimmed();
-            if (adaugaapel)
-                adaugaapel(line);
+        if (m_queues.hasCallLines()) {
+            const QString line = m_queues.takeCallLine().trimmed();
+            m_callLines.adaugaapel(line);
             setPeriod(kBusyPeriodMs);
             return;
         }
-        if (!m_core.RecordingFileQueue.isEmpty()) {
-            const QString name = m_core.RecordingFileQueue.takeFirst();
-            if (QFile::exists(m_core.folders().MessagesFolder + name) && !waitingForRetry(name)) {
+        if (m_queues.hasRecordings()) {
+            const QString name = m_queues.takeRecording();
+            if (QFile::exists(m_messagesFolder + name) && !waitingForRetry(name)) {
                 ingest(name);
                 setPeriod(kBusyPeriodMs);
             }
             return;
         }
-        const QDir folder(m_core.folders().MessagesFolder);
+        const QDir folder(m_messagesFolder);
         if (!folder.exists())
             return;
         const QStringList found =
@@ -91,7 +102,5 @@ void QueuePump::TMVerificaTimer()
         }
         ingest(ready.first());
         setPeriod(ready.size() > 1 ? kBusyPeriodMs : kIdlePeriodMs);
-    } catch (const std::exception&) {
-        // The tick ends; the period is whatever was set last.
-    }
+    });
 }

@@ -3,10 +3,11 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <map>
 
-class RecorderCore;
+class CallLineConsumer;
+class Clock;
+class HandOffQueues;
 class RecordingIngestion;
 
 // The queue pump: one item per tick, call-detail lines first, then queued recordings, then
@@ -22,11 +23,17 @@ class QueuePump : public QObject
 public:
     static constexpr int kFirstPeriodMs = 10000;
     static constexpr int kBusyPeriodMs = 100;
+    // The period a queued call-detail line brings an idle pump to.
+    static constexpr int kCallLinePeriodMs = 1000;
     static constexpr int kIdlePeriodMs = 60000;
     static constexpr int kStalePeriodMs = 120000;
     static constexpr qint64 kRetryAfterMs = 60000;
 
-    QueuePump(RecorderCore& core, RecordingIngestion& ingestion, QObject* parent = nullptr);
+    // The pump drains `queues`: call-detail lines into `callLines`, recordings (queued or found
+    // in `messagesFolder`) into `ingestion`.
+    QueuePump(const Clock& clock, const QString& messagesFolder, HandOffQueues& queues,
+              CallLineConsumer& callLines, RecordingIngestion& ingestion,
+              QObject* parent = nullptr);
 
     // The start-up sequence starts the pump with its first period.
     void enable();
@@ -35,9 +42,6 @@ public:
     int period() const { return m_TMVerifica.interval(); }
     bool isActive() const { return m_TMVerifica.isActive(); }
 
-    // The call intake for one call-detail line.
-    std::function<void(const QString& line)> adaugaapel;
-
     void TMVerificaTimer();
 
 private:
@@ -45,7 +49,10 @@ private:
     bool ingest(const QString& name);
     bool waitingForRetry(const QString& name) const;
 
-    RecorderCore& m_core;
+    const Clock& m_clock;
+    const QString m_messagesFolder;
+    HandOffQueues& m_queues;
+    CallLineConsumer& m_callLines;
     RecordingIngestion& m_ingestion;
     QTimer m_TMVerifica;
     // Message files that failed, and when they may be tried again (monotonic ms).

@@ -1,22 +1,28 @@
 #pragma once
 
+#include "recorder/archive/archivecontext.h"
 #include "recorder/archive/attachmentstore.h"
 #include "recorder/archive/queuepump.h"
 #include "recorder/archive/recordingingestion.h"
 
 #include <QObject>
 
-class RecorderCore;
+class CallLineConsumer;
+class CallMatcher;
+class CallRecordWriter;
+class HandOffQueues;
 
 // The recording archive of the running recorder: the ingestion of handed-off recordings, the
-// queue pump that drives it, and the attachment store that gets recordings back out. Created
-// with the main window's engine; the start-up sequence enables the pump.
+// queue pump that drives it (and hands call-detail lines to `callLines`), and the attachment
+// store that gets recordings back out.
 class RecordingArchive : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit RecordingArchive(RecorderCore& core, QObject* parent = nullptr);
+    RecordingArchive(const ArchiveContext& context, HandOffQueues& queues, CallMatcher& matcher,
+                     CallLineConsumer& callLines, CallRecordWriter& writer,
+                     QObject* parent = nullptr);
 
     RecordingIngestion& ingestion() { return m_ingestion; }
     QueuePump& pump() { return m_pump; }

@@ -2,28 +2,24 @@
 
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/callrecordrow.h"
+#include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/databaserepair.h"
 #include "recorder/archive/dayarchive.h"
-#include "recorder/archive/packtable.h"
 #include "recorder/archive/recordids.h"
-#include "recorder/core/recordercore.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/base/recorderfolders.h"
 #include "shared/atomicfile.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
+#include "shared/guarded.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
-
-// The columns of a call record row, in the order RowValues binds them.
-const QStringList kColumns = {QStringLiteral("C1"),  QStringLiteral("C2"),  QStringLiteral("C3"),
-                              QStringLiteral("C4"),  QStringLiteral("C5"),  QStringLiteral("C6"),
-                              QStringLiteral("C7"),  QStringLiteral("C8"),  QStringLiteral("C9"),
-                              QStringLiteral("C10"), QStringLiteral("C11"), QStringLiteral("C12"),
-                              QStringLiteral("CNP")};
 
 bool isCallLine(const QString& p5)
 {
@@ -43,29 +39,22 @@ QStringList readLines(const QByteArray& bytes)
 
 } // namespace
 
-struct RecordingIngestion::RowValues
-{
-    QDate c1;
-    QTime c2;
-    QString c3, c4, c5, c6, c7, c8, c9, c10;
-    bool c11 = false;
-    QString c12, cnp;
-
-    QVariantList bindings() const
-    {
-        return {c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, cnp};
-    }
-};
-
-RecordingIngestion::RecordingIngestion(RecorderCore& core, DatabaseRepair& repair)
-    : m_core(core), m_repair(repair)
+RecordingIngestion::RecordingIngestion(const ArchiveContext& context, CallMatcher& matcher,
+                                       CallRecordWriter& writer)
+    : m_context(context), m_cautaapel(matcher), m_writer(writer)
 {}
 
-RecordingIngestion::RowValues
-RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const
+void RecordingIngestion::event(int textIndex, const QString& s)
 {
-    const QDateTime now = m_core.clock().now();
-    RowValues row;
+    m_context.events.Evenimente(messageText(m_context.texts, textIndex) + QStringLiteral(" : ") +
+                                s);
+}
+
+CallRecordRow RecordingIngestion::ownRow(const RecordingFields& p,
+                                         const std::optional<CarriedCall>& carry) const
+{
+    const QDateTime now = m_context.clock.now();
+    CallRecordRow row;
     row.c1 = FormatDT::parseDate(p.p1).value_or(now.date());
     row.c2 = FormatDT::parseTime(p.p2).value_or(now.time());
     row.c3 = p.p3;
@@ -74,7 +63,7 @@ RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<Carried
     bool okType = false;
     const int type = p.p5.toInt(&okType);
     if (okType && type >= 1 && type <= 5)
-        row.c4 = m_core.TextMesaje[static_cast<size_t>(33 + type)];
+        row.c4 = messageText(m_context.texts, 33 + type);
     if (row.c4.isEmpty())
         row.c4 = p.p8;
     if (carry) {
@@ -84,7 +73,7 @@ RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<Carried
         row.c8 = carry->callType;
         row.c10 = carry->kind;
     } else {
-        row.c8 = m_core.TextMesaje[10];
+        row.c8 = messageText(m_context.texts, 10);
         row.c10 = isCallLine(p.p5) ? p.p5 : QStringLiteral("0");
     }
     row.c7 = p.p4;
@@ -95,86 +84,42 @@ RecordingIngestion::ownRow(const RecordingFields& p, const std::optional<Carried
     return row;
 }
 
-void RecordingIngestion::storeInLiveTable(const RowValues& row, bool& trimNeeded)
+void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& cnp)
 {
-    Database& main = m_core.connections().main;
-    DayArchive::replaceRow(main, ArchiveSchema::kRecordsTable, QStringLiteral("CNP"), row.cnp,
-                           kColumns, row.bindings());
-    const auto count = main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
-    trimNeeded =
-        count && LiveTableTrim::trimNeeded(count->toLongLong(), m_core.config().monitorRows);
-    if (onRecordsChanged)
-        onRecordsChanged();
-}
-
-void RecordingIngestion::storeInDayArchive(const RowValues& row, const QString& p1)
-{
-    // The file is named after the characters of p1, whatever the stored date became.
-    const auto date = FormatDT::parseDate(p1).value_or(row.c1);
-    const auto archive = m_core.paths().callArchive(date);
-    Database& log1 = m_core.connections().log1;
-    m_repair.run(log1, [&] {
-        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::callRecord());
-        DayArchive::replaceRow(log1, archive.table, QStringLiteral("CNP"), row.cnp, kColumns,
-                               row.bindings());
-    });
-}
-
-void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& cnp,
-                                      bool& trimNeeded)
-{
-    const QDateTime now = m_core.clock().now();
+    const QDateTime now = m_context.clock.now();
     const QDate c1 = FormatDT::parseDate(p.p1).value_or(now.date());
     const QTime c2 = FormatDT::parseTime(p.p2).value_or(now.time());
-    const bool call = isCallLine(p.p5);
     // The call row takes the recording's start, line and recording; its duration, call type
     // and kind stay. C3 becomes the line identifier unless the line is an audio channel or a
     // trunk; a trunk line's identifier goes into C5. C4 keeps the call's number unless it is
     // empty.
-    const auto update = [&](Database& db, const QString& table) {
-        Transaction t(db);
-        db.exec(QStringLiteral("UPDATE ") + quoteIdentifier(table) +
-                    QStringLiteral(" SET C1 = ?, C2 = ?, "
-                                   "C3 = CASE WHEN ? THEN C3 ELSE ? END, "
-                                   "C5 = CASE WHEN ? THEN ? ELSE C5 END, "
-                                   "C4 = CASE WHEN C4 IS NULL OR C4 = '' THEN ? ELSE C4 END, "
-                                   "C7 = ?, C11 = ?, C12 = ?, C9 = ? WHERE CNP = ?"),
-                {c1, c2, p.p5 == u"6" || p.p5 == u"8", p.p3, p.p5 == u"8", p.p3, p.p8, p.p4, call,
-                 p.p6, p.recordingId, cnp});
-        const int changed = db.changes();
-        t.commit();
-        return changed;
-    };
-
-    try {
-        Database& main = m_core.connections().main;
-        if (update(main, ArchiveSchema::kRecordsTable) > 0) {
-            const auto count = main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
-            trimNeeded = count && LiveTableTrim::trimNeeded(count->toLongLong(),
-                                                            m_core.config().monitorRows);
-            if (onRecordsChanged)
-                onRecordsChanged();
-        }
-    } catch (const std::exception&) {
-        // The live table is only a window on the archive; the day archive below is what keeps
-        // the link.
-    }
-
-    const auto date = FormatDT::parseDate(p.p1).value_or(c1);
-    const auto archive = m_core.paths().callArchive(date);
-    Database& log1 = m_core.connections().log1;
-    if (!QFileInfo::exists(archive.file))
-        return;
-    m_repair.run(log1, [&] {
-        if (DayArchive::openForReading(log1, archive.file, archive.table))
-            update(log1, archive.table);
-    });
+    const QString assignments =
+        QStringLiteral("SET C1 = ?, C2 = ?, "
+                       "C3 = CASE WHEN ? THEN C3 ELSE ? END, "
+                       "C5 = CASE WHEN ? THEN ? ELSE C5 END, "
+                       "C4 = CASE WHEN C4 IS NULL OR C4 = '' THEN ? ELSE C4 END, "
+                       "C7 = ?, C11 = ?, C12 = ?, C9 = ? WHERE CNP = ?");
+    const QVariantList params{c1,
+                              c2,
+                              p.p5 == u"6" || p.p5 == u"8",
+                              p.p3,
+                              p.p5 == u"8",
+                              p.p3,
+                              p.p8,
+                              p.p4,
+                              isCallLine(p.p5),
+                              p.p6,
+                              p.recordingId,
+                              cnp};
+    m_writer.updateLive(assignments, params);
+    // The day archive is what keeps the link; it is named after the characters of p1.
+    m_writer.updateDayArchive(FormatDT::parseDate(p.p1).value_or(c1), assignments, {params});
 }
 
 void RecordingIngestion::storeAudio(const RecordingFields& p)
 {
-    const auto date = FormatDT::parseDate(p.p1).value_or(m_core.clock().now().date());
-    const auto archive = m_core.paths().attachmentArchive(date, p.p3);
+    const auto date = FormatDT::parseDate(p.p1).value_or(m_context.clock.now().date());
+    const auto archive = m_context.paths.attachmentArchive(date, p.p3);
     QByteArray audio;
     bool haveAudio = false;
     {
@@ -186,8 +131,8 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
             haveAudio = true;
         }
     }
-    Database& log1 = m_core.connections().log1;
-    m_repair.run(log1, [&] {
+    Database& log1 = m_context.connections.log1;
+    m_context.repair.run(log1, [&] {
         DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::attachment());
         // The audio is on disk before its file goes.
         DayArchive::replaceRow(log1, archive.table, QStringLiteral("C0"), p.recordingId,
@@ -202,51 +147,34 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
 bool RecordingIngestion::SalvareInregistrare(const RecordingFields& p)
 {
     CallMatch match;
-    if (isCallLine(p.p5) && m_cautaapel)
-        match = m_cautaapel(p.p1, p.p2, p.p3, p.p4, p.p5);
+    if (isCallLine(p.p5))
+        match = m_cautaapel.cautaapel(p.p1, p.p2, p.p3, p.p4, p.p5);
 
-    bool trimNeeded = false;
     bool stored = true;
     if (match.cnp.isEmpty() || match.carryOver) {
-        const RowValues row = ownRow(p, match.carryOver);
-        try {
-            storeInLiveTable(row, trimNeeded);
-        } catch (const std::exception&) {
-            // The day archive below keeps the row; the live table shows only the newest rows.
-        }
-        try {
-            storeInDayArchive(row, p.p1);
-        } catch (const std::exception&) {
-            stored = false;
-        }
+        const CallRecordRow row = ownRow(p, match.carryOver);
+        m_writer.putLive(row);
+        // The day archive file is named after the characters of p1, whatever the stored date
+        // became.
+        stored = guarded("storing a recording's row in its day archive", [&] {
+            m_writer.putInDayArchive(FormatDT::parseDate(p.p1).value_or(row.c1), row);
+        });
     } else {
-        try {
-            attachToCall(p, match.cnp, trimNeeded);
-        } catch (const std::exception&) {
-            stored = false;
-        }
+        stored = guarded("attaching a recording to its call", [&] { attachToCall(p, match.cnp); });
     }
-    if (stored) {
-        try {
-            storeAudio(p);
-        } catch (const std::exception&) {
-            stored = false;
-        }
-    }
-    m_core.connections().log1.close();
-    if (trimNeeded && PackTable(m_core.connections().main, m_core.config().monitorRows) > 0 &&
-        onRecordsChanged)
-        onRecordsChanged();
+    if (stored)
+        stored = guarded("storing a recording's audio", [&] { storeAudio(p); });
+    m_writer.finish();
     return stored;
 }
 
 RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
 {
-    const QString folder = m_core.folders().MessagesFolder;
+    const QString folder = m_context.folders.MessagesFolder;
     const QString path = folder + mn;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : "));
+        event(17, QString());
         return Outcome::Failed;
     }
     const QStringList lines = readLines(file.readAll());
@@ -273,34 +201,33 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
     // in its day and line: it is moved aside, not tried again and again.
     if (lines.size() < 7 || p.p3.trimmed().isEmpty() || !FormatDT::parseDate(p.p1)) {
         QFile::rename(path, path + QStringLiteral(".unreadable"));
-        m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3 +
-                          QStringLiteral(" (") + mn + QStringLiteral(".unreadable)"));
+        event(17, p.p3 + QStringLiteral(" (") + mn + QStringLiteral(".unreadable)"));
         return Outcome::Unreadable;
     }
 
     if (p.recordId.isEmpty() || p.recordingId.isEmpty()) {
         // The ids are made once and kept in the message file before anything is stored.
-        const QDateTime now = m_core.clock().now();
+        const QDateTime now = m_context.clock.now();
         const auto date = FormatDT::parseDate(p.p1);
         const auto time = FormatDT::parseTime(p.p2);
-        p.recordId = m_core.ids().CodRec();
-        p.recordingId = (date && time) ? m_core.ids().CodMesaj(*date, *time)
-                                       : m_core.ids().CodMesaj(now.date(), now.time());
+        p.recordId = m_context.ids.CodRec();
+        p.recordingId = (date && time) ? m_context.ids.CodMesaj(*date, *time)
+                                       : m_context.ids.CodMesaj(now.date(), now.time());
         QStringList withIds;
         for (int i = 0; i < 8; ++i)
             withIds << line(i);
         withIds << p.recordId << p.recordingId;
         if (!AtomicFile::write(
                 path, (withIds.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8())) {
-            m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3);
+            event(17, p.p3);
             return Outcome::Failed;
         }
     }
 
     if (!SalvareInregistrare(p)) {
-        m_core.Evenimente(m_core.TextMesaje[17] + QStringLiteral(" : ") + p.p3);
+        event(17, p.p3);
         return Outcome::Failed;
     }
-    m_core.Evenimente(m_core.TextMesaje[16] + QStringLiteral(" : ") + p.p3);
+    event(16, p.p3);
     return Outcome::Stored;
 }

@@ -1,34 +1,13 @@
 #pragma once
 
+#include "recorder/archive/archivecontext.h"
+#include "recorder/archive/callmatcher.h"
+
 #include <QString>
-#include <QStringList>
-#include <functional>
 #include <optional>
 
-class DatabaseRepair;
-class RecorderCore;
-
-// A call whose number, trunk, call-type text and kind a further recording of it takes over
-// ("Multiple records").
-struct CarriedCall
-{
-    QString number;
-    QString trunk;
-    QString callType;
-    QString kind;
-};
-
-// What the call matching answers for a recording: the record id of the call it belongs to
-// (empty: none), and the call to carry over when the recording gets a row of its own.
-struct CallMatch
-{
-    QString cnp;
-    std::optional<CarriedCall> carryOver;
-};
-
-// The call matching: date, time, line identifier, duration and line type of a recording.
-using CallMatcher = std::function<CallMatch(const QString& p1, const QString& p2, const QString& p3,
-                                            const QString& p4, const QString& p5)>;
+class CallRecordRow;
+class CallRecordWriter;
 
 // The eight values of a message file, and the ids under which its recording is stored. The ids
 // are written into the message file (lines 9 and 10) before anything is stored, so that a
@@ -53,11 +32,8 @@ public:
         Unreadable, // the message file can never be stored; it was moved aside
     };
 
-    RecordingIngestion(RecorderCore& core, DatabaseRepair& repair);
-
-    void setCallMatcher(CallMatcher matcher) { m_cautaapel = std::move(matcher); }
-    // Called after "Records" changed (the call list refreshes while it shows the live view).
-    std::function<void()> onRecordsChanged;
+    RecordingIngestion(const ArchiveContext& context, CallMatcher& matcher,
+                       CallRecordWriter& writer);
 
     // Ingests the message file `mn` of the drop folder.
     Outcome Adaugamesaj(const QString& mn);
@@ -65,14 +41,12 @@ public:
     bool SalvareInregistrare(const RecordingFields& p);
 
 private:
-    struct RowValues;
-    RowValues ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const;
-    void storeInLiveTable(const RowValues& row, bool& trimNeeded);
-    void storeInDayArchive(const RowValues& row, const QString& p1);
-    void attachToCall(const RecordingFields& p, const QString& cnp, bool& trimNeeded);
+    CallRecordRow ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const;
+    void attachToCall(const RecordingFields& p, const QString& cnp);
     void storeAudio(const RecordingFields& p);
+    void event(int textIndex, const QString& s);
 
-    RecorderCore& m_core;
-    DatabaseRepair& m_repair;
-    CallMatcher m_cautaapel;
+    ArchiveContext m_context;
+    CallMatcher& m_cautaapel;
+    CallRecordWriter& m_writer;
 };

@@ -7,6 +7,7 @@
 #include "recorder/archive/recordids.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
+#include "shared/guarded.h"
 #include "shared/settingsstore.h"
 
 RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent)
@@ -80,8 +81,9 @@ bool RecorderCore::FormCreate(QString* error)
 
         m_folders.createMissing();
         m_ids->seed();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The remaining creation steps are skipped; the recorder still runs.
+        qWarning("creating the main window's engine: %s", e.what());
     }
     m_Timer2.start();
     return true;
@@ -92,10 +94,6 @@ void RecorderCore::addOwnStartupSteps()
     m_startup.add(StartupStep::DeleteTempFiles, [this] {
         // Playback files left by an earlier run.
         DelFilesFromDir(m_folders.TempFolder, QStringLiteral("Temp_*.*"));
-    });
-    m_startup.add(StartupStep::CreateQueues, [this] {
-        RecordingFileQueue.clear();
-        SmdrLineQueue.clear();
     });
     m_startup.add(StartupStep::ApplyTexts, [this] {
         TextMesaje.fill(QString());
@@ -170,10 +168,10 @@ void RecorderCore::forceClose()
     Q_EMIT closeRequested();
 }
 
-void RecorderCore::queueRecordingFile(const QString& messageFile)
+ArchiveContext RecorderCore::archiveContext()
 {
-    RecordingFileQueue.append(messageFile);
-    Q_EMIT recordingQueued();
+    return {m_clock,        m_config, TextMesaje, m_folders, *m_paths,
+            *m_connections, *m_ids,   m_repair,   m_events};
 }
 
 void RecorderCore::addShutdownStep(std::function<void()> work)
@@ -190,12 +188,8 @@ void RecorderCore::FormClose()
 {
     m_TMStart.stop();
     m_Timer2.stop();
-    for (auto& step : m_shutdownSteps) {
-        try {
-            step();
-        } catch (const std::exception&) {
-        }
-    }
+    for (auto& step : m_shutdownSteps)
+        guarded("shutdown step", step);
     if (m_connections) {
         for (Database* db : {&m_connections->log1, &m_connections->log2, &m_connections->log3,
                              &m_connections->raport, &m_connections->main})

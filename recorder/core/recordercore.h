@@ -1,7 +1,9 @@
 #pragma once
 
+#include "recorder/archive/archivecontext.h"
 #include "recorder/archive/databaserepair.h"
 #include "recorder/base/eventlog.h"
+#include "recorder/base/messagetexts.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
 #include "recorder/core/closedecision.h"
@@ -30,7 +32,6 @@ class RecorderCore : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kMessageTextCount = 40;
     static constexpr int kStatusPanelCount = 4;
 
     RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent = nullptr);
@@ -79,17 +80,15 @@ public:
     // Appends an event to the event monitor.
     void Evenimente(const QString& s) { m_events.Evenimente(s); }
 
-    std::array<QString, kMessageTextCount> TextMesaje;
-    QStringList RecordingFileQueue;
-    QStringList SmdrLineQueue;
+    MessageTexts TextMesaje;
 
     bool IdleSeen = false;
     bool StartupDone = false;
     bool ExitRequested = false;
     bool ForcedClose = false;
 
-    // A line handed off a recording: its message file joins the archive's queue.
-    void queueRecordingFile(const QString& messageFile);
+    // What the archive and the call intake use of the recorder.
+    ArchiveContext archiveContext();
 
     QString statusPanel(int panel) const { return m_statusPanels.at(static_cast<size_t>(panel)); }
     void setStatusPanel(int panel, const QString& text);
@@ -102,8 +101,6 @@ Q_SIGNALS:
     // The main window is to close (Algorithm of the close rules decides).
     void closeRequested();
     void startupFinished();
-    // A message file joined RecordingFileQueue: the queue pump should run soon.
-    void recordingQueued();
 
 private:
     void addOwnStartupSteps();

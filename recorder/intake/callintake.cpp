@@ -2,15 +2,19 @@
 
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/callrecordrow.h"
+#include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/databaserepair.h"
 #include "recorder/archive/dayarchive.h"
-#include "recorder/archive/packtable.h"
 #include "recorder/archive/recordids.h"
-#include "recorder/core/recordercore.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/base/runningconfig.h"
 #include "recorder/intake/calldetailline.h"
 #include "recorder/intake/callmatching.h"
 #include "shared/clock.h"
 #include "shared/database.h"
+#include "shared/guarded.h"
 
 #include <QFileInfo>
 
@@ -33,117 +37,74 @@ std::optional<CallType> acceptedType(const QString& field11, const RunningConfig
     return std::nullopt;
 }
 
-const QStringList kColumns = {QStringLiteral("C1"),  QStringLiteral("C2"),  QStringLiteral("C3"),
-                              QStringLiteral("C4"),  QStringLiteral("C5"),  QStringLiteral("C6"),
-                              QStringLiteral("C7"),  QStringLiteral("C8"),  QStringLiteral("C9"),
-                              QStringLiteral("C10"), QStringLiteral("C11"), QStringLiteral("C12"),
-                              QStringLiteral("CNP")};
-
 } // namespace
 
 void CallIntake::adaugaapel(const QString& s)
 {
-    try {
-        const auto call = CallDetailLine::parse(s, m_core.clock().now());
-        if (!call)
-            return;
-        const RunningConfig& config = m_core.config();
-        const auto type = acceptedType(call->callType, config);
-        if (!type)
-            return;
+    const auto call = CallDetailLine::parse(s, m_context.clock.now());
+    if (!call)
+        return;
+    const RunningConfig& config = m_context.config;
+    const auto type = acceptedType(call->callType, config);
+    if (!type)
+        return;
 
-        const QString kind = CallMatching::VerificaApel(config, call->extension, call->trunk);
-        m_core.Evenimente(m_core.TextMesaje[kind.isEmpty() ? 19 : 18] + QStringLiteral(" : ") +
-                          call->extension + QStringLiteral(" (") + call->trunk + u')');
-        if (kind.isEmpty())
-            return;
+    const QString kind = CallMatching::VerificaApel(config, call->extension, call->trunk);
+    m_context.events.Evenimente(messageText(m_context.texts, kind.isEmpty() ? 19 : 18) +
+                                QStringLiteral(" : ") + call->extension + QStringLiteral(" (") +
+                                call->trunk + u')');
+    if (kind.isEmpty())
+        return;
 
-        const QString callText = m_core.TextMesaje[static_cast<size_t>(type->textIndex)];
-        const auto window = CallMatching::searchWindow(call->time, call->durationTime,
-                                                       config.searchM, config.searchP);
-        const auto archive = m_core.paths().callArchive(call->date);
-        DatabaseConnections& db = m_core.connections();
-        bool trimNeeded = false;
-        const auto countTrim = [&] {
-            const auto count =
-                db.main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
-            if (count && LiveTableTrim::trimNeeded(count->toLongLong(), config.monitorRows))
-                trimNeeded = true;
-        };
+    const QString callText = messageText(m_context.texts, type->textIndex);
+    const auto window =
+        CallMatching::searchWindow(call->time, call->durationTime, config.searchM, config.searchP);
+    const auto archive = m_context.paths.callArchive(call->date);
+    Database& log3 = m_context.connections.log3;
 
-        std::vector<CallMatching::FoundRecording> found;
-        if (QFileInfo::exists(archive.file)) {
-            m_core.repair().run(db.log3, [&] {
+    std::vector<CallMatching::FoundRecording> found;
+    if (QFileInfo::exists(archive.file)) {
+        guarded("searching the recordings of a call", [&] {
+            m_context.repair.run(log3, [&] {
                 found.clear();
-                if (DayArchive::openForReading(db.log3, archive.file, archive.table))
-                    found = CallMatching::recordingsForCall(db.log3, archive.table, window, kind,
+                if (DayArchive::openForReading(log3, archive.file, archive.table))
+                    found = CallMatching::recordingsForCall(log3, archive.table, window, kind,
                                                             call->extension, call->trunk);
             });
-        }
+        });
+        log3.close();
+    }
 
+    if (!found.empty()) {
         // The call data that a merge writes into a recording's row.
         const QString merge =
-            QStringLiteral(" SET C3 = CASE WHEN ? THEN ? ELSE C3 END, C4 = ?, C5 = ?, C6 = ?, "
+            QStringLiteral("SET C3 = CASE WHEN ? THEN ? ELSE C3 END, C4 = ?, C5 = ?, C6 = ?, "
                            "C8 = ?, C10 = ? WHERE C9 = ?");
-        const auto mergeParams = [&](const QString& recordingId) {
-            return QVariantList{kind == u"6",   call->extension, call->number, call->trunk,
-                                call->duration, callText,        type->kind,   recordingId};
-        };
-
-        if (!found.empty()) {
-            bool changed = false;
-            for (const auto& recording : found) {
-                try {
-                    db.main.exec(QStringLiteral("UPDATE \"Records\"") + merge,
-                                 mergeParams(recording.recordingId));
-                    if (db.main.changes() > 0) {
-                        changed = true;
-                        countTrim();
-                    }
-                } catch (const std::exception&) {
-                    // One row failing leaves the others to be merged.
-                }
-            }
-            if (changed && onRecordsChanged)
-                onRecordsChanged();
-            m_core.repair().run(db.log3, [&] {
-                if (!DayArchive::openForReading(db.log3, archive.file, archive.table))
-                    return;
-                Transaction t(db.log3);
-                for (const auto& recording : found)
-                    db.log3.exec(QStringLiteral("UPDATE ") + quoteIdentifier(archive.table) + merge,
-                                 mergeParams(recording.recordingId));
-                t.commit();
-            });
-        } else {
-            // A new call record, in the live table and, with the same key, in the day archive
-            // (created with its table when missing, so that no call is lost).
-            const QString cnp = m_core.ids().CodRec();
-            const QVariantList row{
-                call->date, call->time, call->extension, call->number, call->trunk, call->duration,
-                QString(),  callText,   QString(),       type->kind,   true,        QString(),
-                cnp};
-            try {
-                DayArchive::replaceRow(db.main, ArchiveSchema::kRecordsTable, QStringLiteral("CNP"),
-                                       cnp, kColumns, row);
-                countTrim();
-                if (onRecordsChanged)
-                    onRecordsChanged();
-            } catch (const std::exception&) {
-            }
-            m_core.repair().run(db.log1, [&] {
-                DayArchive::openForWriting(db.log1, archive.file, archive.table,
-                                           ArchiveSchema::callRecord());
-                DayArchive::replaceRow(db.log1, archive.table, QStringLiteral("CNP"), cnp, kColumns,
-                                       row);
-            });
+        std::vector<QVariantList> params;
+        for (const auto& recording : found) {
+            params.push_back({kind == u"6", call->extension, call->number, call->trunk,
+                              call->duration, callText, type->kind, recording.recordingId});
+            m_writer.updateLive(merge, params.back());
         }
-        db.log3.close();
-        db.log1.close();
-        if (trimNeeded && PackTable(db.main, config.monitorRows) > 0 && onRecordsChanged)
-            onRecordsChanged();
-    } catch (const std::exception&) {
-        m_core.connections().log3.close();
-        m_core.connections().log1.close();
+        guarded("merging a call into its recordings",
+                [&] { m_writer.updateDayArchive(call->date, merge, params); });
+    } else {
+        // A new call record, in the live table and, with the same key, in the day archive
+        // (created with its table when missing, so that no call is lost).
+        CallRecordRow row;
+        row.c1 = call->date;
+        row.c2 = call->time;
+        row.c3 = call->extension;
+        row.c4 = call->number;
+        row.c5 = call->trunk;
+        row.c6 = call->duration;
+        row.c8 = callText;
+        row.c10 = type->kind;
+        row.c11 = true;
+        row.cnp = m_context.ids.CodRec();
+        m_writer.putLive(row);
+        guarded("storing a call in its day archive",
+                [&] { m_writer.putInDayArchive(call->date, row); });
     }
+    m_writer.finish();
 }

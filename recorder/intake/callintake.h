@@ -1,23 +1,25 @@
 #pragma once
 
-#include <QString>
-#include <functional>
+#include "recorder/archive/archivecontext.h"
+#include "recorder/archive/calllineconsumer.h"
 
-class RecorderCore;
+#include <QString>
+
+class CallRecordWriter;
 
 // Turns one call-detail line into a call record: calls of an accepted type on an active line
 // are merged into the recordings made on that line during the call, or stored as a new call
 // record in "Records" and in the day call archive.
-class CallIntake
+class CallIntake : public CallLineConsumer
 {
 public:
-    explicit CallIntake(RecorderCore& core) : m_core(core) {}
+    CallIntake(const ArchiveContext& context, CallRecordWriter& writer)
+        : m_context(context), m_writer(writer)
+    {}
 
-    // Called after "Records" changed (the call list refreshes while it shows the live view).
-    std::function<void()> onRecordsChanged;
-
-    void adaugaapel(const QString& s);
+    void adaugaapel(const QString& s) override;
 
 private:
-    RecorderCore& m_core;
+    ArchiveContext m_context;
+    CallRecordWriter& m_writer;
 };

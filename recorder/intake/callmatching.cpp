@@ -1,9 +1,10 @@
 #include "recorder/intake/callmatching.h"
 
 #include "recorder/archive/archivepaths.h"
+#include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/databaserepair.h"
 #include "recorder/archive/dayarchive.h"
-#include "recorder/audio/lines/linetype.h"
+#include "recorder/base/linetype.h"
 #include "recorder/base/runningconfig.h"
 #include "shared/clock.h"
 #include "shared/database.h"
@@ -134,8 +135,9 @@ CallMatch cautaapel(Database& log3, DatabaseRepair& repair, const ArchivePaths& 
         if (!row.value(2).toString().isEmpty() && p5 != u"6" && config.multipleRecords)
             match.carryOver = CarriedCall{row.value(3).toString(), row.value(4).toString(),
                                           row.value(5).toString(), row.value(6).toString()};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failed search links nothing: the recording gets a row of its own.
+        qWarning("searching the call of a recording: %s", e.what());
         log3.close();
         match = CallMatch();
     }
@@ -143,3 +145,10 @@ CallMatch cautaapel(Database& log3, DatabaseRepair& repair, const ArchivePaths& 
 }
 
 } // namespace CallMatching
+
+CallMatch RecordingCallMatcher::cautaapel(const QString& p1, const QString& p2, const QString& p3,
+                                          const QString& p4, const QString& p5)
+{
+    return CallMatching::cautaapel(m_context.connections.log3, m_context.repair, m_context.paths,
+                                   m_context.config, m_context.clock, p1, p2, p3, p4, p5);
+}

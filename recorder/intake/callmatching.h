@@ -1,6 +1,7 @@
 #pragma once
 
-#include "recorder/archive/recordingingestion.h"
+#include "recorder/archive/archivecontext.h"
+#include "recorder/archive/callmatcher.h"
 
 #include <QDate>
 #include <QString>
@@ -55,3 +56,16 @@ CallMatch cautaapel(Database& log3, DatabaseRepair& repair, const ArchivePaths& 
                     const QString& p2, const QString& p3, const QString& p4, const QString& p5);
 
 } // namespace CallMatching
+
+// The call matching of the running recorder, as the ingestion asks it for a recording's call.
+class RecordingCallMatcher : public CallMatcher
+{
+public:
+    explicit RecordingCallMatcher(const ArchiveContext& context) : m_context(context) {}
+
+    CallMatch cautaapel(const QString& p1, const QString& p2, const QString& p3, const QString& p4,
+                        const QString& p5) override;
+
+private:
+    ArchiveContext m_context;
+};

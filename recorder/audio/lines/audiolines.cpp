@@ -1,9 +1,11 @@
 #include "recorder/audio/lines/audiolines.h"
 
+#include "recorder/archive/handoffqueues.h"
 #include "recorder/audio/device/audiorecorder.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/linetemplate.h"
-#include "recorder/core/recordercore.h"
+#include "recorder/base/recorderfolders.h"
+#include "recorder/base/runningconfig.h"
 #include "shared/clock.h"
 
 inline void initPromptResources()
@@ -21,29 +23,26 @@ const QStringList AudioLines::kPromptNames = [] {
     return names;
 }();
 
-AudioLines::AudioLines(RecorderCore& core, std::function<QStringList()> captureDevices,
-                       QObject* parent)
-    : QObject(parent), m_core(core), m_captureDevices(std::move(captureDevices))
+AudioLines::AudioLines(const Clock& clock, const RunningConfig& config, RecordIdGenerator& ids,
+                       const RecorderFolders& folders, HandOffQueues& queues,
+                       std::function<QStringList()> captureDevices, QObject* parent)
+    : QObject(parent), m_config(config), m_folders(folders),
+      m_captureDevices(std::move(captureDevices))
 {
     Temp.Wave().setImage(lineTemplateImage());
     loadBuiltInPrompts();
-    const RecorderFolders& folders = core.folders();
-    const LineContext context{core.clock(),
-                              core.config(),
-                              core.ids(),
+    const LineContext context{clock,
+                              config,
+                              ids,
                               folders.TempFolder,
                               folders.MessagesFolder,
                               Temp,
                               WaveTime,
-                              [&core](const QString& file) {
-                                  core.queueRecordingFile(file);
+                              [&queues](const QString& file) {
+                                  queues.queueRecording(file);
                               }};
     for (int n = 1; n <= 8; ++n)
         m_lines[static_cast<size_t>(n - 1)] = std::make_unique<LineRecorder>(n, context, this);
-
-    // After the options have been read: the lines need the devices and types they name.
-    core.startup().add(StartupStep::StartOptionsAndLines, [this] { StartLinii(); });
-    core.addShutdownStep([this] { flushAll(); });
 }
 
 AudioLines::~AudioLines() = default;
@@ -64,10 +63,10 @@ void AudioLines::loadBuiltInPrompts()
 
 void AudioLines::StartLinii()
 {
-    const LineFiles::SegmentState state(m_core.folders().TempFolder + LineFiles::kStateFileName);
+    const LineFiles::SegmentState state(m_folders.TempFolder + LineFiles::kStateFileName);
     const QStringList devices = m_captureDevices ? m_captureDevices() : QStringList();
     for (int n = 1; n <= 8; ++n) {
-        const LineOptions& options = m_core.config().lines[static_cast<size_t>(n - 1)];
+        const LineOptions& options = m_config.lines[static_cast<size_t>(n - 1)];
         const auto time = state.recordingTime(n);
         const auto date = state.recordingDate(n);
         // A stored name selects the device of exactly that name; otherwise the line has none.

@@ -10,11 +10,15 @@
 #include <functional>
 #include <memory>
 
-class RecorderCore;
+class Clock;
+class HandOffQueues;
+class RecordIdGenerator;
+struct RecorderFolders;
+struct RunningConfig;
 
 // The eight audio lines with what they share: the silent template and the spoken number
-// prompts. Created with the main window's engine; its start-up step starts the lines after
-// the options are loaded, and its shutdown step flushes every line before the databases close.
+// prompts. The lines are started after the options are loaded, and flushed at close before the
+// databases close. Finished recordings are handed to the archive's queue.
 class AudioLines : public QObject
 {
     Q_OBJECT
@@ -24,8 +28,9 @@ public:
     static const QStringList kPromptNames;
 
     // `captureDevices` lists the names of the capture devices in device order.
-    AudioLines(RecorderCore& core, std::function<QStringList()> captureDevices,
-               QObject* parent = nullptr);
+    AudioLines(const Clock& clock, const RunningConfig& config, RecordIdGenerator& ids,
+               const RecorderFolders& folders, HandOffQueues& queues,
+               std::function<QStringList()> captureDevices, QObject* parent = nullptr);
     ~AudioLines() override;
 
     void StartLinii();
@@ -40,7 +45,8 @@ public:
 private:
     void loadBuiltInPrompts();
 
-    RecorderCore& m_core;
+    const RunningConfig& m_config;
+    const RecorderFolders& m_folders;
     std::function<QStringList()> m_captureDevices;
     std::array<std::unique_ptr<LineRecorder>, 8> m_lines;
 };

@@ -1,6 +1,9 @@
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/calllineconsumer.h"
+#include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/dayarchive.h"
+#include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/queuepump.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/linefiles.h"
@@ -16,6 +19,25 @@
 
 namespace {
 
+// A call matching that answers what the test says.
+struct ScriptedMatcher : CallMatcher
+{
+    std::function<CallMatch(const QString& p3)> answer = [](const QString&) {
+        return CallMatch();
+    };
+    CallMatch cautaapel(const QString&, const QString&, const QString& p3, const QString&,
+                        const QString&) override
+    {
+        return answer(p3);
+    }
+};
+
+// Call-detail lines are not what these tests feed the pump.
+struct NoCallLines : CallLineConsumer
+{
+    void adaugaapel(const QString&) override { ADD_FAILURE() << "no call-detail line expected"; }
+};
+
 class IngestionTest : public ::testing::Test
 {
 protected:
@@ -24,7 +46,10 @@ protected:
         folder.createMainDatabase(true);
         QString error;
         ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
-        archive = std::make_unique<RecordingArchive>(core);
+        writer = std::make_unique<CallRecordWriter>(core.connections(), core.paths(), core.repair(),
+                                                    core.config());
+        archive = std::make_unique<RecordingArchive>(core.archiveContext(), queues, matcher,
+                                                     callLines, *writer);
         core.TextMesaje[10] = QStringLiteral("Mesaj");
         core.TextMesaje[35] = QStringLiteral("Inregistrator 10m");
     }
@@ -87,6 +112,10 @@ protected:
     TestProgramFolder folder;
     ManualClock clock{QDateTime(QDate(2024, 3, 14), QTime(10, 1, 0))};
     RecorderCore core{clock, folder.path()};
+    HandOffQueues queues;
+    ScriptedMatcher matcher;
+    NoCallLines callLines;
+    std::unique_ptr<CallRecordWriter> writer;
     std::unique_ptr<RecordingArchive> archive;
 };
 
@@ -148,10 +177,9 @@ TEST_F(IngestionTest, AMatchedCallTakesTheRecordingAndKeepsItsCallValues)
     log.exec(callRow.arg(dayFile.table));
     log.close();
 
-    archive->ingestion().setCallMatcher(
-        [](const QString&, const QString&, const QString& p3, const QString&, const QString&) {
-            return CallMatch{p3 == u"105" ? QStringLiteral("CALL1") : QString(), std::nullopt};
-        });
+    matcher.answer = [](const QString& p3) {
+        return CallMatch{p3 == u"105" ? QStringLiteral("CALL1") : QString(), std::nullopt};
+    };
     const QString msg = handOff(QStringLiteral("3"), QStringLiteral("105"), 7);
     ASSERT_EQ(archive->ingestion().Adaugamesaj(msg), RecordingIngestion::Outcome::Stored);
 
@@ -200,10 +228,10 @@ TEST_F(IngestionTest, PumpDropsAStaleEntryAndFindsAHandPlacedFile)
 {
     QueuePump& pump = archive->pump();
     pump.enable();
-    core.RecordingFileQueue << QStringLiteral("M1_gone.msg");
+    queues.queueRecording(QStringLiteral("M1_gone.msg"));
     pump.TMVerificaTimer();
     EXPECT_EQ(pump.period(), QueuePump::kStalePeriodMs);
-    EXPECT_TRUE(core.RecordingFileQueue.isEmpty());
+    EXPECT_FALSE(queues.hasRecordings());
 
     pump.TMVerificaTimer();
     EXPECT_EQ(pump.period(), QueuePump::kIdlePeriodMs) << "nothing in the drop folder";
@@ -233,7 +261,7 @@ TEST_F(IngestionTest, ARecordingThatCannotBeStoredStaysAndIsStoredOnceLater)
     QueuePump& pump = archive->pump();
     pump.enable();
     const QString msg = handOff(QStringLiteral("8"), QStringLiteral("001"), 0);
-    core.RecordingFileQueue << msg;
+    queues.queueRecording(msg);
     pump.TMVerificaTimer();
     EXPECT_EQ(dropFolder().size(), 2) << "both files stay";
     pump.TMVerificaTimer();

@@ -1,5 +1,6 @@
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/dayarchive.h"
 #include "recorder/core/recordercore.h"
@@ -143,6 +144,9 @@ protected:
         folder.createMainDatabase(true);
         QString error;
         ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
+        writer = std::make_unique<CallRecordWriter>(core.connections(), core.paths(), core.repair(),
+                                                    core.config());
+        intake = std::make_unique<CallIntake>(core.archiveContext(), *writer);
         core.TextMesaje[7] = QStringLiteral("Iesire");
         core.TextMesaje[8] = QStringLiteral("Intrare");
         core.TextMesaje[9] = QStringLiteral("Intern");
@@ -191,7 +195,8 @@ protected:
     TestProgramFolder folder;
     ManualClock clock{QDateTime(QDate(2024, 3, 14), QTime(12, 0, 0))};
     RecorderCore core{clock, folder.path()};
-    CallIntake intake{core};
+    std::unique_ptr<CallRecordWriter> writer;
+    std::unique_ptr<CallIntake> intake;
     Database day{QStringLiteral("check"), TestProgramFolder::key()};
 };
 
@@ -203,14 +208,14 @@ TEST_F(IntakeTest, IgnoredLinesLeaveNoTrace)
           QStringLiteral("|1@|2024-03-14|2@|10:00:20|3@|105|4@|0744|5@|65|11@|1|12@|T9|13@|"),
           line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9"),
           line("2024-03-14", "10:00:20", "106", "0744", "65", "1", "T9")})
-        intake.adaugaapel(s);
+        intake->adaugaapel(s);
     EXPECT_TRUE(rows(core.connections().main, QStringLiteral("Records")).empty());
     EXPECT_FALSE(QFile::exists(core.paths().callArchive(QDate(2024, 3, 14)).file));
 }
 
 TEST_F(IntakeTest, ACallWithoutRecordingsBecomesANewCallRecordInBothTables)
 {
-    intake.adaugaapel(line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9"));
+    intake->adaugaapel(line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9"));
     const auto live = rows(core.connections().main, QStringLiteral("Records"));
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0][0].toString(), QStringLiteral("105"));
@@ -230,7 +235,7 @@ TEST_F(IntakeTest, AnArchiveFileWithoutTheDaysTableGetsItAndTheCall)
     DayArchive::openForWriting(day, file.file, QStringLiteral("Other"),
                                ArchiveSchema::callRecord());
     day.close();
-    intake.adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
+    intake->adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
     EXPECT_EQ(rows(dayArchive(false), QStringLiteral("Rec_20240314")).size(), 1u);
 }
 
@@ -240,7 +245,7 @@ TEST_F(IntakeTest, ACallIsMergedIntoEveryRecordingOfItsLineInTheWindow)
     storeRecording("10:01:30", "105", "7", "R2", "K2");
     storeRecording("10:00:30", "106", "7", "R3", "K3"); // another extension
     storeRecording("10:30:00", "105", "7", "R4", "K4"); // outside the window
-    intake.adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
+    intake->adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
 
     for (Database* db : {&core.connections().main, &dayArchive(false)}) {
         const auto all =

@@ -1,4 +1,5 @@
 // Lines whose recorder really runs, on the test double of the capture device.
+#include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/audiorecorder.h"
 #include "recorder/audio/lines/audiolines.h"
@@ -64,7 +65,9 @@ TEST(AudioLinesTest, BuiltInPromptsAreTwentyEightLineFormatWaves)
     RecorderCore core(clock, folder.path());
     QString error;
     ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
-    AudioLines lines(core, [] { return QStringList(); });
+    HandOffQueues queues;
+    AudioLines lines(core.clock(), core.config(), core.ids(), core.folders(), queues,
+                     [] { return QStringList(); });
     ASSERT_EQ(lines.WaveTime.Waves().Count(), 28);
     for (int i = 0; i < 28; ++i) {
         const TWaveItem& item = lines.WaveTime.Waves().Items(i);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The two queues by which the audio lines and the call-accounting connection hand work to the
+// archive's queue pump: message file names of finished recordings, and received call-detail
+// lines. The queue keeps its own bound on waiting lines, so that a flooding peer cannot
+// exhaust memory, and signals the pump when work arrives.
+class HandOffQueues : public QObject
+{
+    Q_OBJECT
+
+public:
+    // About three hours of lines at the pump's pace of ten a second.
+    static constexpr qsizetype kMaxCallLines = 100000;
+
+    using QObject::QObject;
+
+    // A line handed off a recording: its message file name (without folder).
+    void queueRecording(const QString& messageFile);
+    // Appends received call-detail lines in order. Lines past the bound are dropped; returns
+    // how many were.
+    int queueCallLines(const QStringList& lines);
+
+    bool hasRecordings() const { return !m_recordings.isEmpty(); }
+    QString takeRecording() { return m_recordings.takeFirst(); }
+    bool hasCallLines() const { return !m_callLines.isEmpty(); }
+    qsizetype callLineCount() const { return m_callLines.size(); }
+    QString takeCallLine() { return m_callLines.takeFirst(); }
+    // The lines still waiting, oldest first.
+    const QStringList& callLines() const { return m_callLines; }
+
+    // Empties both queues (the start-up sequence creates them afresh).
+    void clear();
+
+Q_SIGNALS:
+    void recordingQueued();
+    void callLinesQueued();
+
+private:
+    QStringList m_recordings;
+    QStringList m_callLines;
+};

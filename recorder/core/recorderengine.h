@@ -1,0 +1,57 @@
+#pragma once
+
+#include "recorder/core/recordercore.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class AudioLines;
+class CallAccounting;
+class CallIntake;
+class CallRecordWriter;
+class HandOffQueues;
+class RecordingArchive;
+class RecordingCallMatcher;
+
+// The running recorder without its windows: the main window's engine and every subsystem it
+// feeds, built once the main database is open and joined up one way. The lines and the
+// call-accounting connection hand their work to the queues; the archive's pump drains them
+// into the ingestion and the call intake; the ingestion asks the call matching; all call
+// records are written through one writer.
+class RecorderEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `captureDevices` lists the names of the capture devices in device order.
+    RecorderEngine(const Clock& clock, const QString& programFolder,
+                   std::function<QStringList()> captureDevices, QObject* parent = nullptr);
+    ~RecorderEngine() override;
+
+    // Opens the main database (RecorderCore::FormCreate) and builds the subsystems. False,
+    // with the reason in `error`, when the recorder cannot run.
+    bool create(QString* error);
+
+    RecorderCore& core() { return m_core; }
+    HandOffQueues& queues() { return *m_queues; }
+    CallRecordWriter& writer() { return *m_writer; }
+    RecordingArchive& archive() { return *m_archive; }
+    CallIntake& intake() { return *m_intake; }
+    CallAccounting& callAccounting() { return *m_callAccounting; }
+    AudioLines& lines() { return *m_lines; }
+
+private:
+    void joinStartupAndShutdown();
+
+    RecorderCore m_core;
+    std::function<QStringList()> m_captureDevices;
+    std::unique_ptr<HandOffQueues> m_queues;
+    std::unique_ptr<CallRecordWriter> m_writer;
+    std::unique_ptr<RecordingCallMatcher> m_matcher;
+    std::unique_ptr<CallIntake> m_intake;
+    std::unique_ptr<RecordingArchive> m_archive;
+    std::unique_ptr<CallAccounting> m_callAccounting;
+    std::unique_ptr<AudioLines> m_lines;
+};
