@@ -72,7 +72,8 @@ std::optional<QByteArray> AttachmentStore::readAudio(const QString& IDr, const Q
             if (!rows.empty())
                 audio = rows.front().value(0).toByteArray();
         });
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("reading a recording's audio: %s", e.what());
         return std::nullopt;
     }
     return audio;

@@ -47,8 +47,9 @@ int PackTable(Database& main, int monitorRows)
         const int deleted = main.changes();
         transaction.commit();
         return deleted;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The transaction has rolled back; the next insert above the threshold tries again.
+        qWarning("trimming \"Records\": %s", e.what());
         return 0;
     }
 }

@@ -13,6 +13,7 @@ CloseAnswer decideClose(const CloseState& state, const RunningConfig& config,
         try {
             return askCredentials() ? CloseAnswer::Allow : CloseAnswer::Refuse;
         } catch (...) {
+            qWarning("close decision: the credential check failed; the close goes ahead");
             return CloseAnswer::Allow;
         }
     }

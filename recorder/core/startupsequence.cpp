@@ -28,7 +28,8 @@ std::optional<StartupStep> StartupSequence::run()
         for (Work& work : works) {
             try {
                 work();
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                qWarning("start-up step %d: %s", static_cast<int>(step), e.what());
                 if (!errorsPassedOver(step))
                     return step;
             }
