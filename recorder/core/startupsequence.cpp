@@ -1,5 +1,7 @@
 #include "recorder/core/startupsequence.h"
 
+#include <QtGlobal>
+
 #include <exception>
 
 void StartupSequence::add(StartupStep step, Work work)
