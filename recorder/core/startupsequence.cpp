@@ -1,7 +1,6 @@
 #include "recorder/core/startupsequence.h"
 
 #include <QtGlobal>
-
 #include <exception>
 
 void StartupSequence::add(StartupStep step, Work work)
