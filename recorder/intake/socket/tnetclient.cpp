@@ -140,13 +140,18 @@ void TNetClient::Close()
         setSocketState(TSocketState::ssClosed);
 }
 
-QString TNetClient::Read()
+QByteArray TNetClient::ReadBytes()
 {
-    const QByteArray bytes = ReceiveData(m_localSocket, 0);
+    QByteArray bytes = ReceiveData(m_localSocket, 0);
     // Reading asks for the next read notification, as a Winsock receive does.
     if (m_readNotifier != nullptr && !m_closeDelivered)
         m_readNotifier->setEnabled(true);
-    return QString::fromLocal8Bit(bytes);
+    return bytes;
+}
+
+QString TNetClient::Read()
+{
+    return QString::fromLocal8Bit(ReadBytes());
 }
 
 void TNetClient::StopNotifications()

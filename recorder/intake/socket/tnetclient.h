@@ -18,9 +18,9 @@ class QSocketNotifier;
 // (ssClosed). OnError reports every failure: a name that does not resolve (11001), a refused
 // connection (10061), and so on.
 //
-// OnData is raised once for what is waiting; the handler takes it with Read (at most 4096
-// bytes), and the next OnData comes when data is still or again waiting after that Read. Data
-// that is never read holds back the following events, the peer's close included.
+// OnData is raised once for what is waiting; the handler takes it with ReadBytes or Read (at
+// most 4096 bytes), and the next OnData comes when data is still or again waiting after that
+// read. Data that is never read holds back the following events, the peer's close included.
 //
 // An exception thrown by an event handler is caught and logged; the client stays usable.
 class TNetClient : public TCustomWSocket
@@ -50,8 +50,12 @@ public:
     // In ssOpen or ssConnected: drops a pending lookup, shuts the socket down and closes it
     // (ssClosed). Raises no OnClose.
     void Close();
-    // The data waiting, at most 4096 bytes, decoded with the locale's encoding; empty when
-    // nothing is waiting (a failed receive is reported).
+    // The data waiting, at most 4096 bytes, as received; empty when nothing is waiting (a
+    // failed receive is reported). A character of several bytes may be cut between two reads:
+    // a reader of text decodes only what it has whole (LineReceiver does, line by line).
+    QByteArray ReadBytes();
+    // ReadBytes decoded with the locale's encoding, each read on its own: a character cut
+    // between two reads comes out as two replacement characters.
     QString Read();
 
     SocketEvent OnConnect;

@@ -1,3 +1,4 @@
+#include "recorder/intake/linereceiver.h"
 #include "recorder/intake/socket/tnetclient.h"
 
 #include <QTcpServer>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <netinet/in.h>
+#include <ostream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,7 +37,8 @@ QString stateName(TSocketState state)
 }
 
 // A loopback server and a client whose events are written down, each with the client's state
-// at that moment. The data handler reads what is waiting, as the recorder's handler does.
+// at that moment. The data handler reads what is waiting, as the recorder's handler does: the
+// bytes, reassembled into lines.
 class NetClientTest : public ::testing::Test
 {
 protected:
@@ -55,9 +58,10 @@ protected:
             note(QStringLiteral("connect"), sender);
         };
         client->OnData = [this](TNetClient& sender, int) {
-            const QByteArray chunk = sender.Read().toLatin1();
+            const QByteArray chunk = sender.ReadBytes();
             m_chunkSizes.push_back(chunk.size());
             m_received += chunk;
+            m_lines += m_receiver.receive(chunk).lines;
         };
         client->OnClose = [this](TNetClient& sender, int) {
             note(QStringLiteral("close"), sender);
@@ -105,6 +109,8 @@ protected:
     QStringList m_events;
     QByteArray m_received;
     std::vector<qsizetype> m_chunkSizes;
+    LineReceiver m_receiver;
+    QStringList m_lines;
 };
 
 class NetClientHostTest : public NetClientTest, public ::testing::WithParamInterface<const char*>
@@ -132,6 +138,8 @@ TEST_P(NetClientHostTest, ConnectsReceivesInChunksAndClosesWithThePeer)
 
     // Nothing waiting: empty, and no error.
     EXPECT_TRUE(m_client->Read().isEmpty());
+    EXPECT_TRUE(m_client->ReadBytes().isEmpty());
+    EXPECT_EQ(m_client->LastError(), 0);
 
     // Several chunks, one of them larger than the receive buffer.
     QByteArray sent(3000, 'a');
@@ -160,6 +168,96 @@ INSTANTIATE_TEST_SUITE_P(Hosts, NetClientHostTest, ::testing::Values("127.0.0.1"
                          [](const auto& param) {
                              return std::string(param.index == 0 ? "DottedAddress" : "HostName");
                          });
+
+const QByteArray kLineStart = "^C_SMDR|3@|";
+
+struct SplitCase
+{
+    const char* name;
+    QByteArray before; // what comes between kLineStart and the wide character
+    QByteArray character;
+    // The first write ends after this many bytes of the character, and the second is sent once
+    // the first has been read; 0: the line goes in one write.
+    qsizetype characterBytesInFirstWrite;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const SplitCase& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class NetClientSplitTest : public NetClientTest, public ::testing::WithParamInterface<SplitCase>
+{};
+
+// A character whose bytes arrive in two reads comes out whole from the bytes the client hands
+// over, once they are reassembled into lines as the recorder does. The cut comes from two
+// writes, or from a write longer than the receive buffer whose end falls inside the character.
+TEST_P(NetClientSplitTest, CharacterCutBetweenReadsComesOutWhole)
+{
+    const SplitCase& c = GetParam();
+    connectClient();
+    const QByteArray line = kLineStart + c.before + c.character + " Bălan|4@|105|5@|";
+    const QByteArray sent = line + "\r\n";
+    const qsizetype characterAt = kLineStart.size() + c.before.size();
+
+    if (c.characterBytesInFirstWrite > 0) {
+        const qsizetype cut = characterAt + c.characterBytesInFirstWrite;
+        m_peer->write(sent.left(cut));
+        ASSERT_TRUE(m_peer->waitForBytesWritten(kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_received.size() >= cut; }, kWaitMs));
+        m_peer->write(sent.mid(cut));
+    } else {
+        // All of it is queued before the client's first receive.
+        m_peer->write(sent);
+        ASSERT_TRUE(m_peer->waitForBytesWritten(kWaitMs));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_received.endsWith("\r\n"); }, kWaitMs));
+
+    EXPECT_EQ(m_received.toStdString(), sent.toStdString());
+    qsizetype readEnd = 0;
+    bool cutInside = false;
+    for (const qsizetype size : m_chunkSizes) {
+        readEnd += size;
+        cutInside =
+            cutInside || (readEnd > characterAt && readEnd < characterAt + c.character.size());
+    }
+    EXPECT_TRUE(cutInside) << "the character was not cut: " << m_chunkSizes.size() << " reads";
+    EXPECT_EQ(m_lines, QStringList{QString::fromUtf8(line)});
+}
+
+// The filler that puts the character's first byte at `offset` of the line.
+QByteArray fillerTo(qsizetype offset)
+{
+    return QByteArray(offset - kLineStart.size(), 'a');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Splits, NetClientSplitTest,
+    ::testing::Values(SplitCase{"TwoByteAcrossWrites", "Ion ", "Ș", 1},
+                      SplitCase{"ThreeByteAcrossWrites", "Ion ", "€", 2},
+                      SplitCase{"FourByteAcrossWrites", "Ion ", "😀", 1},
+                      SplitCase{"FourByteAcrossWritesLate", "Ion ", "😀", 3},
+                      SplitCase{"TwoByteAcrossTheReadBuffer",
+                                fillerTo(TCustomWSocket::kReadBufferSize - 1), "Ș", 0},
+                      SplitCase{"ThreeByteAcrossTheReadBuffer",
+                                fillerTo(TCustomWSocket::kReadBufferSize - 1), "€", 0},
+                      SplitCase{"FourByteAcrossTheReadBuffer",
+                                fillerTo(TCustomWSocket::kReadBufferSize - 2), "😀", 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The text read decodes what one read received.
+TEST_F(NetClientTest, ReadGivesTheReceivedText)
+{
+    QString text;
+    m_client->OnData = [&](TNetClient& sender, int) {
+        text += sender.Read();
+    };
+    connectClient();
+    m_peer->write(QStringLiteral("Ștefan € 😀\r\n").toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.endsWith(u'\n'); }, kWaitMs));
+    EXPECT_EQ(text, QStringLiteral("Ștefan € 😀\r\n"));
+}
 
 TEST_F(NetClientTest, PeerResetRaisesCloseAndClosesTheClient)
 {
