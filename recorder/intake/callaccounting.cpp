@@ -89,7 +89,7 @@ void CallAccounting::ClientSocket1Error()
 
 void CallAccounting::ClientSocket1Data()
 {
-    const auto received = m_receiver.receive(m_client.Read().toUtf8());
+    const auto received = m_receiver.receive(m_client.ReadBytes());
     if (received.droppedLines > 0)
         m_events.Evenimente(QStringLiteral("call-detail line longer than %1 bytes dropped")
                                 .arg(LineReceiver::kMaxLineBytes));
