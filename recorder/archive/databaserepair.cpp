@@ -431,10 +431,10 @@ bool DatabaseRepair::closeRepairReopen(Database& connection, bool reopen, const 
     const QString path = connection.fileName();
     const Database::OpenMode mode = connection.openMode();
     const Database::Sharing sharing = connection.sharing();
-    connection.close();
     connection.clearDamageReport();
     if (path.isEmpty())
-        return false;
+        return false; // in memory: nothing on disk to repair
+    connection.close();
     const bool repaired = repair(path, connection.key());
     if (reopen) {
         try {
