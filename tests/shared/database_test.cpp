@@ -56,7 +56,9 @@ TEST_F(DatabaseTest, WrongPasswordFailsNamingTheFileAndChangesNothing)
 
     Database other(QStringLiteral("CalvetraDatabase"),
                    DatabaseKey::derive(QStringLiteral("wrong")));
-    for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing}) {
+    for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing,
+                      Database::OpenMode::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         try {
             other.open(path, mode);
             FAIL() << "opened with the wrong key";

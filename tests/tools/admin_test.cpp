@@ -104,6 +104,8 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
         {"string", "127.0.0.1", "127.0.0.1"},
         {"integer", "-42", "-42"},
         {"float", "2.5", "2.5"},
+        {"float", "0.1", "0.1"},
+        {"float", "1e-7", "1e-07"},
         {"boolean", "true", "true"},
         {"date", "2024-10-31", "2024-10-31"},
         {"time", "23:59:30", "23:59:30"},
@@ -111,14 +113,14 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
         {"memo", "two words", "two words"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
         const QString type = QString::fromLatin1(c.type);
         const QString name = QStringLiteral("Setting ") + type;
         ASSERT_EQ(admin({QStringLiteral("set"), type, name, QString::fromUtf8(c.value)}).exitCode,
-                  0)
-            << c.type;
+                  0);
         const auto got = admin({QStringLiteral("get"), type, name.toUpper()});
         EXPECT_EQ(got.exitCode, 0);
-        EXPECT_EQ(QString::fromUtf8(got.out).trimmed(), QString::fromUtf8(c.readBack)) << c.type;
+        EXPECT_EQ(QString::fromUtf8(got.out).trimmed(), QString::fromUtf8(c.readBack));
     }
     EXPECT_EQ(admin({QStringLiteral("get"), QStringLiteral("integer"), QStringLiteral("Absent")})
                   .exitCode,
@@ -177,8 +179,10 @@ TEST(AdminDevicesTest, ListsTheCaptureDevicesAsTheLinesStoreThem)
     const auto run = runProgram(kAdmin, {QStringLiteral("devices")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     const QStringList names = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
-    for (int n = 1; n <= 8; ++n)
-        EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n))) << n;
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n)));
+    }
     EXPECT_FALSE(names.contains(QStringLiteral("play1"))) << "a playback device is no line";
 }
 
