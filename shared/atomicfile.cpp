@@ -1,5 +1,6 @@
 #include "shared/atomicfile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -15,14 +16,17 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
+// The new file is in place whatever happens here; only the durability of the rename over a
+// power cut is at stake, so a failure is a warning, not a failed write.
 void syncFolder(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning("AtomicFile::write: cannot synchronise the folder of %s: %s", qPrintable(path),
+                 std::strerror(errno));
+    if (fd >= 0)
         ::close(fd);
-    }
 }
 
 bool fail(QString* error, const QString& text)
