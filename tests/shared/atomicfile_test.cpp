@@ -144,8 +144,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_mountPoint.path()).constData(), MNT_DETACH);
+        if (!m_mounted)
+            return;
+        const QByteArray point = QFile::encodeName(m_mountPoint.path());
+        if (::umount2(point.constData(), 0) != 0 && ::umount2(point.constData(), MNT_DETACH) != 0)
+            ADD_FAILURE() << "cannot unmount the test tmpfs " << point.constData() << ": "
+                          << std::strerror(errno);
     }
     QString folder() const { return m_mountPoint.path(); }
     QString path(const char* name) const
