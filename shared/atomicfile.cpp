@@ -1,23 +1,32 @@
 #include "shared/atomicfile.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace AtomicFile {
 
 namespace {
 
+constexpr int kNameAttempts = 100;
+
+// The new file is in place whatever happens here; only the durability of the rename over a
+// power cut is at stake, so a failure is a warning, not a failed write.
 void syncFolder(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning("AtomicFile::write: cannot synchronise the folder of %s: %s", qPrintable(path),
+                 std::strerror(errno));
+    if (fd >= 0)
         ::close(fd);
-    }
 }
 
 bool fail(QString* error, const QString& text)
@@ -27,18 +36,113 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// A temporary file beside the target that did not exist before, with the target's
+// permissions when the target exists; -1 with errno set when none can be made.
+int createTemporary(const QString& path, QByteArray& name)
+{
+    struct stat target = {};
+    const QByteArray encoded = QFile::encodeName(path);
+    const bool haveTarget = ::stat(encoded.constData(), &target) == 0;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        name =
+            encoded + ".tmp-" +
+            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd >= 0 && haveTarget)
+            ::fchmod(fd, target.st_mode & 07777);
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes all bytes, going on after interruptions and short writes; the errno of the failure.
+int writeAll(const SystemCalls& calls, int fd, QByteArrayView bytes)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = calls.write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+ssize_t realWrite(int fd, const void* data, size_t size)
+{
+    return ::write(fd, data, size);
+}
+
+int realFsync(int fd)
+{
+    return ::fsync(fd);
+}
+
+int realClose(int fd)
+{
+    return ::close(fd);
+}
+
 } // namespace
+
+const SystemCalls& systemCalls()
+{
+    static const SystemCalls calls = {&realWrite, &realFsync, &realClose};
+    return calls;
+}
 
 bool write(const QString& path, QByteArrayView bytes, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
-        return fail(error, file.errorString());
-    // commit() flushes the temporary file to disk before it renames it.
-    if (!file.commit())
-        return fail(error, file.errorString());
+    return write(path, bytes, error, systemCalls());
+}
+
+bool write(const QString& path, QByteArrayView bytes, QString* error, const SystemCalls& calls)
+{
+    QByteArray temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0)
+        return fail(error, QStringLiteral("cannot create a temporary file beside %1: %2")
+                               .arg(path, systemError(errno)));
+
+    // Each step is checked before the next: a write that the file system accepted may still
+    // fail when the data reaches the disk (a full disk shows at the flush), and only a file
+    // whose every byte is on disk may take the target's name.
+    QString step;
+    int code = writeAll(calls, fd, bytes);
+    if (code != 0)
+        step = QStringLiteral("writing");
+    if (code == 0 && calls.fsync(fd) != 0) {
+        code = errno;
+        step = QStringLiteral("flushing to disk");
+    }
+    if (calls.close(fd) != 0 && code == 0) {
+        code = errno;
+        step = QStringLiteral("closing");
+    }
+    if (code == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        code = errno;
+        step = QStringLiteral("renaming over the target");
+    }
+    if (code != 0) {
+        ::unlink(temporary.constData());
+        return fail(
+            error,
+            QStringLiteral("cannot write %1: %2 failed: %3").arg(path, step, systemError(code)));
+    }
     syncFolder(path);
     return true;
 }
@@ -48,7 +152,10 @@ bool copy(const QString& from, const QString& to, QString* error)
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return fail(error, source.errorString());
-    return write(to, source.readAll(), error);
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
+    return write(to, bytes, error);
 }
 
 } // namespace AtomicFile

@@ -2,15 +2,31 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <sys/types.h>
 
-// Whole-file writes that a crash or power cut never leaves half done: the bytes go to a
-// temporary file beside the target, are flushed to disk, and the temporary file is renamed
-// over the target; the folder is then synchronised so that the rename itself is durable.
+// Whole-file writes that a crash, a power cut or a full disk never leaves half done: the bytes
+// go to a temporary file beside the target, every write, the flush to disk (fsync) and the
+// closing are checked, and only then is the temporary file renamed over the target; the folder
+// is then synchronised so that the rename itself is durable. When any step fails, the
+// temporary file is removed and the target stays exactly as it was.
 namespace AtomicFile {
 
+// The system calls a write goes through. Tests replace one of them to make a step fail
+// (a flush that reports ENOSPC, a close that reports EIO) on any file system.
+struct SystemCalls
+{
+    ssize_t (*write)(int fd, const void* data, size_t size);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+};
+
+// The real calls.
+const SystemCalls& systemCalls();
+
 // False, with the reason in `error`, when the file could not be written; the target is then
-// as it was.
+// as it was and no temporary file is left.
 bool write(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+bool write(const QString& path, QByteArrayView bytes, QString* error, const SystemCalls& calls);
 // Copies `from` over `to` the same way.
 bool copy(const QString& from, const QString& to, QString* error = nullptr);
 

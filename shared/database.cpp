@@ -2,6 +2,7 @@
 
 #include "shared/formatdt.h"
 
+#include <QDebug>
 #include <QFileInfo>
 #include <sqlcipher/sqlite3.h>
 
@@ -14,11 +15,31 @@ std::string describe(const QString& path)
     return path.isEmpty() ? std::string("(in memory)") : path.toStdString();
 }
 
+bool isCorruptionCode(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// casefold(text): Unicode case folding, the same rule as QString::toCaseFolded.
+void caseFold(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray folded =
+        QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()),
+                        SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 bool DatabaseError::isCorruption() const
 {
-    return m_code == SQLITE_CORRUPT || m_code == SQLITE_NOTADB;
+    return isCorruptionCode(m_code);
 }
 
 // --- Statement --------------------------------------------------------------------------
@@ -170,7 +191,7 @@ Database::~Database()
     close();
 }
 
-void Database::fail(int rc, const QString& what) const
+void Database::fail(int rc, const QString& what)
 {
     std::string message = "database " + describe(m_path) + " (" + m_name.toStdString() + "): ";
     if (rc == SQLITE_NOTADB)
@@ -179,7 +200,20 @@ void Database::fail(int rc, const QString& what) const
         message += m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
     if (!what.isEmpty() && rc != SQLITE_NOTADB)
         message += " [" + what.left(200).toStdString() + "]";
+    if (isCorruptionCode(rc)) {
+        m_damageReported = true;
+        throw DatabaseCorruption(message, rc);
+    }
     throw DatabaseError(message, rc);
+}
+
+void Database::registerFunctions()
+{
+    const int rc =
+        sqlite3_create_function_v2(m_db, "casefold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &caseFold, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("casefold function"));
 }
 
 void Database::applyKey()
@@ -213,11 +247,15 @@ void Database::open(const QString& path, OpenMode mode, Sharing sharing)
 {
     close();
     m_path = path;
+    m_mode = mode;
+    m_sharing = sharing;
+    m_damageReported = false;
     const bool exists = QFileInfo::exists(path);
-    if (!exists && mode == OpenMode::ExistingOnly)
+    if (!exists && mode != OpenMode::CreateIfMissing)
         throw DatabaseError("database " + describe(path) + ": file not found", SQLITE_CANTOPEN);
 
-    int flags = SQLITE_OPEN_READWRITE;
+    const bool readOnly = mode == OpenMode::ReadOnly;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (!exists)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray file = path.toUtf8();
@@ -229,12 +267,15 @@ void Database::open(const QString& path, OpenMode mode, Sharing sharing)
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         applyKey();
         verifyOpened();
-        if (sharing == Sharing::Alone)
-            exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
-        selectValue(QStringLiteral("PRAGMA journal_mode = WAL"));
-        // Every commit reaches the disk before it returns: a recording whose files are
-        // deleted after its commit must survive a power cut.
-        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        registerFunctions();
+        if (!readOnly) {
+            if (sharing == Sharing::Alone)
+                exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+            selectValue(QStringLiteral("PRAGMA journal_mode = WAL"));
+            // Every commit reaches the disk before it returns: a recording whose files are
+            // deleted after its commit must survive a power cut.
+            exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        }
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -246,11 +287,18 @@ void Database::openInMemory()
 {
     close();
     m_path.clear();
+    m_mode = OpenMode::CreateIfMissing;
+    m_sharing = Sharing::Alone;
+    m_damageReported = false;
     const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
+    try {
+        if (rc != SQLITE_OK)
+            fail(rc, QStringLiteral("open"));
+        registerFunctions();
+    } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        fail(rc, QStringLiteral("open"));
+        throw;
     }
 }
 
@@ -358,7 +406,10 @@ Transaction::~Transaction()
     if (!m_done) {
         try {
             m_db.rollback();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // The error that ended the transaction is already on its way to the caller.
+            qWarning("Transaction on %s: rollback failed: %s", qPrintable(m_db.connectionName()),
+                     e.what());
         }
     }
 }

@@ -28,6 +28,16 @@ private:
     int m_code;
 };
 
+// The file reported damage (SQLITE_CORRUPT) or does not read as a database of this key
+// (SQLITE_NOTADB), at open or in any later statement. The connection that threw it also
+// remembers it (Database::damageReported), so that damage is not lost when a caller catches
+// and swallows the error; the archive's repair (DatabaseRepair::repairIfDamaged) acts on it.
+class DatabaseCorruption : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 class Database;
 
 // One prepared statement. Values are bound by position; QDate, QTime and QDateTime are bound
@@ -63,6 +73,11 @@ private:
 // A connection to one encrypted database file, opened with the process's raw key.
 // Connections are named so that their use is recognisable ("CalvetraDatabase", ...); a
 // connection is pointed at another file by closing it and opening it on the new path.
+//
+// Every connection knows the SQL function casefold(text): the text with Unicode case folding
+// (QString::toCaseFolded), NULL for NULL. Names compared without regard to case go through
+// it on both sides, so that the rule is the same in C++ and in SQL for every letter (SQLite's
+// own UPPER and NOCASE only know ASCII).
 class Database
 {
 public:
@@ -70,6 +85,8 @@ public:
     {
         ExistingOnly,    // readers: a missing file is an error, nothing is created
         CreateIfMissing, // writers: a new file is created with the key
+        ReadOnly,        // an existing file, opened read-only: nothing is written to it, not
+                         // even the journal mode (inspection tools)
     };
     enum class Sharing
     {
@@ -83,15 +100,26 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens (or with CreateIfMissing creates) the file. A file that exists but does not open
-    // with the key - wrong password or not a database - fails with a DatabaseError naming the
-    // file, and nothing in the file is changed.
+    // with the key - wrong password or not a database - fails with a DatabaseCorruption naming
+    // the file, and nothing in the file is changed. Opening clears damageReported().
     void open(const QString& path, OpenMode mode, Sharing sharing = Sharing::Shared);
     void openInMemory();
+    // Closes the connection; fileName(), openMode(), sharing() and damageReported() keep
+    // describing the file it was on, so that it can be repaired and opened again the same way.
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString fileName() const { return m_path; }
     QString connectionName() const { return m_name; }
     const DatabaseKey& key() const { return m_key; }
+    // How the connection was last opened.
+    OpenMode openMode() const { return m_mode; }
+    Sharing sharing() const { return m_sharing; }
+
+    // True when a statement on this connection (or its opening) failed with SQLITE_CORRUPT or
+    // SQLITE_NOTADB since it was last opened, whether or not the caller kept the error. The
+    // damage concerns fileName().
+    bool damageReported() const { return m_damageReported; }
+    void clearDamageReport() { m_damageReported = false; }
 
     void exec(const QString& sql, const QVariantList& params = {});
     std::vector<QVariantList> select(const QString& sql, const QVariantList& params = {});
@@ -114,15 +142,21 @@ public:
     void rollback();
 
     sqlite3* handle() const { return m_db; }
-    [[noreturn]] void fail(int rc, const QString& what) const;
+    // Throws the error of `rc` on this connection: DatabaseCorruption (and damageReported())
+    // for SQLITE_CORRUPT and SQLITE_NOTADB, DatabaseError otherwise.
+    [[noreturn]] void fail(int rc, const QString& what);
 
 private:
     void applyKey();
     void verifyOpened();
+    void registerFunctions();
 
     QString m_name;
     DatabaseKey m_key;
     QString m_path;
+    OpenMode m_mode = OpenMode::ExistingOnly;
+    Sharing m_sharing = Sharing::Shared;
+    bool m_damageReported = false;
     sqlite3* m_db = nullptr;
 };
 

@@ -58,7 +58,9 @@ std::optional<QDateTime> parseDateTime(const QString& text)
 
 QString number(double value)
 {
-    return QLocale::c().toString(value, 'g', 17);
+    // The shortest text that reads back as the same double: 0.1 is "0.1", not
+    // "0.10000000000000001".
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<double> parseNumber(const QString& text)

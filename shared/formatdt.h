@@ -22,6 +22,8 @@ std::optional<QDate> parseDate(const QString& text);
 std::optional<QTime> parseTime(const QString& text);
 std::optional<QDateTime> parseDateTime(const QString& text);
 
+// The shortest text, with "." and an exponent where shorter, that parseNumber reads back as
+// exactly `value`.
 QString number(double value);
 std::optional<double> parseNumber(const QString& text);
 

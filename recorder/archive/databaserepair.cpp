@@ -3,6 +3,7 @@
 #include "recorder/base/eventlog.h"
 #include "shared/clock.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -425,6 +426,27 @@ bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key)
     return false;
 }
 
+bool DatabaseRepair::closeRepairReopen(Database& connection, bool reopen, const char* where)
+{
+    const QString path = connection.fileName();
+    const Database::OpenMode mode = connection.openMode();
+    const Database::Sharing sharing = connection.sharing();
+    connection.clearDamageReport();
+    if (path.isEmpty())
+        return false; // in memory: nothing on disk to repair
+    connection.close();
+    const bool repaired = repair(path, connection.key());
+    if (reopen) {
+        try {
+            connection.open(path, mode, sharing);
+        } catch (const std::exception& e) {
+            qWarning("DatabaseRepair::%s: %s (%s) cannot be opened again: %s", where,
+                     qPrintable(path), qPrintable(connection.connectionName()), e.what());
+        }
+    }
+    return repaired;
+}
+
 void DatabaseRepair::run(Database& connection, const std::function<void()>& work)
 {
     try {
@@ -433,12 +455,19 @@ void DatabaseRepair::run(Database& connection, const std::function<void()>& work
     } catch (const DatabaseError& e) {
         if (!e.isCorruption())
             throw;
-        const QString path = connection.fileName();
-        connection.close();
-        if (path.isEmpty() || !repair(path, connection.key()))
+        // Open when the damage showed: the work used a connection opened before it.
+        const bool wasOpen = connection.isOpen();
+        if (!closeRepairReopen(connection, wasOpen, "run"))
             throw;
     }
     work();
+}
+
+bool DatabaseRepair::repairIfDamaged(Database& connection)
+{
+    if (!connection.damageReported())
+        return false;
+    return closeRepairReopen(connection, connection.isOpen(), "repairIfDamaged");
 }
 
 void DatabaseRepair::openRepairing(Database& connection, const QString& path,

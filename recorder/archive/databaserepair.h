@@ -40,30 +40,55 @@ RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, co
 // The event-log line for an outcome of a repair; empty for NotDamaged.
 QString repairEventText(const QString& path, const RepairOutcome& outcome);
 
-// Repair on open: a database file that reports damage when it is opened or first used is
-// repaired at once, without asking, and the work goes on with the repaired file. Each repair,
-// and each file that cannot be repaired, is written to the event log.
+// Repair of damaged database files, without asking: at opening, during a piece of work, and
+// after work that swallowed its errors. Each repair, and each file that cannot be repaired,
+// is written to the event log (a file that cannot be repaired once per run of the program).
+//
+// The repair renames the damaged file aside and puts a rebuilt file under its name, so no
+// other connection of this process may be open on the file when it runs; a connection of
+// another process (the launcher on the main database) keeps reading the damaged copy until it
+// opens the file again.
 class DatabaseRepair
 {
 public:
     DatabaseRepair(const Clock& clock, EventLog& events);
 
-    // Runs `work`, which opens `connection` on a file and uses it. When the work fails because
-    // the file the connection was on reports damage (SQLITE_CORRUPT or SQLITE_NOTADB), the
-    // connection is closed, the file repaired and the work run once more. The error is passed
-    // on when the file turns out not to be damaged or cannot be repaired, and when the second
-    // run fails too. The work must be safe to run twice: a read, or changes made inside one
-    // transaction on this connection (a failed transaction leaves nothing behind).
+    // Runs `work`, which uses `connection` (and may open it on a file first). When the work
+    // fails with damage of the file the connection is on (DatabaseCorruption, SQLITE_CORRUPT
+    // or SQLITE_NOTADB), the connection is closed, the file repaired and the work run once
+    // more. A connection that was open when the damage was reported - the main database, kept
+    // open for the whole run - is opened again first, on the same path with the same mode and
+    // sharing, so the second run finds it as the first did. The error is passed on when the
+    // file turns out not to be damaged or cannot be repaired (the connection is then opened
+    // again when that still works), and when the second run fails too. The work must be safe
+    // to run twice: a read, or changes made inside one transaction on this connection (a
+    // failed transaction leaves nothing behind).
     void run(Database& connection, const std::function<void()>& work);
+
+    // For owners whose work catches its own errors (the settings store, the live table's
+    // writers): when `connection` reported damage since it was opened
+    // (Database::damageReported), closes it, repairs its file, writes the event, opens it
+    // again on the same path with the same mode and sharing (when it was open) and returns
+    // true when the file was repaired. Returns false, changing nothing, when no damage was
+    // reported; false when the file turned out not damaged or not repairable (the connection
+    // is then opened again when that works). The report is cleared either way, so the same
+    // damage is not acted on twice. Never throws: a failed reopening is a warning and leaves
+    // the connection closed. Call it after the work, never from inside a statement's loop.
+    bool repairIfDamaged(Database& connection);
 
     // Database::open with repair on open.
     void openRepairing(Database& connection, const QString& path, Database::OpenMode mode,
                        Database::Sharing sharing = Database::Sharing::Shared);
 
     // Repairs the file when it is damaged and writes the event; true when it was repaired.
+    // No connection may be open on the file.
     bool repair(const QString& path, const DatabaseKey& key);
 
 private:
+    // Closes the connection, repairs its file and opens it again when `reopen`; true when
+    // repaired. A failed reopening is a warning naming `where`.
+    bool closeRepairReopen(Database& connection, bool reopen, const char* where);
+
     const Clock& m_clock;
     EventLog& m_events;
     // Files already reported as not repairable: reported once per run of the program.

@@ -56,7 +56,9 @@ TEST_F(DatabaseTest, WrongPasswordFailsNamingTheFileAndChangesNothing)
 
     Database other(QStringLiteral("CalvetraDatabase"),
                    DatabaseKey::derive(QStringLiteral("wrong")));
-    for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing}) {
+    for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing,
+                      Database::OpenMode::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         try {
             other.open(path, mode);
             FAIL() << "opened with the wrong key";
@@ -151,6 +153,84 @@ TEST_F(DatabaseTest, TwoSharedConnectionsSeeEachOthersCommits)
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT x FROM t"))->toInt(), 7);
     EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA journal_mode"))->toString(),
               QStringLiteral("wal"));
+}
+
+TEST_F(DatabaseTest, DamageIsAnErrorOfItsOwnAndTheConnectionRemembersIt)
+{
+    const QString path = file("h.dbe");
+    db.open(path, Database::OpenMode::CreateIfMissing, Database::Sharing::Alone);
+    db.exec(QStringLiteral("CREATE TABLE t (x TEXT)"));
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 5000) INSERT INTO t SELECT printf('%030d', i) FROM n"));
+    db.close();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 2 / 1024 * 1024));
+        f.write(QByteArray(1024, '\xA5'));
+    }
+
+    db.open(path, Database::OpenMode::ExistingOnly, Database::Sharing::Alone);
+    // An ordinary error is no damage.
+    EXPECT_THROW(db.exec(QStringLiteral("INSERT INTO missing VALUES (1)")), DatabaseError);
+    EXPECT_FALSE(db.damageReported());
+    try {
+        db.select(QStringLiteral("SELECT x FROM t"));
+        FAIL() << "the damaged page was read";
+    } catch (const DatabaseCorruption& e) {
+        EXPECT_TRUE(e.isCorruption());
+        EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos);
+    }
+    // Still known after the error was caught and the connection closed, with how it was opened.
+    db.close();
+    EXPECT_TRUE(db.damageReported());
+    EXPECT_EQ(db.fileName(), path);
+    EXPECT_EQ(db.openMode(), Database::OpenMode::ExistingOnly);
+    EXPECT_EQ(db.sharing(), Database::Sharing::Alone);
+    db.open(path, Database::OpenMode::ExistingOnly);
+    EXPECT_FALSE(db.damageReported());
+}
+
+TEST_F(DatabaseTest, ReadOnlyOpenReadsAndNeverWrites)
+{
+    const QString path = file("i.dbe");
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    db.exec(QStringLiteral("CREATE TABLE t (x INTEGER)"));
+    db.exec(QStringLiteral("INSERT INTO t VALUES (7)"));
+    db.close();
+    const QByteArray before = fileBytes(path);
+
+    Database reader(QStringLiteral("reader"), TestProgramFolder::key());
+    reader.open(path, Database::OpenMode::ReadOnly);
+    EXPECT_EQ(reader.selectValue(QStringLiteral("SELECT x FROM t"))->toInt(), 7);
+    EXPECT_THROW(reader.exec(QStringLiteral("INSERT INTO t VALUES (8)")), DatabaseError);
+    EXPECT_THROW(reader.exec(QStringLiteral("CREATE TABLE u (y)")), DatabaseError);
+    reader.close();
+    EXPECT_EQ(fileBytes(path), before);
+    EXPECT_THROW(reader.open(file("none.dbe"), Database::OpenMode::ReadOnly), DatabaseError);
+    EXPECT_FALSE(QFile::exists(file("none.dbe")));
+}
+
+TEST_F(DatabaseTest, CaseFoldingKnowsEveryLetter)
+{
+    db.openInMemory();
+    const struct
+    {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"Language", "LANGUAGE", true}, {"Setări", "SETĂRI", true},  {"Größe", "GRÖßE", true},
+        {"Канал", "КАНАЛ", true},       {"Setări", "Setari", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a + std::string(" / ") + c.b);
+        EXPECT_EQ(db.selectValue(QStringLiteral("SELECT casefold(?) = casefold(?)"),
+                                 {QString::fromUtf8(c.a), QString::fromUtf8(c.b)})
+                      ->toInt(),
+                  c.same ? 1 : 0);
+    }
+    EXPECT_FALSE(db.selectValue(QStringLiteral("SELECT casefold(NULL)"))->isValid());
 }
 
 TEST(DatabasePasswordTest, EnvironmentOverridesTheFileAndAMissingSourceIsNamed)

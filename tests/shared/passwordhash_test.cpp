@@ -20,7 +20,8 @@ TEST(PasswordHashTest, AnythingElseIsAPasswordKeptAsTyped)
 {
     for (const QString& typed : {QString(), QStringLiteral("1234"), QStringLiteral("$pbkdf2$"),
                                  QStringLiteral("$pbkdf2$abc$def")}) {
-        EXPECT_FALSE(PasswordHash::isHashForm(typed)) << qPrintable(typed);
+        SCOPED_TRACE(typed.toStdString());
+        EXPECT_FALSE(PasswordHash::isHashForm(typed));
         EXPECT_TRUE(PasswordHash::verify(typed, typed));
         EXPECT_FALSE(PasswordHash::verify(typed + u'x', typed));
     }

@@ -3,11 +3,37 @@
 #include "tests/support/settingsfixture.h"
 #include "tests/support/testprogramfolder.h"
 
+#include <QFile>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
 
 using SettingsStoreTest = SettingsFixture;
+
+// Collects the warnings written while it lives.
+class WarningCatcher
+{
+public:
+    WarningCatcher() { s_previous = qInstallMessageHandler(&WarningCatcher::handle); }
+    ~WarningCatcher()
+    {
+        qInstallMessageHandler(s_previous);
+        s_lines.clear();
+    }
+    WarningCatcher(const WarningCatcher&) = delete;
+    WarningCatcher& operator=(const WarningCatcher&) = delete;
+    const QStringList& lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            s_lines << text;
+    }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 
 TEST_F(SettingsStoreTest, FirstCallOfAnyOperationCreatesParameters)
 {
@@ -88,12 +114,126 @@ TEST_F(SettingsStoreTest, NameFromOutsideCannotChangeTheQuery)
     EXPECT_EQ(s.GetParam_String(hostile, {}), QStringLiteral("v"));
 }
 
-TEST_F(SettingsStoreTest, FailingDatabaseGivesFallbacksAndFailedWrites)
+TEST_F(SettingsStoreTest, NamesWithLettersBeyondAsciiMatchWithoutRegardToCase)
 {
+    const struct
+    {
+        const char* written;
+        const char* asked;
+    } cases[] = {
+        {"Setări linii", "Setări linii"},
+        {"Setări linii", "SETĂRI LINII"},
+        {"ÎNREGISTRARE AUTOMATĂ", "înregistrare automată"},
+        {"Größe", "GRÖßE"},
+        {"Канал 1", "канал 1"},
+    };
+    s.Param_Exists(QStringLiteral("Language")); // creates the table
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        db.exec(QStringLiteral("DELETE FROM Parameters"));
+        const QString written = QString::fromUtf8(c.written);
+        const QString asked = QString::fromUtf8(c.asked);
+        ASSERT_TRUE(s.SetParam_Integer(written, 1));
+        SettingRead outcome = SettingRead::Failed;
+        EXPECT_TRUE(s.Param_Exists(asked, &outcome));
+        EXPECT_EQ(outcome, SettingRead::Found);
+        EXPECT_EQ(s.GetParam_Integer(asked, -1), 1);
+        ASSERT_TRUE(s.SetParam_Integer(asked, 2));
+        const auto rows = db.select(QStringLiteral("SELECT cxn, cx2 FROM Parameters"));
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].toString(), written);
+        EXPECT_EQ(rows[0][1].toInt(), 2);
+    }
+    // Different letters stay different settings.
+    EXPECT_FALSE(s.Param_Exists(QStringLiteral("Канал 2")));
+}
+
+TEST_F(SettingsStoreTest, RowsWrittenBeforeAreFoundByAnyCase)
+{
+    // A row as an earlier program or the sqlcipher shell left it.
+    db.exec(QStringLiteral("CREATE TABLE \"Parameters\" (cxn TEXT, cx1 TEXT, cx2 INTEGER, cx3 "
+                           "REAL, cx4 BOOLEAN, cx5 DATETEXT, cx6 TIMETEXT, cx7 DATETIMETEXT, cx8 "
+                           "TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO Parameters (cxn, cx2) VALUES ('Monitor rows', 300), "
+                           "('Limbă', 1)"));
+    EXPECT_EQ(s.GetParam_Integer(QStringLiteral("MONITOR ROWS"), 200), 300);
+    EXPECT_EQ(s.GetParam_Integer(QStringLiteral("LIMBĂ"), 0), 1);
+}
+
+TEST_F(SettingsStoreTest, AbsentAndPresentAreToldApartFromFailed)
+{
+    ASSERT_TRUE(s.SetParam_Boolean(QStringLiteral("Record channel1"), true));
+    SettingRead outcome = SettingRead::Failed;
+    EXPECT_TRUE(s.GetParam_Boolean(QStringLiteral("Record channel1"), false, &outcome));
+    EXPECT_EQ(outcome, SettingRead::Found);
+    EXPECT_FALSE(s.GetParam_Boolean(QStringLiteral("Record channel2"), false, &outcome));
+    EXPECT_EQ(outcome, SettingRead::Absent);
+    EXPECT_FALSE(s.Param_Exists(QStringLiteral("Record channel2"), &outcome));
+    EXPECT_EQ(outcome, SettingRead::Absent);
+}
+
+// A main database whose "Parameters" spans many pages, one of them damaged on disk; the line
+// setting comes after the damage.
+void damageParameters(Database& db, SettingsStore& s)
+{
+    ASSERT_TRUE(s.SetParam_String(QStringLiteral("Filler"), QStringLiteral("first row")));
+    db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE "
+                           "i < 3000) INSERT INTO Parameters (cxn, cx1) SELECT 'Filler ' || i, "
+                           "printf('%020d', i) FROM n"));
+    ASSERT_TRUE(s.SetParam_Boolean(QStringLiteral("Record channel1"), true));
+    const QString path = db.fileName();
     db.close();
-    EXPECT_FALSE(s.Param_Exists(QStringLiteral("Language")));
-    EXPECT_EQ(s.GetParam_Integer(QStringLiteral("Language"), 3), 3);
-    EXPECT_FALSE(s.SetParam_Integer(QStringLiteral("Language"), 1));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 100 * 1024);
+    ASSERT_TRUE(file.seek(file.size() / 2 / 1024 * 1024));
+    file.write(QByteArray(1024, '\xA5'));
+    file.close();
+    db.open(path, Database::OpenMode::ExistingOnly);
+}
+
+TEST_F(SettingsStoreTest, AFailingDatabaseGivesTheFallbackButIsReportedAsFailed)
+{
+    const struct
+    {
+        const char* what;
+        void (*spoil)(Database&, SettingsStore&);
+        bool damage;
+    } cases[] = {
+        {"connection closed",
+         [](Database& d, SettingsStore& store) {
+             ASSERT_TRUE(store.SetParam_Boolean(QStringLiteral("Record channel1"), true));
+             d.close();
+         },
+         false},
+        {"damaged page in Parameters", &damageParameters, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.open(folder.path() + QString::fromLatin1(c.what) + QStringLiteral(".dbe"),
+                Database::OpenMode::CreateIfMissing);
+        c.spoil(db, s);
+        WarningCatcher warnings;
+
+        SettingRead outcome = SettingRead::Found;
+        EXPECT_FALSE(s.Param_Exists(QStringLiteral("Record channel1"), &outcome));
+        EXPECT_EQ(outcome, SettingRead::Failed);
+        outcome = SettingRead::Found;
+        EXPECT_EQ(s.GetParam_Integer(QStringLiteral("Type Channel1"), 3, &outcome), 3);
+        EXPECT_EQ(outcome, SettingRead::Failed);
+        EXPECT_FALSE(s.SetParam_Integer(QStringLiteral("Type Channel1"), 1));
+        EXPECT_EQ(db.damageReported(), c.damage);
+
+        // Each failure is a warning that names the setting and the database.
+        ASSERT_EQ(warnings.lines().size(), 3);
+        EXPECT_TRUE(
+            warnings.lines()[0].contains(QStringLiteral("Param_Exists(\"Record channel1\")")))
+            << qPrintable(warnings.lines()[0]);
+        EXPECT_TRUE(warnings.lines()[1].contains(QStringLiteral("\"Type Channel1\"")));
+        EXPECT_TRUE(warnings.lines()[2].contains(QStringLiteral("SetParam_Integer")));
+        for (const QString& line : warnings.lines())
+            EXPECT_TRUE(line.contains(db.fileName())) << qPrintable(line);
+    }
 }
 
 } // namespace

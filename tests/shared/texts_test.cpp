@@ -16,8 +16,9 @@ TEST(DurationTextTest, MillisecondsAndSecondsBecomeHoursMinutesSeconds)
         {3725400, "01:02:05"}, {360000000, "100:00:00"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Calculeazadurata(c.ms), QString::fromLatin1(c.text)) << c.ms;
-        EXPECT_EQ(DurataRec(c.ms / 1000), QString::fromLatin1(c.text)) << c.ms;
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(Calculeazadurata(c.ms), QString::fromLatin1(c.text));
+        EXPECT_EQ(DurataRec(c.ms / 1000), QString::fromLatin1(c.text));
     }
 }
 
@@ -35,6 +36,27 @@ TEST(FormatDTTest, FixedFormsRoundTripAndRejectOtherForms)
     EXPECT_FALSE(FormatDT::parseDate(QStringLiteral("2024-02-30")));
     EXPECT_EQ(FormatDT::parseNumber(QStringLiteral("1.5")), 1.5);
     EXPECT_FALSE(FormatDT::parseNumber(QStringLiteral("1,5")));
+}
+
+TEST(FormatDTTest, NumbersAreTheShortestTextThatReadsBackTheSame)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},         {2.5, "2.5"},    {-42, "-42"},    {1.0 / 3, nullptr},
+        {0.1 + 0.2, nullptr}, {1e-7, "1e-07"}, {1e21, "1e+21"}, {123456.789, "123456.789"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString text = FormatDT::number(c.value);
+        if (c.text) {
+            EXPECT_EQ(text, QString::fromLatin1(c.text));
+        }
+        EXPECT_LE(text.size(), 23);
+        EXPECT_EQ(FormatDT::parseNumber(text), c.value) << qPrintable(text);
+    }
 }
 
 } // namespace

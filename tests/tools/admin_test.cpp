@@ -104,6 +104,8 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
         {"string", "127.0.0.1", "127.0.0.1"},
         {"integer", "-42", "-42"},
         {"float", "2.5", "2.5"},
+        {"float", "0.1", "0.1"},
+        {"float", "1e-7", "1e-07"},
         {"boolean", "true", "true"},
         {"date", "2024-10-31", "2024-10-31"},
         {"time", "23:59:30", "23:59:30"},
@@ -111,14 +113,14 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
         {"memo", "two words", "two words"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.value);
         const QString type = QString::fromLatin1(c.type);
         const QString name = QStringLiteral("Setting ") + type;
         ASSERT_EQ(admin({QStringLiteral("set"), type, name, QString::fromUtf8(c.value)}).exitCode,
-                  0)
-            << c.type;
+                  0);
         const auto got = admin({QStringLiteral("get"), type, name.toUpper()});
         EXPECT_EQ(got.exitCode, 0);
-        EXPECT_EQ(QString::fromUtf8(got.out).trimmed(), QString::fromUtf8(c.readBack)) << c.type;
+        EXPECT_EQ(QString::fromUtf8(got.out).trimmed(), QString::fromUtf8(c.readBack));
     }
     EXPECT_EQ(admin({QStringLiteral("get"), QStringLiteral("integer"), QStringLiteral("Absent")})
                   .exitCode,
@@ -137,15 +139,73 @@ TEST_F(AdminTest, SettingsOfEveryTypeAreSetAndRead)
               2);
 }
 
-TEST_F(AdminTest, SqlOnlyReadsAndKeyOpensTheFiles)
+TEST_F(AdminTest, SqlRefusesEveryStatementThatWouldChangeTheFile)
 {
     init();
-    const auto del =
-        admin({QStringLiteral("sql"), folder.mainDatabase(), QStringLiteral("DELETE FROM Users")});
-    EXPECT_EQ(del.exitCode, 3);
+    const auto fileBytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes(folder.mainDatabase());
+    const QString attached = folder.path() + QStringLiteral("copy.dbe");
+    const struct
+    {
+        const char* what;
+        QString sql;
+        const char* refusal;
+    } cases[] = {
+        {"rekey", QStringLiteral("PRAGMA rekey = 'locked out'"), "PRAGMA rekey"},
+        {"key", QStringLiteral("PRAGMA key = 'another'"), "PRAGMA key"},
+        {"journal mode", QStringLiteral("PRAGMA journal_mode = DELETE"), "PRAGMA journal_mode"},
+        {"query_only off", QStringLiteral("PRAGMA query_only = OFF"), "PRAGMA query_only"},
+        {"user version", QStringLiteral("PRAGMA user_version = 5"), "PRAGMA user_version"},
+        {"insert", QStringLiteral("INSERT INTO Users (C0) VALUES ('intruder')"), "INSERT Users"},
+        {"delete", QStringLiteral("DELETE FROM Users"), "DELETE Users"},
+        {"write through a CTE",
+         QStringLiteral("WITH t(x) AS (SELECT 'intruder') INSERT INTO Users (C0) SELECT x FROM t"),
+         "INSERT Users"},
+        {"attach", QStringLiteral("ATTACH DATABASE '%1' AS copy KEY ''").arg(attached), "ATTACH"},
+        {"create", QStringLiteral("CREATE TABLE extra (x)"), "a change of the schema"},
+        {"transaction", QStringLiteral("BEGIN IMMEDIATE"), "a transaction"},
+        {"export", QStringLiteral("SELECT sqlcipher_export('main')"), "sqlcipher_export"},
+        {"a write after a read", QStringLiteral("SELECT 1; DELETE FROM Users"),
+         "one statement at a time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = admin({QStringLiteral("sql"), folder.mainDatabase(), c.sql});
+        EXPECT_EQ(run.exitCode, 3);
+        EXPECT_TRUE(run.err.contains("refused")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c.refusal)) << run.err.constData();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(fileBytes(folder.mainDatabase()), before);
+    }
+    EXPECT_FALSE(QFile::exists(attached));
+
+    // The recorder's key still opens the file, as it was.
+    Database db(QStringLiteral("check"), TestProgramFolder::key());
+    db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Users"))->toInt(), 1);
+    EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA journal_mode"))->toString(),
+              QStringLiteral("wal"));
+}
+
+TEST_F(AdminTest, SqlReadsAndKeyOpensTheFiles)
+{
+    init();
     const auto count = admin({QStringLiteral("sql"), folder.mainDatabase(),
-                              QStringLiteral("SELECT count(*) FROM Users")});
-    EXPECT_EQ(count.out.trimmed(), "1");
+                              QStringLiteral("SELECT count(*), 0.1 FROM Users")});
+    EXPECT_EQ(count.exitCode, 0) << count.err.constData();
+    EXPECT_EQ(count.out.trimmed(), "1\t0.1");
+    const auto layout = admin(
+        {QStringLiteral("sql"), folder.mainDatabase(), QStringLiteral("PRAGMA table_info(Users)")});
+    EXPECT_EQ(layout.exitCode, 0) << layout.err.constData();
+    EXPECT_EQ(lines(layout).size(), 7);
+    const auto recursive = admin(
+        {QStringLiteral("sql"), folder.mainDatabase(),
+         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                        "< 3) SELECT sum(i) FROM n;  ")});
+    EXPECT_EQ(recursive.out.trimmed(), "6") << recursive.err.constData();
 
     const auto key = admin({QStringLiteral("key")});
     EXPECT_EQ(QString::fromLatin1(key.out.trimmed()), TestProgramFolder::key().hex());
@@ -177,8 +237,10 @@ TEST(AdminDevicesTest, ListsTheCaptureDevicesAsTheLinesStoreThem)
     const auto run = runProgram(kAdmin, {QStringLiteral("devices")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     const QStringList names = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
-    for (int n = 1; n <= 8; ++n)
-        EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n))) << n;
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n)));
+    }
     EXPECT_FALSE(names.contains(QStringLiteral("play1"))) << "a playback device is no line";
 }
 

@@ -8,6 +8,7 @@
 #include "shared/formatdt.h"
 #include "shared/passwordhash.h"
 #include "shared/settingsstore.h"
+#include "tools/admin/readingauthorizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -311,16 +312,31 @@ int sqlQuery(AdminContext& ctx, const QStringList& args)
     QString file = args[0];
     if (!QFileInfo::exists(file) && QFileInfo(file).isRelative())
         file = ctx.programFolder + file;
+    // The query may read, never write: the file is opened read-only, and once the key is set
+    // only reading statements compile (no rekey, no journal mode, no query_only = OFF).
     Database db(QStringLiteral("CalvetraAdmin"), loadKey(ctx));
-    db.open(file, Database::OpenMode::ExistingOnly);
-    // The query may read, never write.
+    db.open(file, Database::OpenMode::ReadOnly);
     db.exec(QStringLiteral("PRAGMA query_only = ON"));
-    Statement st(db, args[1]);
-    while (st.step()) {
-        QStringList fields;
-        for (int i = 0; i < st.columnCount(); ++i)
-            fields << cellText(st.value(i));
-        ctx.out << fields.join(u'\t') << "\n";
+    ReadingAuthorizer reading(db.handle());
+    const QString& sql = args[1];
+    if (ReadingAuthorizer::hasSeveralStatements(db.handle(), sql)) {
+        ctx.err << "sql: refused: give one statement at a time\n";
+        return 3;
+    }
+    try {
+        Statement st(db, sql);
+        while (st.step()) {
+            QStringList fields;
+            for (int i = 0; i < st.columnCount(); ++i)
+                fields << cellText(st.value(i));
+            ctx.out << fields.join(u'\t') << "\n";
+        }
+    } catch (const DatabaseError& e) {
+        if (reading.refusal().isEmpty())
+            throw;
+        ctx.err << "sql: refused: calvetra-admin sql only reads; " << reading.refusal()
+                << " is not allowed\n";
+        return 3;
     }
     return 0;
 }
@@ -334,7 +350,7 @@ QString adminUsage()
         "  calvetra-admin [--program-folder DIR] init [--admin NAME] [--password-file FILE]\n"
         "  calvetra-admin [--program-folder DIR] get TYPE NAME [DEFAULT]\n"
         "  calvetra-admin [--program-folder DIR] set TYPE NAME VALUE\n"
-        "  calvetra-admin [--program-folder DIR] sql FILE QUERY\n"
+        "  calvetra-admin [--program-folder DIR] sql FILE QUERY   # one statement that only reads\n"
         "  calvetra-admin [--program-folder DIR] key\n"
         "  calvetra-admin devices      # capture devices, in device order\n"
         "TYPE: string integer float boolean date time datetime memo\n"

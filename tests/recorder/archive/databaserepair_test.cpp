@@ -1,3 +1,5 @@
+#include "recorder/archive/archiveschema.h"
+#include "shared/settingsstore.h"
 #include "tests/recorder/archive/archivefixture.h"
 
 namespace {
@@ -41,6 +43,61 @@ protected:
         });
         connections.log3.close();
         return cnps;
+    }
+
+    enum class BigTable
+    {
+        Parameters,
+        Records,
+    };
+
+    // A main database at `path` whose table `big` holds thousands of rows over many pages,
+    // with a page in the middle of the file - one of that table's - damaged on disk. The
+    // first rows of both tables lie before the damage.
+    void makeDamagedMainDatabase(const QString& path, BigTable big)
+    {
+        {
+            Database db(QStringLiteral("build"), TestProgramFolder::key());
+            db.open(path, Database::OpenMode::CreateIfMissing);
+            SettingsStore settings(db);
+            ASSERT_TRUE(settings.SetParam_Integer(QStringLiteral("Monitor rows"), 300));
+            db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+            db.exec(QStringLiteral("INSERT INTO Records (CNP) VALUES (?)"), {cnp(1)});
+            const QString fill =
+                big == BigTable::Parameters
+                    ? QStringLiteral("INSERT INTO Parameters (cxn, cx1) SELECT 'Filler ' || i, "
+                                     "printf('%030d', i) FROM n")
+                    : QStringLiteral("INSERT INTO Records (C3, C7, CNP) SELECT '001', "
+                                     "'00:00:10', printf('%025d', i) FROM n WHERE i > 1");
+            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                   "FROM n WHERE i < 4000) ") +
+                    fill);
+            db.close();
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 150 * 1024);
+        ASSERT_TRUE(file.seek(file.size() / 2 / 1024 * 1024));
+        file.write(QByteArray(1024, '\xA5'));
+    }
+
+    // The connection is open on `path` as before, and the file reads in full.
+    void expectWorkingAgain(Database& connection, const QString& path, Database::Sharing sharing)
+    {
+        ASSERT_TRUE(connection.isOpen());
+        EXPECT_EQ(connection.fileName(), path);
+        EXPECT_EQ(connection.openMode(), Database::OpenMode::ExistingOnly);
+        EXPECT_EQ(connection.sharing(), sharing);
+        EXPECT_FALSE(connection.damageReported());
+        EXPECT_EQ(connection.selectValue(QStringLiteral("PRAGMA quick_check"))->toString(),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(connection.selectValue(QStringLiteral("PRAGMA locking_mode"))->toString(),
+                  sharing == Database::Sharing::Alone ? QStringLiteral("exclusive")
+                                                      : QStringLiteral("normal"));
+        ASSERT_EQ(events.lines().size(), 1);
+        EXPECT_TRUE(events.lines().front().contains(QStringLiteral("Database repaired: ") + path))
+            << qPrintable(events.lines().front());
+        EXPECT_TRUE(QFile::exists(path + QStringLiteral(".damaged-20240314-100000")));
     }
 
     QString quickCheck(const QString& file)
@@ -87,6 +144,95 @@ TEST_F(DatabaseRepairTest, DamagedDayArchiveIsRepairedOnFirstUseAndKeepsItsReada
     EXPECT_EQ(events.lines().size(), 1);
 }
 
+TEST_F(DatabaseRepairTest, ASettingsReadThatMeetsDamageInTheMainDatabaseLeadsToARepair)
+{
+    const QString path = folder.mainDatabase();
+    makeDamagedMainDatabase(path, BigTable::Parameters);
+    Database& main = connections.main;
+    repair.openRepairing(main, path, Database::OpenMode::ExistingOnly);
+    ASSERT_TRUE(events.lines().isEmpty()) << "the first page is whole: opening finds nothing";
+    SettingsStore settings(main);
+
+    // The read scans the whole table and meets the damaged page: failed, not absent.
+    SettingRead outcome = SettingRead::Found;
+    EXPECT_EQ(settings.GetParam_Integer(QStringLiteral("Stop recording time"), 5, &outcome), 5);
+    ASSERT_EQ(outcome, SettingRead::Failed);
+    EXPECT_TRUE(main.damageReported());
+
+    EXPECT_TRUE(repair.repairIfDamaged(main));
+    expectWorkingAgain(main, path, Database::Sharing::Shared);
+    EXPECT_EQ(settings.GetParam_Integer(QStringLiteral("Stop recording time"), 5, &outcome), 5);
+    EXPECT_EQ(outcome, SettingRead::Absent);
+    EXPECT_EQ(settings.GetParam_Integer(QStringLiteral("Monitor rows"), 200), 300);
+    EXPECT_TRUE(settings.SetParam_Integer(QStringLiteral("Stop recording time"), 7));
+    EXPECT_EQ(settings.GetParam_Integer(QStringLiteral("Stop recording time"), 5), 7);
+
+    // Nothing more to do, and nothing is done twice.
+    EXPECT_FALSE(repair.repairIfDamaged(main));
+    EXPECT_EQ(events.lines().size(), 1);
+}
+
+TEST_F(DatabaseRepairTest, AWriteThatMeetsDamageInTheMainDatabaseLeadsToARepair)
+{
+    const QString path = folder.mainDatabase();
+    makeDamagedMainDatabase(path, BigTable::Records);
+    Database& main = connections.main;
+    repair.openRepairing(main, path, Database::OpenMode::ExistingOnly);
+    const QString update = QStringLiteral("UPDATE Records SET C9 = ? WHERE CNP = ?");
+
+    // The writer keeps the error to itself, as the live table's writers do.
+    try {
+        main.exec(update, {QStringLiteral("2024031409000000000001"), cnp(1)});
+        FAIL() << "the update did not meet the damaged page";
+    } catch (const DatabaseCorruption&) {
+    }
+    ASSERT_TRUE(main.damageReported());
+
+    EXPECT_TRUE(repair.repairIfDamaged(main));
+    expectWorkingAgain(main, path, Database::Sharing::Shared);
+    main.exec(update, {QStringLiteral("2024031409000000000001"), cnp(1)});
+    EXPECT_EQ(main.changes(), 1);
+    EXPECT_EQ(SettingsStore(main).GetParam_Integer(QStringLiteral("Monitor rows"), 200), 300);
+}
+
+TEST_F(DatabaseRepairTest, RunRepairsTheFileOfAConnectionThatStaysOpenAndRunsTheWorkAgain)
+{
+    for (const auto sharing : {Database::Sharing::Shared, Database::Sharing::Alone}) {
+        const bool alone = sharing == Database::Sharing::Alone;
+        SCOPED_TRACE(alone ? "alone" : "shared");
+        events.clear();
+        const QString path = folder.dataFolder() +
+                             (alone ? QStringLiteral("alone.dbe") : QStringLiteral("shared.dbe"));
+        makeDamagedMainDatabase(path, BigTable::Records);
+        Database& main = connections.main;
+        main.open(path, Database::OpenMode::ExistingOnly, sharing);
+
+        int runs = 0;
+        qint64 rows = 0;
+        repair.run(main, [&] {
+            ++runs;
+            rows = main.selectValue(QStringLiteral("SELECT count(C3) FROM Records"))->toLongLong();
+        });
+        EXPECT_EQ(runs, 2);
+        EXPECT_GT(rows, 3000);
+        EXPECT_LT(rows, 3999);
+        expectWorkingAgain(main, path, sharing);
+        main.close();
+    }
+}
+
+TEST_F(DatabaseRepairTest, ConnectionThatReportedNoDamageIsLeftAlone)
+{
+    const auto archive = makeCallArchive(50);
+    const QByteArray before = readFile(archive.file);
+    DayArchive::openForReading(connections.log3, archive.file, archive.table);
+    EXPECT_THROW(connections.log3.exec(QStringLiteral("SELECT * FROM missing")), DatabaseError);
+    EXPECT_FALSE(repair.repairIfDamaged(connections.log3));
+    EXPECT_TRUE(connections.log3.isOpen());
+    EXPECT_EQ(readFile(archive.file), before);
+    EXPECT_TRUE(events.lines().isEmpty());
+}
+
 TEST_F(DatabaseRepairTest, DamageAmongTheFirstRowsLosesOnlyThoseRows)
 {
     // Page 3 holds the first rows of the table; the copy must find its way past them.
@@ -122,7 +268,8 @@ TEST_F(DatabaseRepairTest, DamagedAttachmentArchiveStillGivesTheRecordingsThatCa
         if (file.isEmpty())
             continue;
         ++found;
-        EXPECT_EQ(readFile(file), audio[static_cast<size_t>(n)]) << n;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(readFile(file), audio[static_cast<size_t>(n)]);
     }
     EXPECT_GE(found, 9);
     EXPECT_LT(found, 12);
@@ -182,6 +329,9 @@ TEST_F(DatabaseRepairTest, DamageReportedForAHealthyFileRepairsNothing)
                             }),
                  DatabaseError);
     EXPECT_EQ(runs, 1);
+    // The connection is left as the work had it.
+    EXPECT_TRUE(connections.log3.isOpen());
+    connections.log3.close();
     EXPECT_EQ(readFile(archive.file), before);
     EXPECT_EQ(siblings(archive.file), QStringList{QStringLiteral("Rec_20240314.dbe")});
     EXPECT_TRUE(events.lines().isEmpty());
