@@ -10,31 +10,177 @@
 #include "recorder/archive/recordids.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/recorderfolders.h"
+#include "recorder/base/runningconfig.h"
 #include "shared/atomicfile.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace {
+
+constexpr int kRecordIdLength = 25;
+constexpr int kRecordingIdLength = 22;
+// The line folder of the attachment archive is found by the line identifier as C12 keeps it.
+constexpr int kLineFolderChars = 10;
+
+const QString kOwnRowTag = QStringLiteral("own");
+const QString kAttachTag = QStringLiteral("call:");
+const QString kFurtherTag = QStringLiteral("further");
+const QString kAsideSuffix = QStringLiteral(".unreadable");
 
 bool isCallLine(const QString& p5)
 {
     return p5 == u"6" || p5 == u"7" || p5 == u"8";
 }
 
-QStringList readLines(const QByteArray& bytes)
+bool isCallRecord(const CallRecordRow& row)
 {
-    QString text = QString::fromUtf8(bytes);
+    return row.c10 == u"1" || row.c10 == u"2" || row.c10 == u"3";
+}
+
+bool allDigits(const QString& s, int length)
+{
+    if (s.size() != length)
+        return false;
+    for (const QChar c : s) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+QString cutTo(QString text, int chars)
+{
+    if (text.size() <= chars)
+        return text;
+    text.truncate(chars);
+    if (text.back().isHighSurrogate())
+        text.chop(1);
+    return text;
+}
+
+// One line of text for the message file: breaks become spaces.
+QString oneLine(QString text)
+{
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    return cutTo(text, RecordingIngestion::kMaxLineChars);
+}
+
+enum class ReadResult
+{
+    Read,
+    CannotOpen,
+    Unreadable, // too large, binary or empty: no line writes such a file
+};
+
+// The lines of a message file (line breaks CR LF, LF or CR), at most kMaxLines of at most
+// kMaxLineChars each, from at most kMaxMessageFileBytes of the file. `lines` holds what was
+// read also when the file is unreadable.
+ReadResult readMessageFile(const QString& path, QStringList& lines)
+{
+    lines.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::CannotOpen;
+    const QByteArray bytes = file.read(RecordingIngestion::kMaxMessageFileBytes + 1);
+    const bool tooLarge = bytes.size() > RecordingIngestion::kMaxMessageFileBytes;
+    QString text = QString::fromUtf8(bytes.left(RecordingIngestion::kMaxMessageFileBytes));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
+    lines = text.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    return lines;
+    if (lines.size() > RecordingIngestion::kMaxLines)
+        lines.resize(RecordingIngestion::kMaxLines);
+    for (QString& line : lines)
+        line = cutTo(line, RecordingIngestion::kMaxLineChars);
+    if (tooLarge || bytes.contains('\0') || text.trimmed().isEmpty())
+        return ReadResult::Unreadable;
+    return ReadResult::Read;
+}
+
+QString lineOf(const QStringList& lines, int i)
+{
+    return i < lines.size() ? lines[i] : QString();
+}
+
+bool isAudioName(const QString& name)
+{
+    return name.size() > 5 && name.startsWith(u'A') && name.endsWith(QStringLiteral(".wav")) &&
+           !name.contains(u'/') && !name.contains(u'\\');
+}
+
+// "M1_x.msg" and "A1_x.wav" are the two files of one hand-off.
+QString pairedAudio(const QString& messageName)
+{
+    if (messageName.size() <= 5 || !messageName.startsWith(u'M') ||
+        !messageName.endsWith(QStringLiteral(".msg")))
+        return {};
+    return u'A' + messageName.mid(1, messageName.size() - 5) + QStringLiteral(".wav");
+}
+
+QString pairedMessage(const QString& audioName)
+{
+    return u'M' + audioName.mid(1, audioName.size() - 5) + QStringLiteral(".msg");
+}
+
+// The start a recording id names (yyyyMMddhhmmss and a random tail), when it has that form.
+std::optional<std::pair<QDate, QTime>> recordingIdStart(const QString& id)
+{
+    if (!allDigits(id, kRecordingIdLength))
+        return std::nullopt;
+    const QDate date = QDate::fromString(id.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(id.mid(8, 6), QStringLiteral("HHmmss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return std::pair{date, time};
+}
+
+std::optional<MatchDecision> parseDecision(const QStringList& lines, const QString& p5)
+{
+    const QString tag = lineOf(lines, 10).trimmed();
+    if (tag == kOwnRowTag)
+        return MatchDecision{};
+    if (!isCallLine(p5))
+        return std::nullopt;
+    if (tag.startsWith(kAttachTag)) {
+        const QString cnp = tag.mid(kAttachTag.size());
+        if (cnp.isEmpty() || cnp.size() > kRecordIdLength)
+            return std::nullopt;
+        return MatchDecision{MatchDecision::Kind::AttachToCall, cnp, {}};
+    }
+    if (tag == kFurtherTag && lines.size() >= 15)
+        return MatchDecision{MatchDecision::Kind::FurtherRecording,
+                             {},
+                             {lines[11], lines[12], lines[13], lines[14]}};
+    return std::nullopt;
+}
+
+QStringList decisionLines(const MatchDecision& d)
+{
+    switch (d.kind) {
+    case MatchDecision::Kind::OwnRow:
+        break;
+    case MatchDecision::Kind::AttachToCall:
+        return {kAttachTag + oneLine(d.callCnp)};
+    case MatchDecision::Kind::FurtherRecording:
+        return {kFurtherTag, oneLine(d.carried.number), oneLine(d.carried.trunk),
+                oneLine(d.carried.callType), oneLine(d.carried.kind)};
+    }
+    return {kOwnRowTag};
+}
+
+QString asideName(const QString& path)
+{
+    QString target = path + kAsideSuffix;
+    for (int i = 1; QFileInfo::exists(target) && i < 1000; ++i)
+        target = path + u'.' + QString::number(i) + kAsideSuffix;
+    return target;
 }
 
 } // namespace
@@ -53,10 +199,9 @@ void RecordingIngestion::event(int textIndex, const QString& s)
 CallRecordRow RecordingIngestion::ownRow(const RecordingFields& p,
                                          const std::optional<CarriedCall>& carry) const
 {
-    const QDateTime now = m_context.clock.now();
     CallRecordRow row;
-    row.c1 = FormatDT::parseDate(p.p1).value_or(now.date());
-    row.c2 = FormatDT::parseTime(p.p2).value_or(now.time());
+    row.c1 = p.date;
+    row.c2 = p.time;
     row.c3 = p.p3;
     if (p.p5 == u"8")
         row.c5 = p.p3;
@@ -86,9 +231,6 @@ CallRecordRow RecordingIngestion::ownRow(const RecordingFields& p,
 
 void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& cnp)
 {
-    const QDateTime now = m_context.clock.now();
-    const QDate c1 = FormatDT::parseDate(p.p1).value_or(now.date());
-    const QTime c2 = FormatDT::parseTime(p.p2).value_or(now.time());
     // The call row takes the recording's start, line and recording; its duration, call type
     // and kind stay. C3 becomes the line identifier unless the line is an audio channel or a
     // trunk; a trunk line's identifier goes into C5. C4 keeps the call's number unless it is
@@ -99,126 +241,267 @@ void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& c
                        "C5 = CASE WHEN ? THEN ? ELSE C5 END, "
                        "C4 = CASE WHEN C4 IS NULL OR C4 = '' THEN ? ELSE C4 END, "
                        "C7 = ?, C11 = ?, C12 = ?, C9 = ? WHERE CNP = ?");
-    const QVariantList params{c1,
-                              c2,
-                              p.p5 == u"6" || p.p5 == u"8",
-                              p.p3,
-                              p.p5 == u"8",
-                              p.p3,
-                              p.p8,
-                              p.p4,
-                              isCallLine(p.p5),
-                              p.p6,
-                              p.recordingId,
-                              cnp};
+    const QVariantList params{p.date, p.time,        p.p5 == u"6" || p.p5 == u"8",
+                              p.p3,   p.p5 == u"8",  p.p3,
+                              p.p8,   p.p4,          isCallLine(p.p5),
+                              p.p6,   p.recordingId, cnp};
     m_writer.updateLive(assignments, params);
-    // The day archive is what keeps the link; it is named after the characters of p1.
-    m_writer.updateDayArchive(FormatDT::parseDate(p.p1).value_or(c1), assignments, {params});
+    // The day archive is what keeps the link.
+    m_writer.updateDayArchive(p.date, assignments, {params});
 }
 
 void RecordingIngestion::storeAudio(const RecordingFields& p)
 {
-    const auto date = FormatDT::parseDate(p.p1).value_or(m_context.clock.now().date());
-    const auto archive = m_context.paths.attachmentArchive(date, p.p3);
+    const auto archive = m_context.paths.attachmentArchive(p.date, cutTo(p.p3, kLineFolderChars));
     QByteArray audio;
-    bool haveAudio = false;
-    {
+    const bool haveAudio = !p.p7.isEmpty() && QFileInfo(p.p7).isFile();
+    if (haveAudio) {
         QFile file(p.p7);
-        if (file.exists()) {
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error("cannot read " + p.p7.toStdString());
-            audio = file.readAll();
-            haveAudio = true;
-        }
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + p.p7.toStdString());
+        audio = file.read(kMaxAudioBytes + 1);
+        if (audio.size() > kMaxAudioBytes)
+            throw std::runtime_error("audio file grew past its bound: " + p.p7.toStdString());
     }
     Database& log1 = m_context.connections.log1;
     m_context.repair.run(log1, [&] {
         DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::attachment());
+        // Without its audio file (gone after a crash that followed its deletion, or never
+        // there) a recording never replaces the audio it stored before.
+        if (!haveAudio &&
+            log1.selectValue(QStringLiteral("SELECT 1 FROM ") + quoteIdentifier(archive.table) +
+                                 QStringLiteral(" WHERE C0 = ?"),
+                             {p.recordingId}))
+            return;
         // The audio is on disk before its file goes.
         DayArchive::replaceRow(log1, archive.table, QStringLiteral("C0"), p.recordingId,
                                {QStringLiteral("C0"), QStringLiteral("C1")},
                                {p.recordingId, haveAudio ? QVariant(audio) : QVariant()});
     });
     log1.close();
-    if (haveAudio)
-        QFile::remove(p.p7);
+    if (haveAudio && !QFile::remove(p.p7))
+        qWarning("storing a recording's audio: cannot delete %s", qPrintable(p.p7));
+}
+
+MatchDecision RecordingIngestion::decide(const RecordingFields& p)
+{
+    if (!isCallLine(p.p5))
+        return {};
+    const CallMatch match =
+        m_cautaapel.cautaapel(FormatDT::date(p.date), FormatDT::time(p.time), p.p3, p.p4, p.p5);
+    if (match.carryOver)
+        return {MatchDecision::Kind::FurtherRecording, match.cnp, *match.carryOver};
+    if (match.cnp.isEmpty())
+        return {};
+    return {MatchDecision::Kind::AttachToCall, match.cnp, {}};
+}
+
+MatchDecision RecordingIngestion::checkedAgainstCall(const RecordingFields& p,
+                                                     const MatchDecision& decision)
+{
+    if (decision.kind != MatchDecision::Kind::AttachToCall)
+        return decision;
+    std::optional<CallRecordRow> call;
+    for (const CallRecordRow& row : m_writer.dayArchiveRowsOf(p.date, decision.callCnp, {})) {
+        if (row.cnp == decision.callCnp)
+            call = row;
+    }
+    if (!call || !isCallRecord(*call)) {
+        qWarning("storing a recording: the call %s is not in the day archive; the recording "
+                 "gets a row of its own",
+                 qPrintable(decision.callCnp));
+        return {};
+    }
+    if (call->c9.isEmpty() || call->c9 == p.recordingId)
+        return decision;
+    // The call keeps the recording it has; this one becomes a row of its own, a further
+    // recording of the call when "Multiple records" is on.
+    if (m_context.config.multipleRecords && p.p5 != u"6")
+        return {MatchDecision::Kind::FurtherRecording,
+                call->cnp,
+                {call->c4, call->c5, call->c8, call->c10}};
+    return {};
 }
 
 bool RecordingIngestion::SalvareInregistrare(const RecordingFields& p)
 {
-    CallMatch match;
-    if (isCallLine(p.p5))
-        match = m_cautaapel.cautaapel(p.p1, p.p2, p.p3, p.p4, p.p5);
-
-    bool stored = true;
-    if (match.cnp.isEmpty() || match.carryOver) {
-        const CallRecordRow row = ownRow(p, match.carryOver);
-        m_writer.putLive(row);
-        // The day archive file is named after the characters of p1, whatever the stored date
-        // became.
-        stored = guarded("storing a recording's row in its day archive", [&] {
-            m_writer.putInDayArchive(FormatDT::parseDate(p.p1).value_or(row.c1), row);
-        });
-    } else {
-        stored = guarded("attaching a recording to its call", [&] { attachToCall(p, match.cnp); });
-    }
+    bool stored = guarded("storing a recording's row", [&] {
+        const MatchDecision decision = checkedAgainstCall(p, p.decision ? *p.decision : decide(p));
+        if (decision.kind == MatchDecision::Kind::AttachToCall) {
+            attachToCall(p, decision.callCnp);
+            return;
+        }
+        std::optional<CarriedCall> carry;
+        if (decision.kind == MatchDecision::Kind::FurtherRecording)
+            carry = decision.carried;
+        // A row stored by an earlier try stays as it is, with whatever a call merged into it.
+        const CallRecordRow row = ownRow(p, carry);
+        m_writer.putLive(row, CallRecordWriter::Existing::Keep);
+        m_writer.putInDayArchive(p.date, row, CallRecordWriter::Existing::Keep);
+    });
     if (stored)
         stored = guarded("storing a recording's audio", [&] { storeAudio(p); });
     m_writer.finish();
     return stored;
 }
 
+bool RecordingIngestion::idsBelongToRecording(const RecordingFields& p)
+{
+    const QString call = p.decision && p.decision->kind == MatchDecision::Kind::AttachToCall
+                             ? p.decision->callCnp
+                             : QString();
+    const auto ours = [&](const CallRecordRow& row) {
+        return row.c9 == p.recordingId &&
+               (row.cnp == p.recordId || (!call.isEmpty() && row.cnp == call));
+    };
+    std::vector<CallRecordRow> rows;
+    // "Records" that cannot be read is passed over, as its write would be.
+    guarded("checking the ids of a recording in \"Records\"",
+            [&] { rows = m_writer.liveRowsOf(p.recordId, p.recordingId); });
+    const auto day = m_writer.dayArchiveRowsOf(p.date, p.recordId, p.recordingId);
+    rows.insert(rows.end(), day.begin(), day.end());
+    return std::all_of(rows.begin(), rows.end(), ours);
+}
+
+QString RecordingIngestion::audioNamedBy(const QString& mn, const QString& line7) const
+{
+    const QString name = line7.trimmed();
+    if (name.isEmpty())
+        return {};
+    if (!isAudioName(name)) {
+        qWarning("ingesting %s: line 7 names no audio file of the drop folder", qPrintable(mn));
+        return {};
+    }
+    if (name == pairedAudio(mn))
+        return name;
+    // Another hand-off's audio is never taken.
+    const QString folder = m_context.folders.MessagesFolder;
+    bool taken = QFileInfo::exists(folder + pairedMessage(name));
+    if (!taken) {
+        const QStringList pending =
+            QDir(folder).entryList({QStringLiteral("*.msg")}, QDir::Files, QDir::Name);
+        for (const QString& other : pending) {
+            QStringList lines;
+            if (other != mn && readMessageFile(folder + other, lines) != ReadResult::CannotOpen &&
+                lineOf(lines, 6).trimmed() == name) {
+                taken = true;
+                break;
+            }
+        }
+    }
+    if (taken) {
+        qWarning("ingesting %s: its audio file %s belongs to another message file", qPrintable(mn),
+                 qPrintable(name));
+        return {};
+    }
+    return name;
+}
+
+bool RecordingIngestion::setAside(const QString& mn, const QString& audioName, const QString& p3)
+{
+    const QString folder = m_context.folders.MessagesFolder;
+    const QString target = asideName(folder + mn);
+    if (!QFile::rename(folder + mn, target)) {
+        qWarning("ingesting %s: cannot set the message file aside", qPrintable(mn));
+        return false;
+    }
+    if (!audioName.isEmpty() && QFileInfo(folder + audioName).isFile() &&
+        !QFile::rename(folder + audioName, asideName(folder + audioName)))
+        qWarning("ingesting %s: cannot set its audio file %s aside", qPrintable(mn),
+                 qPrintable(audioName));
+    event(17, p3 + QStringLiteral(" (") + QFileInfo(target).fileName() + u')');
+    return true;
+}
+
+bool RecordingIngestion::writeMessageFile(const QString& mn, const QStringList& lines,
+                                          const RecordingFields& p)
+{
+    QStringList out;
+    for (int i = 0; i < 8; ++i)
+        out << lineOf(lines, i);
+    out << p.recordId << p.recordingId << decisionLines(*p.decision);
+    QString error;
+    if (AtomicFile::write(m_context.folders.MessagesFolder + mn,
+                          (out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8(),
+                          &error))
+        return true;
+    qWarning("ingesting %s: cannot write its ids: %s", qPrintable(mn), qPrintable(error));
+    return false;
+}
+
 RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
 {
     const QString folder = m_context.folders.MessagesFolder;
-    const QString path = folder + mn;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QStringList lines;
+    const ReadResult read = readMessageFile(folder + mn, lines);
+    if (read == ReadResult::CannotOpen) {
+        qWarning("ingesting %s: cannot read the message file", qPrintable(mn));
         event(17, QString());
         return Outcome::Failed;
     }
-    const QStringList lines = readLines(file.readAll());
-    file.close();
 
     RecordingFields p;
-    const auto line = [&](int i) {
-        return i < lines.size() ? lines[i] : QString();
-    };
-    p.p1 = line(0);
-    p.p2 = line(1);
-    p.p3 = line(2);
-    p.p4 = line(3);
-    p.p5 = line(4).trimmed();
-    p.p6 = line(5);
-    // The audio file is looked for in the drop folder only, whatever the line says.
-    const QString audioName = QFileInfo(line(6).trimmed()).fileName();
+    p.p1 = lineOf(lines, 0);
+    p.p2 = lineOf(lines, 1);
+    p.p3 = lineOf(lines, 2);
+    p.p4 = lineOf(lines, 3);
+    p.p5 = lineOf(lines, 4).trimmed();
+    p.p6 = lineOf(lines, 5);
+    const QString audioName = audioNamedBy(mn, lineOf(lines, 6));
     p.p7 = audioName.isEmpty() ? QString() : folder + audioName;
-    p.p8 = line(7);
-    p.recordId = line(8).trimmed();
-    p.recordingId = line(9).trimmed();
+    p.p8 = lineOf(lines, 7);
 
-    // A file without a line identifier or with a date that is no date can never be stored
-    // in its day and line: it is moved aside, not tried again and again.
-    if (lines.size() < 7 || p.p3.trimmed().isEmpty() || !FormatDT::parseDate(p.p1)) {
-        QFile::rename(path, path + QStringLiteral(".unreadable"));
-        event(17, p.p3 + QStringLiteral(" (") + mn + QStringLiteral(".unreadable)"));
-        return Outcome::Unreadable;
+    // What no line writes and nothing can store is set aside with its audio, once.
+    if (read == ReadResult::Unreadable ||
+        (!p.p7.isEmpty() && QFileInfo(p.p7).size() > kMaxAudioBytes))
+        return setAside(mn, audioName.isEmpty() ? audioNamedBy(mn, pairedAudio(mn)) : audioName,
+                        p.p3)
+                   ? Outcome::Unreadable
+                   : Outcome::Failed;
+
+    const auto date = FormatDT::parseDate(p.p1);
+    const auto time = FormatDT::parseTime(p.p2);
+    // Ids written by an earlier try, in the form they are made in; the recording id names the
+    // recording's start (or what stood in for it).
+    const QString recordId = lineOf(lines, 8).trimmed();
+    const QString recordingId = lineOf(lines, 9).trimmed();
+    const auto named = recordingIdStart(recordingId);
+    bool haveIds = allDigits(recordId, kRecordIdLength) && named &&
+                   (!date || named->first == *date) && (!time || named->second == *time);
+    if (haveIds) {
+        p.recordId = recordId;
+        p.recordingId = recordingId;
+        p.date = named->first;
+        p.time = named->second;
+        p.decision = parseDecision(lines, p.p5);
+        bool belong = false;
+        if (!guarded("checking the ids of a recording",
+                     [&] { belong = idsBelongToRecording(p); })) {
+            event(17, p.p3);
+            return Outcome::Failed;
+        }
+        if (!belong) {
+            qWarning("ingesting %s: its ids belong to other rows; new ids are made",
+                     qPrintable(mn));
+            haveIds = false;
+        }
+    } else if (!recordId.isEmpty() || !recordingId.isEmpty()) {
+        qWarning("ingesting %s: ids that are not this recording's are ignored", qPrintable(mn));
     }
-
-    if (p.recordId.isEmpty() || p.recordingId.isEmpty()) {
-        // The ids are made once and kept in the message file before anything is stored.
+    if (!haveIds) {
+        // A date or time that does not parse is stored as the current one; the recording id,
+        // and with it the day of the archives, names what was used.
         const QDateTime now = m_context.clock.now();
-        const auto date = FormatDT::parseDate(p.p1);
-        const auto time = FormatDT::parseTime(p.p2);
+        p.date = date.value_or(now.date());
+        p.time = time.value_or(now.time());
         p.recordId = m_context.ids.CodRec();
-        p.recordingId = (date && time) ? m_context.ids.CodMesaj(*date, *time)
-                                       : m_context.ids.CodMesaj(now.date(), now.time());
-        QStringList withIds;
-        for (int i = 0; i < 8; ++i)
-            withIds << line(i);
-        withIds << p.recordId << p.recordingId;
-        if (!AtomicFile::write(
-                path, (withIds.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8())) {
+        p.recordingId = m_context.ids.CodMesaj(p.date, p.time);
+        p.decision.reset();
+    }
+    if (!p.decision) {
+        // The ids and the matching decision are on disk before anything is stored.
+        p.decision = decide(p);
+        if (!writeMessageFile(mn, lines, p)) {
             event(17, p.p3);
             return Outcome::Failed;
         }

@@ -3,33 +3,67 @@
 #include "recorder/archive/archivecontext.h"
 #include "recorder/archive/callmatcher.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QTime>
 #include <optional>
 
 class CallRecordRow;
 class CallRecordWriter;
 
-// The eight values of a message file, and the ids under which its recording is stored. The ids
-// are written into the message file (lines 9 and 10) before anything is stored, so that a
-// recording tried again after a failure replaces its own rows instead of adding new ones.
+// How a recording is linked with the stored calls. It is decided once, at the first try, and
+// kept in the message file with the ids, so that a try after a failure reaches the same rows.
+struct MatchDecision
+{
+    enum class Kind
+    {
+        OwnRow,           // a row of its own
+        AttachToCall,     // the recording goes into the call row `callCnp`
+        FurtherRecording, // a row of its own that carries `carried` (">>:>>:>>")
+    };
+    Kind kind = Kind::OwnRow;
+    QString callCnp;
+    CarriedCall carried;
+};
+
+// The eight values of a message file, the ids under which its recording is stored, the start
+// it is stored with, and the matching decision. The ids and the decision are written into the
+// message file (lines 9 to 15) before anything is stored.
 struct RecordingFields
 {
     QString p1, p2, p3, p4, p5, p6, p7, p8;
     QString recordId;
     QString recordingId;
+    // p1 and p2 as stored: when one of them is no date or time, what was used instead (the
+    // current date or time at the first try, as the recording id keeps it).
+    QDate date;
+    QTime time;
+    std::optional<MatchDecision> decision;
 };
 
 // Turns a handed-off recording into its rows: a call record in "Records" and in the day call
 // archive (or the matched call's row updated), and the audio in the line's day attachment
 // archive. Files are deleted only after the rows they feed are durably committed.
+//
+// Input from the drop folder is bounded and checked: a message file is read up to
+// kMaxMessageFileBytes, its lines are cut to kMaxLineChars, ids read back from it are used
+// only in the form they are made in and only for rows of that recording, and line 7 names only
+// an "A*.wav" file of the drop folder that no other message file waiting there names.
 class RecordingIngestion
 {
 public:
+    static constexpr qint64 kMaxMessageFileBytes = 64 * 1024;
+    static constexpr int kMaxLineChars = 256;
+    static constexpr int kMaxLines = 16;
+    // Far beyond any line's recording (about nine hours of line audio).
+    static constexpr qint64 kMaxAudioBytes = 256LL * 1024 * 1024;
+
     enum class Outcome
     {
         Stored,     // rows and audio committed, audio file deleted: the message file may go
         Failed,     // something could not be stored: both files stay for a later try
-        Unreadable, // the message file can never be stored; it was moved aside
+        Unreadable, // the message file can never be stored; it and its audio were set aside
     };
 
     RecordingIngestion(const ArchiveContext& context, CallMatcher& matcher,
@@ -37,10 +71,18 @@ public:
 
     // Ingests the message file `mn` of the drop folder.
     Outcome Adaugamesaj(const QString& mn);
-    // Stores one recording; true when the day archive row and the audio are committed.
+    // Stores one recording (deciding its matching first when `p` holds no decision); true when
+    // the day archive row and the audio are committed.
     bool SalvareInregistrare(const RecordingFields& p);
 
 private:
+    MatchDecision decide(const RecordingFields& p);
+    MatchDecision checkedAgainstCall(const RecordingFields& p, const MatchDecision& decision);
+    bool idsBelongToRecording(const RecordingFields& p);
+    QString audioNamedBy(const QString& mn, const QString& line7) const;
+    bool setAside(const QString& mn, const QString& audioName, const QString& p3);
+    bool writeMessageFile(const QString& mn, const QStringList& lines, const RecordingFields& p);
+
     CallRecordRow ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const;
     void attachToCall(const RecordingFields& p, const QString& cnp);
     void storeAudio(const RecordingFields& p);

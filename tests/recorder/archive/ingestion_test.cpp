@@ -1,123 +1,6 @@
-#include "recorder/archive/archiveschema.h"
-#include "recorder/archive/calllineconsumer.h"
-#include "recorder/archive/callrecordwriter.h"
-#include "recorder/archive/databaseconnections.h"
-#include "recorder/archive/dayarchive.h"
-#include "recorder/archive/handoffqueues.h"
-#include "recorder/archive/queuepump.h"
-#include "recorder/archive/recordingarchive.h"
-#include "recorder/audio/lines/linefiles.h"
-#include "recorder/core/recordercore.h"
-#include "shared/database.h"
-#include "shared/formatdt.h"
-#include "tests/support/manualclock.h"
-#include "tests/support/testprogramfolder.h"
-
-#include <QDir>
-#include <QFile>
-#include <gtest/gtest.h>
+#include "tests/recorder/archive/ingestionfixture.h"
 
 namespace {
-
-// A call matching that answers what the test says.
-struct ScriptedMatcher : CallMatcher
-{
-    std::function<CallMatch(const QString& p3)> answer = [](const QString&) {
-        return CallMatch();
-    };
-    CallMatch cautaapel(const QString&, const QString&, const QString& p3, const QString&,
-                        const QString&) override
-    {
-        return answer(p3);
-    }
-};
-
-// Call-detail lines are not what these tests feed the pump.
-struct NoCallLines : CallLineConsumer
-{
-    void adaugaapel(const QString&) override { ADD_FAILURE() << "no call-detail line expected"; }
-};
-
-class IngestionTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder.createMainDatabase(true);
-        QString error;
-        ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
-        writer = std::make_unique<CallRecordWriter>(core.connections(), core.paths(), core.repair(),
-                                                    core.config());
-        archive = std::make_unique<RecordingArchive>(core.archiveContext(), queues, matcher,
-                                                     callLines, *writer);
-        core.TextMesaje[10] = QStringLiteral("Mesaj");
-        core.TextMesaje[35] = QStringLiteral("Inregistrator 10m");
-    }
-
-    // A hand-off as a line writes it: audio file and message file in the drop folder.
-    QString handOff(const QString& code, const QString& lineId, int type,
-                    const QByteArray& audio = QByteArray("RIFF-audio-bytes"),
-                    const QString& date = QStringLiteral("2024-03-14"))
-    {
-        const QString drop = core.folders().MessagesFolder;
-        const QString audioName = LineFiles::audioFileName(1, code);
-        QFile a(drop + audioName);
-        EXPECT_TRUE(a.open(QIODevice::WriteOnly));
-        a.write(audio);
-        a.close();
-        LineFiles::RecordingMessage m{*FormatDT::parseDate(date),
-                                      QTime(10, 0, 5),
-                                      lineId,
-                                      QStringLiteral("00:00:12"),
-                                      type,
-                                      audioName,
-                                      {}};
-        const QString messageName = LineFiles::messageFileName(1, code);
-        QFile f(drop + messageName);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(m.toBytes());
-        return messageName;
-    }
-
-    std::vector<QVariantList> liveRows()
-    {
-        return core.connections().main.select(
-            QStringLiteral("SELECT C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, CNP FROM "
-                           "\"Records\" ORDER BY CNP"));
-    }
-
-    std::vector<QVariantList> dayRows(const QDate& day = QDate(2024, 3, 14))
-    {
-        const auto file = core.paths().callArchive(day);
-        Database db(QStringLiteral("check"), TestProgramFolder::key());
-        if (!DayArchive::openForReading(db, file.file, file.table))
-            return {};
-        return db.select(QStringLiteral("SELECT C3, C9, CNP FROM ") + file.table);
-    }
-
-    std::vector<QVariantList> attachments(const QString& line)
-    {
-        const auto file = core.paths().attachmentArchive(QDate(2024, 3, 14), line);
-        Database db(QStringLiteral("check"), TestProgramFolder::key());
-        if (!DayArchive::openForReading(db, file.file, file.table))
-            return {};
-        return db.select(QStringLiteral("SELECT C0, C1 FROM ") + file.table);
-    }
-
-    QStringList dropFolder() const
-    {
-        return QDir(core.folders().MessagesFolder).entryList(QDir::Files, QDir::Name);
-    }
-
-    TestProgramFolder folder;
-    ManualClock clock{QDateTime(QDate(2024, 3, 14), QTime(10, 1, 0))};
-    RecorderCore core{clock, folder.path()};
-    HandOffQueues queues;
-    ScriptedMatcher matcher;
-    NoCallLines callLines;
-    std::unique_ptr<CallRecordWriter> writer;
-    std::unique_ptr<RecordingArchive> archive;
-};
 
 TEST_F(IngestionTest, RecorderLineRecordingGetsARowOfItsOwnAndItsAudio)
 {
@@ -281,7 +164,7 @@ TEST_F(IngestionTest, AMessageFileThatCanNeverBeStoredIsMovedAsideWithAnEvent)
     const QString drop = core.folders().MessagesFolder;
     QFile bad(drop + QStringLiteral("M1_bad.msg"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("garbage\r\n");
+    bad.write(QByteArray("garbage\0\r\n", 10));
     bad.close();
     archive->pump().TMVerificaTimer();
     EXPECT_EQ(dropFolder(), QStringList{QStringLiteral("M1_bad.msg.unreadable")});
