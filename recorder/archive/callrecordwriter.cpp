@@ -146,8 +146,11 @@ CallRecordRow CallRecordWriter::bounded(const CallRecordRow& row)
 
 bool CallRecordWriter::putLive(const CallRecordRow& row, Existing existing)
 {
+    // Damage met in the main database is repaired at once and the write made again.
     return guarded("storing a row in \"Records\"", [&] {
-        writeRow(m_connections.main, ArchiveSchema::kRecordsTable, row, existing);
+        m_repair.run(m_connections.main, [&] {
+            writeRow(m_connections.main, ArchiveSchema::kRecordsTable, row, existing);
+        });
         liveChanged();
     });
 }
@@ -166,7 +169,11 @@ void CallRecordWriter::putInDayArchive(const QDate& day, const CallRecordRow& ro
 std::vector<CallRecordRow> CallRecordWriter::liveRowsOf(const QString& cnp,
                                                         const QString& recordingId)
 {
-    return rowsOf(m_connections.main, ArchiveSchema::kRecordsTable, cnp, recordingId);
+    std::vector<CallRecordRow> found;
+    m_repair.run(m_connections.main, [&] {
+        found = rowsOf(m_connections.main, ArchiveSchema::kRecordsTable, cnp, recordingId);
+    });
+    return found;
 }
 
 std::vector<CallRecordRow> CallRecordWriter::dayArchiveRowsOf(const QDate& day, const QString& cnp,
@@ -209,8 +216,10 @@ int CallRecordWriter::updateLive(const QString& assignments, const QVariantList&
 {
     int changed = 0;
     guarded("updating \"Records\"", [&] {
-        changed =
-            updateTable(m_connections.main, ArchiveSchema::kRecordsTable, assignments, {params});
+        m_repair.run(m_connections.main, [&] {
+            changed = updateTable(m_connections.main, ArchiveSchema::kRecordsTable, assignments,
+                                  {params});
+        });
         if (changed > 0)
             liveChanged();
     });
@@ -236,9 +245,12 @@ int CallRecordWriter::updateDayArchive(const QDate& day, const QString& assignme
 void CallRecordWriter::finish()
 {
     m_connections.log1.close();
-    if (!m_trimNeeded)
-        return;
-    m_trimNeeded = false;
-    if (PackTable(m_connections.main, m_config.monitorRows) > 0)
+    if (m_trimNeeded) {
+        m_trimNeeded = false;
+        if (PackTable(m_connections.main, m_config.monitorRows) > 0)
+            Q_EMIT recordsChanged();
+    }
+    // The trim passes its failures over; damage it met is repaired here.
+    if (m_repair.repairIfDamaged(m_connections.main))
         Q_EMIT recordsChanged();
 }

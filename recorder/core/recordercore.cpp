@@ -63,15 +63,7 @@ bool RecorderCore::FormCreate(QString* error)
     }
 
     try {
-        SettingsStore& s = *m_settings;
-        if (s.Param_Exists(QStringLiteral("Language")))
-            m_language.language = s.GetParam_Integer(QStringLiteral("Language"), 0);
-        if (s.Param_Exists(QStringLiteral("Right alignment")))
-            m_language.rightAlignment =
-                s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
-        if (s.Param_Exists(QStringLiteral("Force right to left")))
-            m_language.forceRightToLeft =
-                s.GetParam_Boolean(QStringLiteral("Force right to left"), false);
+        loadSettingsRepairing([this] { loadLanguageState(); });
 
         m_config.searchP = QTime(0, 1, 30);
         m_config.searchM = QTime(0, 1, 30);
@@ -89,6 +81,18 @@ bool RecorderCore::FormCreate(QString* error)
     return true;
 }
 
+void RecorderCore::loadLanguageState()
+{
+    SettingsStore& s = *m_settings;
+    if (s.Param_Exists(QStringLiteral("Language")))
+        m_language.language = s.GetParam_Integer(QStringLiteral("Language"), 0);
+    if (s.Param_Exists(QStringLiteral("Right alignment")))
+        m_language.rightAlignment = s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
+    if (s.Param_Exists(QStringLiteral("Force right to left")))
+        m_language.forceRightToLeft =
+            s.GetParam_Boolean(QStringLiteral("Force right to left"), false);
+}
+
 void RecorderCore::addOwnStartupSteps()
 {
     m_startup.add(StartupStep::DeleteTempFiles, [this] {
@@ -102,14 +106,25 @@ void RecorderCore::addOwnStartupSteps()
     m_startup.add(StartupStep::OpenRecords, [this] {
         m_connections->main.ensureTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
     });
-    m_startup.add(StartupStep::SearchWindows, [this] { loadSearchWindows(m_config, *m_settings); });
+    m_startup.add(StartupStep::SearchWindows, [this] {
+        loadSettingsRepairing([this] { loadSearchWindows(m_config, *m_settings); });
+    });
     m_startup.add(StartupStep::MonitorSettings, [this] {
-        loadMonitorSettings(m_config, *m_settings);
+        loadSettingsRepairing([this] { loadMonitorSettings(m_config, *m_settings); });
         // The options are loaded here, before the server connection is opened, so that the
         // first connection already goes to the configured server.
-        loadOptions(m_config, *m_settings);
+        loadSettingsRepairing([this] { loadOptions(m_config, *m_settings); });
     });
     m_startup.add(StartupStep::StatusPanel, [this] { setStatusPanel(3, TextMesaje[2]); });
+}
+
+void RecorderCore::loadSettingsRepairing(const std::function<void()>& load)
+{
+    load();
+    // A failed read leaves its holder at the start value; when the failure was damage in the
+    // main database, the file is repaired and the settings are read once more.
+    if (m_repair.repairIfDamaged(m_connections->main))
+        load();
 }
 
 void RecorderCore::FormShow()

@@ -104,6 +104,10 @@ Q_SIGNALS:
 
 private:
     void addOwnStartupSteps();
+    void loadLanguageState();
+    // Runs a settings load; when it met damage in the main database, repairs the file and
+    // runs the load again.
+    void loadSettingsRepairing(const std::function<void()>& load);
 
     const Clock& m_clock;
     RecorderFolders m_folders;

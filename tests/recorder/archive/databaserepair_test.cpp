@@ -1,6 +1,7 @@
 #include "recorder/archive/archiveschema.h"
 #include "shared/settingsstore.h"
 #include "tests/recorder/archive/archivefixture.h"
+#include "tests/support/damageddatabase.h"
 
 namespace {
 
@@ -43,42 +44,6 @@ protected:
         });
         connections.log3.close();
         return cnps;
-    }
-
-    enum class BigTable
-    {
-        Parameters,
-        Records,
-    };
-
-    // A main database at `path` whose table `big` holds thousands of rows over many pages,
-    // with a page in the middle of the file - one of that table's - damaged on disk. The
-    // first rows of both tables lie before the damage.
-    void makeDamagedMainDatabase(const QString& path, BigTable big)
-    {
-        {
-            Database db(QStringLiteral("build"), TestProgramFolder::key());
-            db.open(path, Database::OpenMode::CreateIfMissing);
-            SettingsStore settings(db);
-            ASSERT_TRUE(settings.SetParam_Integer(QStringLiteral("Monitor rows"), 300));
-            db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
-            db.exec(QStringLiteral("INSERT INTO Records (CNP) VALUES (?)"), {cnp(1)});
-            const QString fill =
-                big == BigTable::Parameters
-                    ? QStringLiteral("INSERT INTO Parameters (cxn, cx1) SELECT 'Filler ' || i, "
-                                     "printf('%030d', i) FROM n")
-                    : QStringLiteral("INSERT INTO Records (C3, C7, CNP) SELECT '001', "
-                                     "'00:00:10', printf('%025d', i) FROM n WHERE i > 1");
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                                   "FROM n WHERE i < 4000) ") +
-                    fill);
-            db.close();
-        }
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_GT(file.size(), 150 * 1024);
-        ASSERT_TRUE(file.seek(file.size() / 2 / 1024 * 1024));
-        file.write(QByteArray(1024, '\xA5'));
     }
 
     // The connection is open on `path` as before, and the file reads in full.
@@ -147,7 +112,7 @@ TEST_F(DatabaseRepairTest, DamagedDayArchiveIsRepairedOnFirstUseAndKeepsItsReada
 TEST_F(DatabaseRepairTest, ASettingsReadThatMeetsDamageInTheMainDatabaseLeadsToARepair)
 {
     const QString path = folder.mainDatabase();
-    makeDamagedMainDatabase(path, BigTable::Parameters);
+    makeDamagedMainDatabase(path, DamagedTable::Parameters);
     Database& main = connections.main;
     repair.openRepairing(main, path, Database::OpenMode::ExistingOnly);
     ASSERT_TRUE(events.lines().isEmpty()) << "the first page is whole: opening finds nothing";
@@ -175,7 +140,7 @@ TEST_F(DatabaseRepairTest, ASettingsReadThatMeetsDamageInTheMainDatabaseLeadsToA
 TEST_F(DatabaseRepairTest, AWriteThatMeetsDamageInTheMainDatabaseLeadsToARepair)
 {
     const QString path = folder.mainDatabase();
-    makeDamagedMainDatabase(path, BigTable::Records);
+    makeDamagedMainDatabase(path, DamagedTable::Records);
     Database& main = connections.main;
     repair.openRepairing(main, path, Database::OpenMode::ExistingOnly);
     const QString update = QStringLiteral("UPDATE Records SET C9 = ? WHERE CNP = ?");
@@ -203,7 +168,7 @@ TEST_F(DatabaseRepairTest, RunRepairsTheFileOfAConnectionThatStaysOpenAndRunsThe
         events.clear();
         const QString path = folder.dataFolder() +
                              (alone ? QStringLiteral("alone.dbe") : QStringLiteral("shared.dbe"));
-        makeDamagedMainDatabase(path, BigTable::Records);
+        makeDamagedMainDatabase(path, DamagedTable::Records);
         Database& main = connections.main;
         main.open(path, Database::OpenMode::ExistingOnly, sharing);
 
