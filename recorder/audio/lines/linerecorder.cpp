@@ -364,4 +364,6 @@ void LineRecorder::flush()
     if (m_recorder->Active())
         m_recorder->SetActive(false);
     TMCanalTimer();
+    // The run has been judged; a second flush finds nothing to hand off again.
+    m_stopRequested = false;
 }

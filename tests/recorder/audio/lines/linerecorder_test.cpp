@@ -396,6 +396,8 @@ TEST_F(LineHarness, ClosingRightAfterASilenceStopStillHandsOffTheRun)
     ASSERT_EQ(dropped("M1_").size(), 1);
     EXPECT_EQ(queued, dropped("M1_"));
     EXPECT_EQ(message(dropped("M1_")[0])->duration, QStringLiteral("00:00:17"));
+    line->flush();
+    EXPECT_EQ(dropped("M1_").size(), 1) << "a second flush handed the run off again";
 
     // A line with nothing pending has nothing to flush.
     auto idle = makeLine(0);
