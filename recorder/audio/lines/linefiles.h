@@ -72,11 +72,12 @@ using CloseStepHook = std::function<void(CloseStep)>;
 
 // Closing a segment: the work file (saved just before) is moved into the drop folder as the
 // audio file, then the message file is written. The move is a rename, so at no moment are
-// there both a work file and an audio file of the segment: a crash before the message file
-// leaves an audio file alone in the drop folder, which the line's next start-up takes up
-// (adoptOrphanAudio). Throws std::runtime_error, with nothing changed, when the move fails
-// or when the message file cannot be written (the audio is then moved back); `hook` is
-// called after the move.
+// there both a work file and an audio file of the segment (across file systems it is a copy
+// and then the removal of the work file); a crash before the message file leaves an audio
+// file alone in the drop folder, which the line's next start-up takes up (adoptOrphanAudio).
+// Throws std::runtime_error, with nothing changed, when the move fails or when the message
+// file cannot be written (the audio is then moved back); when even the move back fails, the
+// result says messagePending. `hook` is called after the move.
 struct ClosedSegment
 {
     QString audioFile;
