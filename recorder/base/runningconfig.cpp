@@ -4,6 +4,8 @@
 #include "shared/formatdt.h"
 #include "shared/settingsstore.h"
 
+#include <algorithm>
+
 RunningConfig::RunningConfig()
 {
     for (int n = 0; n < kLineCount; ++n)
@@ -27,6 +29,19 @@ public:
         if (m_s.Param_Exists(key))
             target = m_s.GetParam_Integer(key, fallback);
     }
+    // A stored value outside the range the options offer is taken as the nearest end of it,
+    // so that a hand-edited or damaged setting never reaches the lines as it is (a hang time of
+    // 0 would stop every run at its first buffer, a type of 9 names no type).
+    void integer(const QString& key, int fallback, int low, int high, int& target)
+    {
+        if (!m_s.Param_Exists(key))
+            return;
+        const int stored = m_s.GetParam_Integer(key, fallback);
+        target = std::clamp(stored, low, high);
+        if (target != stored)
+            qWarning("Options: the setting \"%s\" holds %d, outside %d ... %d; %d is used",
+                     qUtf8Printable(key), stored, low, high, target);
+    }
     void text(const QString& key, const QString& fallback, QString& target)
     {
         if (m_s.Param_Exists(key))
@@ -49,7 +64,7 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
     Reader r(settings);
     r.boolean(QStringLiteral("Colors display"), true, c.colorsDisplay);
     r.boolean(QStringLiteral("Automatic"), true, c.automatic);
-    r.integer(QStringLiteral("Delay"), 30, c.delay);
+    r.integer(QStringLiteral("Delay"), 30, kDelayRange.low, kDelayRange.high, c.delay);
     r.boolean(QStringLiteral("Outgoing"), true, c.outgoing);
     r.boolean(QStringLiteral("Intern"), true, c.intern);
     r.boolean(QStringLiteral("Incoming"), true, c.incoming);
@@ -59,15 +74,19 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
     r.boolean(QStringLiteral("Add recording time"), true, c.addRecordingTime);
     r.text(QStringLiteral("Port Orvane"), QStringLiteral("1352"), c.portOrvane);
     r.text(QStringLiteral("Orvane IP address"), QStringLiteral("127.0.0.1"), c.orvaneAddress);
-    r.integer(QStringLiteral("Start recording level"), 2, c.startRecordingLevel);
-    r.integer(QStringLiteral("Minim recording length"), 10, c.minimRecordingLength);
-    r.integer(QStringLiteral("Stop recording time"), 5, c.stopRecordingTime);
+    r.integer(QStringLiteral("Start recording level"), 2, kStartRecordingLevelRange.low,
+              kStartRecordingLevelRange.high, c.startRecordingLevel);
+    r.integer(QStringLiteral("Minim recording length"), 10, kMinimRecordingLengthRange.low,
+              kMinimRecordingLengthRange.high, c.minimRecordingLength);
+    r.integer(QStringLiteral("Stop recording time"), 5, kStopRecordingTimeRange.low,
+              kStopRecordingTimeRange.high, c.stopRecordingTime);
     for (int n = 1; n <= kLineCount; ++n) {
         LineOptions& line = c.lines[static_cast<size_t>(n - 1)];
         r.text(numbered("Device channel", n), QStringLiteral("No audio device"), line.deviceName);
         r.boolean(numbered("Record channel", n), false, line.active);
         r.text(numbered("ID Channel", n), QStringLiteral("Channel ") + QString::number(n), line.id);
-        r.integer(numbered("Type Channel", n), 0, line.type);
+        r.integer(numbered("Type Channel", n), 0, kLineTypeRange.low, kLineTypeRange.high,
+                  line.type);
     }
 }
 
@@ -93,6 +112,7 @@ void loadSearchWindows(RunningConfig& c, SettingsStore& settings)
 void loadMonitorSettings(RunningConfig& c, SettingsStore& settings)
 {
     Reader r(settings);
-    r.integer(QStringLiteral("Monitor rows"), 200, c.monitorRows);
+    r.integer(QStringLiteral("Monitor rows"), 200, kMonitorRowsRange.low, kMonitorRowsRange.high,
+              c.monitorRows);
     r.boolean(QStringLiteral("Multiple records"), false, c.multipleRecords);
 }

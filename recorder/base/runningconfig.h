@@ -8,6 +8,19 @@ class SettingsStore;
 
 inline constexpr int kLineCount = 8;
 
+// The ranges the options offer; loading takes a stored value outside them as the nearest end.
+struct OptionRange
+{
+    int low;
+    int high;
+};
+inline constexpr OptionRange kDelayRange{10, 300};
+inline constexpr OptionRange kStartRecordingLevelRange{0, 100};
+inline constexpr OptionRange kMinimRecordingLengthRange{10, 60};
+inline constexpr OptionRange kStopRecordingTimeRange{5, 30};
+inline constexpr OptionRange kLineTypeRange{0, 8};
+inline constexpr OptionRange kMonitorRowsRange{1, 1000};
+
 // The settings of one audio line as the options hold them.
 struct LineOptions
 {
@@ -55,12 +68,14 @@ struct RunningConfig
     bool multipleRecords = false;
 };
 
-// Loads the option values, each only when its key exists (a missing key keeps the value held).
+// Loads the option values, each only when its key exists (a missing key keeps the value held);
+// the numbers are kept inside the ranges above.
 void loadOptions(RunningConfig& config, SettingsStore& settings);
 // Loads the two search windows of the call matching, each only when its key exists; an
 // unusable value gives "00:01:30".
 void loadSearchWindows(RunningConfig& config, SettingsStore& settings);
-// Loads the live table size and "Multiple records", each only when its key exists.
+// Loads the live table size (kept inside its range) and "Multiple records", each only when its
+// key exists.
 void loadMonitorSettings(RunningConfig& config, SettingsStore& settings);
 // Seconds as a search window; an out-of-range value gives `fallback`.
 QTime searchWindowFromSeconds(int seconds, const QTime& fallback);

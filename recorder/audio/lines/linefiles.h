@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <functional>
 #include <optional>
 
 // The files by which a line hands a finished recording to the archive, and by which an open
@@ -55,16 +57,62 @@ private:
     QString m_path;
 };
 
-// Closing a segment: the work file (saved just before) is copied into the drop folder as the
-// audio file, the work file is deleted, and the message file is written. Throws
-// std::runtime_error when the copy or the message file fails; after a failed copy nothing has
-// been deleted.
+// The points of closing a segment after which a crash leaves a different set of files; a test
+// seam may stop the close at any of them.
+enum class CloseStep
+{
+    Started,        // the segment is saved as its work file; nothing else has happened yet
+    AudioMoved,     // the work file became the audio file in the drop folder
+    MessageWritten, // the message file is there too: the recording is handed off
+    Queued,         // the archive's queue holds the message file
+    TemplateSaved,  // the work file holds the template again
+    StateWritten,   // the state file holds the start of the next segment
+};
+using CloseStepHook = std::function<void(CloseStep)>;
+
+// Closing a segment: the work file (saved just before) is moved into the drop folder as the
+// audio file, then the message file is written. The move is a rename, so at no moment are
+// there both a work file and an audio file of the segment (across file systems it is a copy
+// and then the removal of the work file); a crash before the message file leaves an audio
+// file alone in the drop folder, which the line's next start-up takes up (adoptOrphanAudio).
+// Throws std::runtime_error, with nothing changed, when the move fails or when the message
+// file cannot be written (the audio is then moved back); when even the move back fails, the
+// result says messagePending. `hook` is called after the move.
 struct ClosedSegment
 {
     QString audioFile;
     QString messageFile;
+    // The message file could not be written nor the audio moved back: the audio file waits in
+    // the drop folder for the next start-up, and the segment must not be handed off again.
+    bool messagePending = false;
 };
 ClosedSegment closeSegment(int line, const QString& code, const QString& workFolder,
-                           const QString& dropFolder, RecordingMessage message);
+                           const QString& dropFolder, RecordingMessage message,
+                           const CloseStepHook& hook = {});
+
+// The moment a recording code was made ("yyyyMMddhhmmsszzz" and a random tail); nothing when
+// the text is no code.
+std::optional<QDateTime> codeTime(const QString& code);
+
+// What a line knows about the recordings it hands off, for taking up an audio file whose
+// close was cut short.
+struct OrphanOwner
+{
+    int line = 1;
+    QString lineId;
+    int lineType = 0;
+    // The start of the line's open segment as the state file holds it, if it holds one.
+    std::optional<QDateTime> segmentStart;
+};
+
+// Every audio file "A" + n + "_" + code + ".wav" of the line in the drop folder without its
+// message file gets one, written from the file's name, its audio and the line's settings: the
+// start is the segment start of the state file when that lies before the close (the close
+// writes the next segment's start only after the message file), otherwise the close moment
+// less the audio's length. Returns the message files written, in name order. A work file that
+// holds exactly an adopted audio file (a close that copied instead of renaming) is removed,
+// so the recording is not handed off twice.
+QStringList adoptOrphanAudio(const OrphanOwner& owner, const QString& workFolder,
+                             const QString& dropFolder);
 
 } // namespace LineFiles

@@ -58,9 +58,13 @@ bool LineRecorder::isContinuous() const
 
 void LineRecorder::requestStop()
 {
+    m_stopRequested = true;
     if (m_recorder->Active())
         m_recorder->SetActive(false);
-    if (!m_TMCanal.isActive())
+    // The run step itself takes the level events of the close it waits for; arming it again
+    // from there would start a run step on the restarted recorder, which would then wait for
+    // that recorder's next stop and hold up the whole main thread until it came.
+    if (!m_inRunStep && !m_TMCanal.isActive())
         m_TMCanal.start();
 }
 
@@ -133,9 +137,29 @@ void LineRecorder::resetSegment()
 
 void LineRecorder::writeSegmentState()
 {
+    QDir().mkpath(m_context.workFolder);
     const LineFiles::SegmentState state(m_context.workFolder + LineFiles::kStateFileName);
     if (!state.write(m_line, m_state.SegmentStartDate, m_state.SegmentStartTime))
         throw std::runtime_error("cannot write the segment state file");
+}
+
+void LineRecorder::beginSegmentWithRun()
+{
+    // A level-activated recording is the conversation of its kept run: it starts when that
+    // run started, not when the line's previous recording was closed.
+    m_state.SegmentStartDate = m_state.RunStartDate;
+    m_state.SegmentStartTime = m_state.RunStartTime;
+    try {
+        writeSegmentState();
+    } catch (const std::exception& e) {
+        qWarning("Line %d: %s; the segment start is kept in memory", m_line, e.what());
+    }
+}
+
+void LineRecorder::closeStep(LineFiles::CloseStep step)
+{
+    if (m_closeStepHook)
+        m_closeStepHook(step);
 }
 
 void LineRecorder::closeSegment()
@@ -148,34 +172,75 @@ void LineRecorder::closeSegment()
     message.duration = Calculeazadurata(m_segment.Wave().Length());
     message.lineType = lineOptions().type;
     const QString code = m_context.ids.CodRec();
-    const auto closed =
-        LineFiles::closeSegment(m_line, code, m_context.workFolder, m_context.dropFolder, message);
-    if (m_context.queueRecording)
-        m_context.queueRecording(closed.messageFile);
-    Q_EMIT recordingClosed(closed.messageFile);
+    closeStep(LineFiles::CloseStep::Started);
+    // Throws with nothing changed: the segment stays open in memory and in its work file.
+    const auto closed = LineFiles::closeSegment(m_line, code, m_context.workFolder,
+                                                m_context.dropFolder, message, m_closeStepHook);
+    if (closed.messagePending) {
+        qWarning("Line %d: %s waits in the drop folder for its message file", m_line,
+                 qUtf8Printable(closed.audioFile));
+    } else {
+        try {
+            closeStep(LineFiles::CloseStep::MessageWritten);
+            if (m_context.queueRecording)
+                m_context.queueRecording(closed.messageFile);
+            Q_EMIT recordingClosed(closed.messageFile);
+            closeStep(LineFiles::CloseStep::Queued);
+        } catch (const std::exception& e) {
+            qWarning("Line %d: %s was not queued (%s); the archive's folder scan finds it", m_line,
+                     qUtf8Printable(closed.messageFile), e.what());
+        }
+    }
 
+    // The recording has left the segment: nothing after this point may keep it for a second
+    // hand-off, so the rest only warns when it fails.
     resetSegment();
-    saveWorkFile();
+    try {
+        saveWorkFile();
+        closeStep(LineFiles::CloseStep::TemplateSaved);
+    } catch (const std::exception& e) {
+        qWarning("Line %d: the new segment's work file was not saved: %s", m_line, e.what());
+    }
     const QDateTime now = m_context.clock.now();
     m_state.SegmentStartTime = now.time();
     m_state.SegmentStartDate = now.date();
-    writeSegmentState();
+    try {
+        writeSegmentState();
+        closeStep(LineFiles::CloseStep::StateWritten);
+    } catch (const std::exception& e) {
+        qWarning("Line %d: %s; the segment start is kept in memory", m_line, e.what());
+    }
 }
 
 void LineRecorder::TMCanalTimer()
 {
     m_TMCanal.stop();
+    // Only a requested stop has a run to judge. A recorder that nobody asked to stop would
+    // keep this step waiting, and the main thread with it, until its next stop.
+    if (!m_stopRequested)
+        return;
+    struct RunStepScope
+    {
+        bool& flag;
+        explicit RunStepScope(bool& f) : flag(f) { flag = true; }
+        ~RunStepScope() { flag = false; }
+    };
     try {
+        const RunStepScope scope(m_inRunStep);
         m_recorder->WaitForStop();
         const TWave& run = m_recorder->Wave();
         const qint64 runMs = run.Length();
         const RunningConfig& config = m_context.config;
         if (m_state.HadSound &&
             (runMs > qint64(config.minimRecordingLength) * 1000 || m_state.SplitPending)) {
-            if (!m_state.RecycleStop && isContinuous() && config.addRecordingTime)
+            const bool continuous = isContinuous();
+            const bool segmentEmpty =
+                m_segment.Wave().DataSize() <= m_context.silentTemplate.Wave().DataSize();
+            if (!m_state.RecycleStop && continuous && config.addRecordingTime)
                 AdaugaOra(m_segment.Wave(), m_context.prompts,
                           FormatDT::time(m_state.RunStartTime));
-            appendToSegment(m_segment.Wave(), run);
+            if (appendToSegment(m_segment.Wave(), run) && !continuous && segmentEmpty)
+                beginSegmentWithRun();
         }
         if (m_segment.Wave().Length() > 1000) {
             saveWorkFile();
@@ -190,9 +255,10 @@ void LineRecorder::TMCanalTimer()
             saveWorkFile();
             writeSegmentState();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // A failed step (a file that cannot be written, say) keeps the open segment in memory
         // and in its work file; the line goes on recording so that nothing more is lost.
+        qWarning("Line %d: the run step failed: %s", m_line, e.what());
     }
     if (!m_closing)
         restart();
@@ -204,11 +270,15 @@ void LineRecorder::restart()
         m_state.LastLoudTick = m_context.clock.monotonicMs();
         m_state.HadSound = false;
         m_recorder->Wave().Clear();
+        m_stopRequested = false;
         if (lineOptions().active)
             m_recorder->SetActive(true);
-        m_state.RunStartTime = m_context.clock.now().time();
+        const QDateTime now = m_context.clock.now();
+        m_state.RunStartTime = now.time();
+        m_state.RunStartDate = now.date();
         Q_EMIT stateChanged();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("Line %d: the restart failed: %s", m_line, e.what());
     }
 }
 
@@ -219,10 +289,11 @@ void LineRecorder::loadWorkFile()
     if (!QFile::exists(path))
         return;
     try {
-        m_segment.Wave().LoadFromFile(path);
+        m_workFile.load(m_segment.Wave());
         if (m_segment.Wave().SameFormat(m_context.silentTemplate.Wave()))
             return;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        qWarning("Line %d: the work file cannot be read: %s", m_line, e.what());
     }
     // The file holds no segment of the line format: keep it aside under a new name, so that
     // whatever audio it holds is not overwritten, and start from the template.
@@ -237,15 +308,42 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
                          bool hasStateTime, int deviceId)
 {
     const QDateTime now = m_context.clock.now();
+    // Before anything else of the line: a close cut short by a crash may have left the audio
+    // of a recording without its message file, which only the line can write.
+    LineFiles::OrphanOwner owner{m_line, lineOptions().id, lineOptions().type, std::nullopt};
+    if (hasStateDate && hasStateTime)
+        owner.segmentStart = QDateTime(stateDate, stateTime);
+    try {
+        for (const QString& messageFile :
+             LineFiles::adoptOrphanAudio(owner, m_context.workFolder, m_context.dropFolder)) {
+            if (m_context.queueRecording)
+                m_context.queueRecording(messageFile);
+        }
+    } catch (const std::exception& e) {
+        qWarning("Line %d: taking up audio files left without a message failed: %s", m_line,
+                 e.what());
+    }
+
     m_state.SegmentStartTime = hasStateTime ? stateTime : now.time();
     m_state.SegmentStartDate = hasStateDate ? stateDate : now.date();
+    if (!hasStateTime || !hasStateDate) {
+        // The segment starts now, and the state file says so from now on: a segment resumed
+        // after a crash keeps this start rather than that of the restart.
+        try {
+            writeSegmentState();
+        } catch (const std::exception& e) {
+            qWarning("Line %d: %s; the segment start is kept in memory", m_line, e.what());
+        }
+    }
     loadWorkFile();
     m_state.LastSplitMinute = FormatDT::time(now.time()).left(5);
     m_state.SplitPending = false;
     m_state.LastLoudTick = m_context.clock.monotonicMs();
     m_state.HadSound = false;
     m_recorder->Wave().Clear();
+    m_stopRequested = false;
     m_state.RunStartTime = now.time();
+    m_state.RunStartDate = now.date();
     if (deviceId < -1)
         return;
     m_recorder->SetDeviceID(deviceId);
@@ -256,11 +354,16 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
 
 void LineRecorder::flush()
 {
-    if (!m_recorder->Active())
+    // A line that is listening, and also one whose recorder has already closed for a stop
+    // whose run step has not run yet: that run is judged here, or it would be lost.
+    if (!m_recorder->Active() && !m_stopRequested)
         return;
     m_closing = true;
     m_TMCanal.stop();
-    m_recorder->SetActive(false);
-    m_recorder->WaitForStop();
+    m_stopRequested = true;
+    if (m_recorder->Active())
+        m_recorder->SetActive(false);
     TMCanalTimer();
+    // The run has been judged; a second flush finds nothing to hand off again.
+    m_stopRequested = false;
 }

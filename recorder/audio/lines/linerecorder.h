@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/lines/workfile.h"
 #include "recorder/audio/wavestorage.h"
 
@@ -35,8 +36,10 @@ struct LineContext
 // The state of one line's open segment and current run.
 struct LineState
 {
+    // Start of the open segment. A level-activated line's segment starts with its kept run.
     QDate SegmentStartDate;
     QTime SegmentStartTime;
+    QDate RunStartDate;
     QTime RunStartTime;
     qint64 RunStartTick = 0;
     qint64 LastLoudTick = 0;
@@ -63,9 +66,11 @@ public:
     const LineState& state() const { return m_state; }
     QTimer& TMCanal() { return m_TMCanal; }
 
-    // Start-up of the line: its segment start from the state file, its open segment from the
-    // work file, then the recorder opened on `deviceId` when the line is active. A device id
-    // below -1 means the line's device is not present: the line stays inactive.
+    // Start-up of the line: an audio file of the line left in the drop folder without its
+    // message file gets one; its segment start from the state file (written there when the
+    // file has none), its open segment from the work file, then the recorder opened on
+    // `deviceId` when the line is active. A device id below -1 means the line's device is not
+    // present: the line stays inactive.
     void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
                int deviceId);
 
@@ -74,8 +79,12 @@ public:
     void AudioRecorderActivate();
     // Run step: judges the run that has ended, hands off a finished segment, restarts.
     void TMCanalTimer();
-    // At program close: ends the current run and judges it, without restarting.
+    // At program close: ends the current run, or takes the one whose stop is pending, and
+    // judges it, without restarting.
     void flush();
+
+    // Fault-injection seam: called at each point of closing a segment.
+    void setCloseStepHook(LineFiles::CloseStepHook hook) { m_closeStepHook = std::move(hook); }
 
 Q_SIGNALS:
     void levelChanged(int level);
@@ -93,7 +102,9 @@ private:
     void saveWorkFile();
     void resetSegment();
     void writeSegmentState();
+    void beginSegmentWithRun();
     void closeSegment();
+    void closeStep(LineFiles::CloseStep step);
     void restart();
 
     int m_line;
@@ -103,5 +114,11 @@ private:
     WorkFile m_workFile;
     QTimer m_TMCanal;
     LineState m_state;
+    LineFiles::CloseStepHook m_closeStepHook;
     bool m_closing = false;
+    // A stop was requested and its run step has not yet restarted the line.
+    bool m_stopRequested = false;
+    // The run step is running: the level events of the closing recorder that it waits for
+    // must not arm the run step again.
+    bool m_inRunStep = false;
 };

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -16,6 +17,14 @@ namespace {
 QByteArray stableHeaderPart(const QByteArray& image, qint64 dataOffset)
 {
     return image.left(4) + image.mid(8, dataOffset - 8 - 4);
+}
+
+quint32 le32At(const QByteArray& image, qint64 offset)
+{
+    const auto byte = [&](qint64 i) {
+        return quint32(quint8(image[offset + i]));
+    };
+    return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
 }
 
 bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
@@ -49,6 +58,33 @@ bool WorkFile::appendTail(const QByteArray& image, qint64 dataOffset)
         ::fdatasync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+void WorkFile::load(TWaveStreamAdapter& segment)
+{
+    forget();
+    segment.LoadFromFile(m_path);
+    if (!segment.Valid())
+        return;
+    const QByteArray image = segment.image();
+    const qint64 dataOffset = segment.DataOffset();
+    const qint64 dataSize = segment.DataSize();
+    // The RIFF size of a work file ends with its data chunk (an odd size counts a pad byte
+    // that is not written). Bytes behind that end are samples of an append whose header
+    // rewrite never happened; a file with chunks after its data is left as it is.
+    const qint64 describedEnd = dataOffset + dataSize + (dataSize % 2);
+    if (image.size() <= dataOffset + dataSize || qint64(le32At(image, 4)) + 8 != describedEnd)
+        return;
+    const std::optional<WaveFormatRecord> format = segment.WaveFormat();
+    const qint64 block = std::max<qint64>(format->blockAlign, 1);
+    const qint64 present = (image.size() - dataOffset) / block * block;
+    if (present <= dataSize)
+        return;
+    qWarning("Work file %s: %lld bytes behind the data its header describes are taken as samples",
+             qUtf8Printable(m_path), static_cast<long long>(present - dataSize));
+    segment.BeginRewrite(*format);
+    segment.Write(image.constData() + dataOffset, present);
+    segment.EndRewrite();
 }
 
 void WorkFile::save(const TWaveStreamAdapter& segment)

@@ -18,6 +18,11 @@ public:
     explicit WorkFile(QString path) : m_path(std::move(path)) {}
 
     const QString& path() const { return m_path; }
+    // Loads the file into `segment`. A file whose samples run past the data size of its header
+    // (an append that reached the disk before its header did) keeps every whole sample
+    // present: the header is taken as describing all of them. Throws WaveFileError when the
+    // file cannot be read.
+    void load(TWaveStreamAdapter& segment);
     // Throws std::runtime_error when the file cannot be written.
     void save(const TWaveStreamAdapter& segment);
     // The next save writes the whole file (the segment was replaced, or the file was moved).

@@ -3,7 +3,6 @@
 #include "recorder/audio/wavefileerror.h"
 #include "tests/recorder/audio/wavetestimages.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -226,16 +225,14 @@ TEST(WaveAppendTest, AnOddDataSizeCountsAPadByteThatIsNotThere)
     EXPECT_EQ(doubled->image(), QByteArray(lineHeader(10) + second + second));
 }
 
-TEST(WaveAppendTest, AppendingCostsTheRunNotTheSegment)
+TEST(WaveAppendTest, AnHourOfOneSecondAppendsGivesOneWholeSegment)
 {
-    // One hour of one-second runs: appends that rewrote the segment would copy ~50 GB.
+    // One hour of one-second runs, as a continuous line that speaks in short bursts builds
+    // it. What each append costs is measured by bench/segment_bench.
     auto segment = waveOf(lineTemplate());
     auto run = lineWave(QByteArray(8000, '\x80'));
-    QElapsedTimer timer;
-    timer.start();
     for (int second = 0; second < 3600; ++second)
         ASSERT_TRUE(segment->Insert(segment->Length(), *run));
-    EXPECT_LT(timer.elapsed(), 3000);
     EXPECT_EQ(segment->DataSize(), 28'800'002);
     EXPECT_EQ(segment->Length(), 3'600'000);
     EXPECT_EQ(segment->image().first(46), lineHeader(28'800'002));

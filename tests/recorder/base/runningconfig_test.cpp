@@ -73,4 +73,46 @@ TEST_F(RunningConfigTest, SearchWindowsFromSeconds)
     }
 }
 
+struct RangeCase
+{
+    const char* name;
+    const char* key;
+    int stored;
+    int RunningConfig::*field; // or nullptr for the type of line 3
+    int expected;
+};
+
+TEST_F(RunningConfigTest, NumbersOutsideTheOptionsRangesAreTakenAsTheNearestEnd)
+{
+    const RangeCase cases[] = {
+        {"hang time 0 is 5 s", "Stop recording time", 0, &RunningConfig::stopRecordingTime, 5},
+        {"hang time 31 is 30 s", "Stop recording time", 31, &RunningConfig::stopRecordingTime, 30},
+        {"hang time 17 stays", "Stop recording time", 17, &RunningConfig::stopRecordingTime, 17},
+        {"minimum length 9 is 10 s", "Minim recording length", 9,
+         &RunningConfig::minimRecordingLength, 10},
+        {"minimum length 600 is 60 s", "Minim recording length", 600,
+         &RunningConfig::minimRecordingLength, 60},
+        {"level -1 is 0", "Start recording level", -1, &RunningConfig::startRecordingLevel, 0},
+        {"level 101 is 100", "Start recording level", 101, &RunningConfig::startRecordingLevel,
+         100},
+        {"level 0 stays", "Start recording level", 0, &RunningConfig::startRecordingLevel, 0},
+        {"delay 0 is 10", "Delay", 0, &RunningConfig::delay, 10},
+        {"delay 1000 is 300", "Delay", 1000, &RunningConfig::delay, 300},
+        {"type 9 is the last type", "Type Channel3", 9, nullptr, 8},
+        {"type -1 is the first type", "Type Channel3", -1, nullptr, 0},
+        {"type 6 stays", "Type Channel3", 6, nullptr, 6},
+        {"monitor rows 0 is 1", "Monitor rows", 0, &RunningConfig::monitorRows, 1},
+        {"monitor rows 5000 is 1000", "Monitor rows", 5000, &RunningConfig::monitorRows, 1000},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.SetParam_Integer(QString::fromLatin1(c.key), c.stored);
+        RunningConfig config;
+        loadOptions(config, s);
+        loadMonitorSettings(config, s);
+        EXPECT_EQ(c.field ? config.*c.field : config.lines[2].type, c.expected);
+        s.SetParam_Integer(QString::fromLatin1(c.key), c.expected); // leave a valid store
+    }
+}
+
 } // namespace

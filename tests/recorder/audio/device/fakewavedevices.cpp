@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 void FakeCaptureDevice::feed(const QByteArray& bytes)
 {
@@ -80,6 +81,8 @@ public:
     }
     void close() override
     {
+        if (const int delay = m_device->closeDelayMs.load(); delay > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::unique_lock lock(m_device->mutex);
         m_device->changed.wait(lock, [&] { return !m_device->closeBlocks; });
         ++m_device->closes;

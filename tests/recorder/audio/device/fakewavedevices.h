@@ -33,6 +33,8 @@ struct FakeCaptureDevice
     int openResult = 0;
     int startResult = 0;
     bool closeBlocks = false;
+    // close() takes this long, like a sound server that answers slowly.
+    std::atomic<int> closeDelayMs{0};
     // The backend's wakeUp was called and no read has ended its wait for it yet.
     bool wakeUpPending = false;
     std::atomic<int> opens{0};

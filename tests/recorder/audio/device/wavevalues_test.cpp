@@ -21,23 +21,26 @@ TEST(WaveLevel, FollowsTheUpwardPeak)
 {
     struct Case
     {
+        const char* name;
         QByteArray samples;
         quint16 bits;
         int level;
     };
     const Case cases[] = {
-        {{}, 8, 0},
-        {QByteArray(10, char(127)) + QByteArray(1, char(0)), 8, 0},
-        {QByteArray(1, char(128)), 8, 0},
-        {QByteArray(5, char(64)) + QByteArray(1, char(192)), 8, 50},
-        {QByteArray(1, char(255)), 8, 100},
-        {sample16(-32768) + sample16(-1), 16, 0},
-        {sample16(100) + sample16(16384), 16, 50},
-        {sample16(32767), 16, 100},
-        {QByteArray(3, char(255)), 24, -1},
+        {"no samples", {}, 8, 0},
+        {"8-bit, all below the midpoint", QByteArray(10, char(127)) + QByteArray(1, char(0)), 8, 0},
+        {"8-bit, the midpoint", QByteArray(1, char(128)), 8, 0},
+        {"8-bit, half way up", QByteArray(5, char(64)) + QByteArray(1, char(192)), 8, 50},
+        {"8-bit, the top", QByteArray(1, char(255)), 8, 100},
+        {"16-bit, all below zero", sample16(-32768) + sample16(-1), 16, 0},
+        {"16-bit, half way up", sample16(100) + sample16(16384), 16, 50},
+        {"16-bit, the top", sample16(32767), 16, 100},
+        {"24-bit has no level", QByteArray(3, char(255)), 24, -1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(waveLevel(c.samples, c.bits), c.level) << c.samples.toHex().toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(waveLevel(c.samples, c.bits), c.level);
+    }
 }
 
 TEST(SoftwareVolume, EveryPercentReadsBackAndScalesAroundTheMidpoint)

@@ -42,10 +42,39 @@ TEST(LineFilesTest, MessageFileIsEightCrLfLinesAndParsesBack)
     EXPECT_EQ(back->lineType, 3);
     EXPECT_EQ(back->audioFile, m.audioFile);
 
-    for (const char* bad :
-         {"", "2024-03-05\r\n", "05.03.2024\r\n09:05:07\r\na\r\nb\r\n0\r\na\r\nf\r\n\r\n",
-          "2024-03-05\r\n09:05:07\r\na\r\nb\r\nx\r\na\r\nf\r\n\r\n"})
-        EXPECT_FALSE(LineFiles::RecordingMessage::parse(QByteArray(bad))) << bad;
+    const struct
+    {
+        const char* name;
+        const char* bytes;
+    } bad[] = {
+        {"empty", ""},
+        {"one line", "2024-03-05\r\n"},
+        {"a date in another format", "05.03.2024\r\n09:05:07\r\na\r\nb\r\n0\r\na\r\nf\r\n\r\n"},
+        {"a type that is no number", "2024-03-05\r\n09:05:07\r\na\r\nb\r\nx\r\na\r\nf\r\n\r\n"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(LineFiles::RecordingMessage::parse(QByteArray(c.bytes)));
+    }
+}
+
+TEST(LineFilesTest, ARecordingCodeNamesTheMomentOfItsClose)
+{
+    const struct
+    {
+        const char* name;
+        const char* code;
+        std::optional<QDateTime> when;
+    } cases[] = {
+        {"a code", "2024030514070904212345678", QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 42))},
+        {"too short", "2024030514070", std::nullopt},
+        {"not digits", "2024-03-05 14:07:09.04212", std::nullopt},
+        {"no such day", "2024023014070904212345678", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LineFiles::codeTime(QString::fromLatin1(c.code)), c.when);
+    }
 }
 
 TEST(LineFilesTest, StateFileKeepsOtherLinesAndMissingSectionsReadAsNothing)

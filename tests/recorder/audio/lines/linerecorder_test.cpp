@@ -1,5 +1,6 @@
 // The line's decisions, driven level event by level event with a manual clock. The recorder's
-// device stays closed; each test fills the recorder's wave with the run it "captured".
+// device stays closed; each test fills the recorder's wave with the run it "captured". A line
+// is "restarted" by destroying it and starting a new one on the same folders.
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/audiorecorder.h"
 #include "recorder/audio/lines/linefiles.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -81,6 +84,41 @@ protected:
         line.AudioRecorderActivate();
     }
 
+    // A new program's start-up of line 1, with the segment start its state file holds.
+    std::unique_ptr<LineRecorder> restartLine(int type)
+    {
+        const LineFiles::SegmentState state(work + LineFiles::kStateFileName);
+        auto line = makeLine(type);
+        startLine(*line, state.recordingDate(1).value_or(QDate()),
+                  state.recordingTime(1).value_or(QTime()));
+        return line;
+    }
+
+    // The recorder's wave takes the run fed so far, as a closed recorder holds it.
+    void closeRecorder(LineRecorder& line)
+    {
+        writeLineWave(line.AudioRecorder().Wave(), run);
+        run.clear();
+    }
+
+    // Empty work and drop folders, as for a new program folder.
+    void clearFolders()
+    {
+        QDir(work).removeRecursively();
+        QDir(drop).removeRecursively();
+        QDir().mkpath(work);
+        QDir().mkpath(drop);
+        queued.clear();
+    }
+
+    std::optional<LineFiles::RecordingMessage> message(const QString& name) const
+    {
+        QFile file(drop + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return LineFiles::RecordingMessage::parse(file.readAll());
+    }
+
     QStringList dropped(const char* prefix) const
     {
         return QDir(drop).entryList({QString::fromLatin1(prefix) + u'*'}, QDir::Files);
@@ -127,7 +165,7 @@ TEST_F(LineHarness, LevelLineKeepsARunLongerThanTheMinimumAndDropsAShortOne)
     ASSERT_TRUE(msg.open(QIODevice::ReadOnly));
     const auto message = LineFiles::RecordingMessage::parse(msg.readAll());
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->time, segmentStart) << "a level recording starts with its segment";
+    EXPECT_EQ(message->time, segmentStart) << "the kept run began when the line started";
     EXPECT_EQ(message->duration, QStringLiteral("00:00:12"));
     EXPECT_EQ(message->lineId, QStringLiteral("101"));
     // After the close the work file holds the template again.
@@ -304,6 +342,273 @@ TEST_F(LineHarness, AFailedHandOffKeepsTheSegmentAndTheLineGoesOn)
     workFile.LoadFromFile(work + LineFiles::workFileName(1));
     EXPECT_EQ(workFile.DataSize(), 2 + 17 * kBytesPerSecond);
     EXPECT_FALSE(line->state().HadSound) << "the line restarted";
+}
+
+TEST_F(LineHarness, LevelRecordingStartsWhenItsKeptRunStarted)
+{
+    auto line = makeLine(7); // "Interior": the archive matches it to its call by this start
+    startLine(*line);
+    // An idle hour: every silent run stops after the hang time and is dropped.
+    for (int i = 0; i < 720; ++i) {
+        levels(*line, 0, 5);
+        endRun(*line);
+    }
+    ASSERT_TRUE(dropped("M1_").isEmpty());
+    const QDateTime runStart = clock.now(); // the last run step restarted the line
+    ASSERT_EQ(runStart.time(), QTime(11, 3, 20));
+    levels(*line, 40, 12);
+    levels(*line, 0, 5);
+    endRun(*line);
+    ASSERT_EQ(dropped("M1_").size(), 1);
+    auto first = message(dropped("M1_")[0]);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->date, runStart.date());
+    EXPECT_EQ(first->time, QTime(11, 3, 20));
+    EXPECT_EQ(first->duration, QStringLiteral("00:00:17"));
+
+    // A run that begins before midnight keeps the day it began on.
+    clock.set(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 50)));
+    levels(*line, 0, 5);
+    endRun(*line); // restarted at 23:59:55
+    levels(*line, 40, 12);
+    levels(*line, 0, 5);
+    endRun(*line);
+    const QStringList names = dropped("M1_");
+    ASSERT_EQ(names.size(), 2);
+    auto second = message(names[1]);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->date, QDate(2024, 3, 5));
+    EXPECT_EQ(second->time, QTime(23, 59, 55));
+}
+
+TEST_F(LineHarness, ClosingRightAfterASilenceStopStillHandsOffTheRun)
+{
+    auto line = makeLine(0);
+    startLine(*line);
+    levels(*line, 40, 12);
+    levels(*line, 0, 5);
+    // The recorder has closed; its run step is due in 100 ms when the program closes.
+    ASSERT_TRUE(line->TMCanal().isActive());
+    ASSERT_FALSE(line->AudioRecorder().Active());
+    closeRecorder(*line);
+    line->flush();
+    EXPECT_FALSE(line->TMCanal().isActive());
+    ASSERT_EQ(dropped("M1_").size(), 1);
+    EXPECT_EQ(queued, dropped("M1_"));
+    EXPECT_EQ(message(dropped("M1_")[0])->duration, QStringLiteral("00:00:17"));
+    line->flush();
+    EXPECT_EQ(dropped("M1_").size(), 1) << "a second flush handed the run off again";
+
+    // A line with nothing pending has nothing to flush.
+    auto idle = makeLine(0);
+    startLine(*idle);
+    idle->flush();
+    EXPECT_EQ(dropped("M1_").size(), 1);
+}
+
+TEST_F(LineHarness, AFirstSegmentResumedAfterACrashKeepsItsStart)
+{
+    // Type 3 started at 10:03:20 without a state file; one kept run, then the program dies.
+    {
+        auto line = makeLine(3);
+        startLine(*line);
+        levels(*line, 30, 12);
+        levels(*line, 0, 5);
+        endRun(*line);
+        ASSERT_TRUE(dropped("M1_").isEmpty());
+    }
+    clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 7, 0)));
+    auto line = restartLine(3);
+    EXPECT_EQ(line->state().SegmentStartTime, QTime(10, 3, 20));
+    EXPECT_EQ(line->state().SegmentStartDate, QDate(2024, 3, 5));
+    EXPECT_GT(line->WaveStorage().Wave().DataSize(), 17 * kBytesPerSecond);
+
+    // The boundary minute 10:15 closes it with that start.
+    clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 14, 59)));
+    levels(*line, 0, 1);
+    ASSERT_TRUE(line->state().SplitPending);
+    endRun(*line);
+    ASSERT_EQ(dropped("M1_").size(), 1);
+    EXPECT_EQ(message(dropped("M1_")[0])->time, QTime(10, 3, 20));
+}
+
+TEST_F(LineHarness, AnAppendThatOutranItsHeaderKeepsItsSamplesAtStartUp)
+{
+    // The work file of a segment of 3 s, then 2 s appended whose header rewrite never came.
+    TWave saved;
+    saved.setImage(lineTemplateImage());
+    TWave speech;
+    writeLineWave(speech, QByteArray(3 * kBytesPerSecond, sampleFor(50)));
+    ASSERT_TRUE(appendToSegment(saved, speech));
+    const QByteArray tail(2 * kBytesPerSecond + 1, sampleFor(60));
+    QFile file(work + LineFiles::workFileName(1));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(saved.image() + tail);
+    file.close();
+    ASSERT_TRUE(LineFiles::SegmentState(work + LineFiles::kStateFileName)
+                    .write(1, QDate(2024, 3, 5), QTime(10, 0, 0)));
+
+    auto line = restartLine(3);
+    EXPECT_EQ(line->WaveStorage().Wave().DataSize(), 2 + 3 * kBytesPerSecond + tail.size());
+    EXPECT_TRUE(segmentSamples(*line).endsWith(tail));
+}
+
+struct OrphanCase
+{
+    const char* name;
+    std::optional<QTime> stateStart;
+    QTime expectedStart;
+};
+
+TEST_F(LineHarness, AnAudioFileLeftWithoutItsMessageIsHandedOffAtStartUp)
+{
+    // A close killed after the audio reached the drop folder at 10:02:30.000, before its
+    // message file was written; the audio is 12 s long.
+    const QString code = QStringLiteral("2024030510023000012345678");
+    const OrphanCase cases[] = {
+        {"the state file's start lies before the close: it is the segment's", QTime(10, 1, 0),
+         QTime(10, 1, 0)},
+        {"the state file's start lies after the close: the close less the audio", QTime(10, 2, 31),
+         QTime(10, 2, 18)},
+        {"no state file: the close less the audio", std::nullopt, QTime(10, 2, 18)},
+    };
+    config.lines[0].id = QStringLiteral("305");
+    for (const OrphanCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolders();
+        TWave audio;
+        writeLineWave(audio, QByteArray(12 * kBytesPerSecond, sampleFor(40)));
+        audio.SaveToFile(drop + LineFiles::audioFileName(1, code));
+        if (c.stateStart) {
+            ASSERT_TRUE(LineFiles::SegmentState(work + LineFiles::kStateFileName)
+                            .write(1, QDate(2024, 3, 5), *c.stateStart));
+        }
+
+        auto line = restartLine(8);
+        const QString name = LineFiles::messageFileName(1, code);
+        EXPECT_EQ(queued, QStringList{name});
+        const auto written = message(name);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->date, QDate(2024, 3, 5));
+        EXPECT_EQ(written->time, c.expectedStart);
+        EXPECT_EQ(written->duration, QStringLiteral("00:00:12"));
+        EXPECT_EQ(written->lineType, 8);
+        EXPECT_EQ(written->lineId, QStringLiteral("305"));
+        EXPECT_EQ(written->audioFile, LineFiles::audioFileName(1, code));
+
+        // Taken up once: the next start-up finds the pair complete.
+        line.reset();
+        queued.clear();
+        line = restartLine(8);
+        EXPECT_TRUE(queued.isEmpty());
+        EXPECT_EQ(dropped("M1_").size(), 1);
+    }
+}
+
+TEST_F(LineHarness, AWorkFileThatIsAlsoAnOrphanAudioFileIsHandedOffOnce)
+{
+    // A close across file systems copies the work file; killed before it removed the work
+    // file, it leaves the same segment in both places.
+    TWave segment;
+    segment.setImage(lineTemplateImage());
+    TWave speech;
+    writeLineWave(speech, QByteArray(12 * kBytesPerSecond, sampleFor(40)));
+    ASSERT_TRUE(appendToSegment(segment, speech));
+    const QString code = QStringLiteral("2024030510023000012345678");
+    segment.SaveToFile(drop + LineFiles::audioFileName(1, code));
+    segment.SaveToFile(work + LineFiles::workFileName(1));
+
+    auto line = restartLine(0);
+    EXPECT_EQ(dropped("M1_").size(), 1);
+    EXPECT_EQ(line->WaveStorage().Wave().image(), lineTemplateImage());
+    levels(*line, 0, 5);
+    endRun(*line);
+    EXPECT_EQ(dropped("M1_").size(), 1);
+    EXPECT_EQ(dropped("A1_").size(), 1);
+}
+
+struct Kill
+{};
+
+struct KillCase
+{
+    const char* name;
+    LineFiles::CloseStep step;
+};
+
+TEST_F(LineHarness, AKillAtAnyPointOfTheCloseLeavesTheRecordingHandedOffOnce)
+{
+    using Step = LineFiles::CloseStep;
+    const KillCase cases[] = {
+        {"killed with the segment saved as the work file", Step::Started},
+        {"killed after the audio moved to the drop folder", Step::AudioMoved},
+        {"killed after the message file was written", Step::MessageWritten},
+        {"killed after the message file was queued", Step::Queued},
+        {"killed after the template was saved", Step::TemplateSaved},
+        {"killed after the state file was written", Step::StateWritten},
+    };
+    for (const KillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolders();
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 3, 20)));
+        {
+            auto line = makeLine(0);
+            startLine(*line);
+            line->setCloseStepHook([&](Step step) {
+                if (step == c.step)
+                    throw Kill{};
+            });
+            levels(*line, 40, 12);
+            levels(*line, 0, 5);
+            closeRecorder(*line);
+            EXPECT_THROW(line->TMCanalTimer(), Kill);
+        }
+
+        // The next program: start-up, then one silent run step.
+        clock.advanceMs(60000);
+        auto line = restartLine(0);
+        levels(*line, 0, 5);
+        endRun(*line);
+
+        const QStringList messages = dropped("M1_");
+        ASSERT_EQ(messages.size(), 1);
+        const auto handedOff = message(messages[0]);
+        ASSERT_TRUE(handedOff);
+        EXPECT_EQ(handedOff->time, QTime(10, 3, 20));
+        EXPECT_EQ(dropped("A1_"), QStringList{handedOff->audioFile}) << "an orphan audio file";
+        TWave audio;
+        audio.LoadFromFile(drop + handedOff->audioFile);
+        EXPECT_EQ(audio.DataSize(), 2 + 17 * kBytesPerSecond);
+        EXPECT_LE(queued.size(), 1);
+        EXPECT_EQ(line->WaveStorage().Wave().image(), lineTemplateImage());
+    }
+}
+
+TEST_F(LineHarness, AMessageFileThatCannotBeWrittenPutsTheAudioBackForTheNextRunStep)
+{
+    auto line = makeLine(0);
+    startLine(*line);
+    int failures = 1;
+    line->setCloseStepHook([&](LineFiles::CloseStep step) {
+        if (step == LineFiles::CloseStep::AudioMoved && failures-- > 0)
+            throw std::runtime_error("disk full");
+    });
+    levels(*line, 40, 12);
+    levels(*line, 0, 5);
+    endRun(*line);
+    EXPECT_TRUE(QDir(drop).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(queued.isEmpty());
+    TWave workFile;
+    workFile.LoadFromFile(work + LineFiles::workFileName(1));
+    EXPECT_EQ(workFile.DataSize(), 2 + 17 * kBytesPerSecond);
+
+    // The next run step (a silent run, dropped) closes the segment once.
+    levels(*line, 0, 5);
+    endRun(*line);
+    ASSERT_EQ(dropped("M1_").size(), 1);
+    EXPECT_EQ(dropped("A1_").size(), 1);
+    EXPECT_EQ(queued, dropped("M1_"));
+    EXPECT_EQ(message(dropped("M1_")[0])->time, QTime(10, 3, 20));
 }
 
 } // namespace

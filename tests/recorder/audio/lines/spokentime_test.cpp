@@ -18,8 +18,10 @@ TEST(SpokenTimeTest, EachPartOfTheTimeNamesItsPrompts)
         {"00:00:00", {0, 0, 0, 0, 0, 0}}, {"10:20:30", {10, 20, 21}},
         {"23:59:50", {24, 3, 27, 9, 23}}, {"1x:05:00", {0, 5, 0, 0}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(spokenTimeItems(QString::fromLatin1(c.time)), c.items) << c.time;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(spokenTimeItems(QString::fromLatin1(c.time)), c.items);
+    }
 }
 
 TEST(SpokenTimeTest, PromptsAreAppendedInOrderAndOtherFormatsLeftOut)
