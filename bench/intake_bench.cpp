@@ -106,11 +106,15 @@ int main(int argc, char* argv[])
     QElapsedTimer t;
     for (int i = 0; i < lines; ++i) {
         t.start();
-        intake.adaugaapel(callLine(QTime(1, 0, 20).addSecs(i * 300), QStringLiteral("201")));
+        QString recordId;
+        intake.adaugaapel(callLine(QTime(1, 0, 20).addSecs(i * 300), QStringLiteral("201")),
+                          recordId);
         merge.push_back(double(t.nsecsElapsed()) / 1e6);
         t.restart();
         // Extension 208 has no recordings: every line is a new call.
-        intake.adaugaapel(callLine(QTime(1, 2, 30).addSecs(i * 300), QStringLiteral("208")));
+        recordId.clear();
+        intake.adaugaapel(callLine(QTime(1, 2, 30).addSecs(i * 300), QStringLiteral("208")),
+                          recordId);
         store.push_back(double(t.nsecsElapsed()) / 1e6);
     }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // The two queues by which the audio lines and the call-accounting connection hand work to the
 // archive's queue pump: message file names of finished recordings, and received call-detail
@@ -13,7 +14,7 @@ class HandOffQueues : public QObject
     Q_OBJECT
 
 public:
-    // About three hours of lines at the pump's pace of ten a second.
+    // What a call-accounting server resends after an outage, at most.
     static constexpr qsizetype kMaxCallLines = 100000;
 
     using QObject::QObject;
@@ -31,6 +32,8 @@ public:
     QString takeCallLine() { return m_callLines.takeFirst(); }
     // The lines still waiting, oldest first.
     const QStringList& callLines() const { return m_callLines; }
+    // Takes every waiting line, oldest first.
+    QStringList takeCallLines() { return std::exchange(m_callLines, QStringList()); }
 
     // Empties both queues (the start-up sequence creates them afresh).
     void clear();

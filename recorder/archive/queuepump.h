@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recorder/archive/pendingcalllines.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -10,12 +12,18 @@ class Clock;
 class HandOffQueues;
 class RecordingIngestion;
 
-// The queue pump: one item per tick, call-detail lines first, then queued recordings, then
-// message files found in the drop folder. Its period follows the work: 100 ms while items
-// wait, 60 s when the folder is empty, 120 s after a stale queue entry; producers shorten it.
+// The queue pump: call-detail lines first, then queued recordings, then message files found
+// in the drop folder. Its period follows the work: 100 ms while items wait, 60 s when the
+// folder is empty, 120 s after a stale queue entry; producers shorten it.
 //
-// A recording that could not be stored keeps its files and is tried again once its retry time
-// has come, so that one failing file neither blocks the others nor is lost.
+// Call-detail lines are taken in batches, as many as fit into a time budget per tick, so that
+// a burst resent by the call-accounting server is worked off in minutes; every fifth tick of
+// a burst stores a waiting recording first, so that recordings are not held back by it.
+//
+// Nothing is lost to a failing archive: a recording that could not be stored keeps its files,
+// a call-detail line that could not be stored is kept in the drop folder's pending-lines file;
+// both are tried again after a delay that doubles with every failure, up to an hour. The lines
+// still queued when the recorder closes go into the same file and are taken up at the start.
 class QueuePump : public QObject
 {
     Q_OBJECT
@@ -27,7 +35,18 @@ public:
     static constexpr int kCallLinePeriodMs = 1000;
     static constexpr int kIdlePeriodMs = 60000;
     static constexpr int kStalePeriodMs = 120000;
+    // The delay before the first retry of a failed item; it doubles up to kMaxRetryAfterMs.
     static constexpr qint64 kRetryAfterMs = 60000;
+    static constexpr qint64 kMaxRetryAfterMs = 3600000;
+    // Call-detail lines are taken while the tick has run for less than this.
+    static constexpr qint64 kCallLineBudgetMs = 50;
+    static constexpr int kMaxCallLinesPerTick = 1000;
+    // Ticks in a row that may go to call-detail lines while a recording waits.
+    static constexpr int kLineTicksPerRecording = 4;
+    static inline const QString kPendingLinesFile = QStringLiteral("CallLines.pending");
+
+    // The delay before the next try of an item that failed `failures` times in a row.
+    static qint64 retryDelayMs(int failures);
 
     // The pump drains `queues`: call-detail lines into `callLines`, recordings (queued or found
     // in `messagesFolder`) into `ingestion`.
@@ -35,16 +54,34 @@ public:
               CallLineConsumer& callLines, RecordingIngestion& ingestion,
               QObject* parent = nullptr);
 
-    // The start-up sequence starts the pump with its first period.
+    // The start-up sequence starts the pump with its first period; the call-detail lines kept
+    // by an earlier run are taken up from then on.
     void enable();
+    // The recorder closes: the call-detail lines still queued are kept for the next start.
+    void saveWaitingCallLines();
     // Sets the period and restarts the wait.
     void setPeriod(int ms);
     int period() const { return m_TMVerifica.interval(); }
     bool isActive() const { return m_TMVerifica.isActive(); }
+    const PendingCallLines& pendingCallLines() const { return m_pending; }
 
     void TMVerificaTimer();
 
 private:
+    struct Retry
+    {
+        qint64 atMs = 0;
+        int failures = 0;
+    };
+
+    void loadPendingCallLines();
+    bool callLinesWaiting() const;
+    // Takes call-detail lines, kept ones first, within the tick's budget.
+    void takeCallLines();
+    // Hands one line to the call intake; false when it is to be kept and tried again.
+    bool storeCallLine(const QString& line, QString& recordId);
+    // The recording step of a tick: a queued name, or else a file of the drop folder.
+    void takeRecording();
     // Ingests one message file; false when it stays for a later try.
     bool ingest(const QString& name);
     bool waitingForRetry(const QString& name) const;
@@ -54,7 +91,11 @@ private:
     HandOffQueues& m_queues;
     CallLineConsumer& m_callLines;
     RecordingIngestion& m_ingestion;
+    PendingCallLines m_pending;
+    bool m_pendingLoaded = false;
     QTimer m_TMVerifica;
     // Message files that failed, and when they may be tried again (monotonic ms).
-    std::map<QString, qint64> m_retryAt;
+    std::map<QString, Retry> m_retry;
+    // Ticks in a row that went to call-detail lines.
+    int m_lineTicks = 0;
 };

@@ -48,4 +48,7 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::EnableTimers, [this] { m_callAccounting->enableTimer5(); });
     // Every active line hands off or saves what it holds before the databases close.
     m_core.addShutdownStep([this] { m_lines->flushAll(); });
+    // Call-detail lines not stored yet are kept for the next start, which takes them up when
+    // it enables the pump.
+    m_core.addShutdownStep([this] { m_archive->pump().saveWaitingCallLines(); });
 }

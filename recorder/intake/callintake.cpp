@@ -39,22 +39,22 @@ std::optional<CallType> acceptedType(const QString& field11, const RunningConfig
 
 } // namespace
 
-void CallIntake::adaugaapel(const QString& s)
+CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& recordId)
 {
     const auto call = CallDetailLine::parse(s, m_context.clock.now());
     if (!call)
-        return;
+        return Outcome::Done;
     const RunningConfig& config = m_context.config;
     const auto type = acceptedType(call->callType, config);
     if (!type)
-        return;
+        return Outcome::Done;
 
     const QString kind = CallMatching::VerificaApel(config, call->extension, call->trunk);
     m_context.events.Evenimente(messageText(m_context.texts, kind.isEmpty() ? 19 : 18) +
                                 QStringLiteral(" : ") + call->extension + QStringLiteral(" (") +
                                 call->trunk + u')');
     if (kind.isEmpty())
-        return;
+        return Outcome::Done;
 
     const QString callText = messageText(m_context.texts, type->textIndex);
     const auto window =
@@ -64,7 +64,7 @@ void CallIntake::adaugaapel(const QString& s)
 
     std::vector<CallMatching::FoundRecording> found;
     if (QFileInfo::exists(archive.file)) {
-        guarded("searching the recordings of a call", [&] {
+        const bool searched = guarded("searching the recordings of a call", [&] {
             m_context.repair.run(log3, [&] {
                 found.clear();
                 if (DayArchive::openForReading(log3, archive.file, archive.table))
@@ -73,10 +73,16 @@ void CallIntake::adaugaapel(const QString& s)
             });
         });
         log3.close();
+        // Without knowing the recordings of the call nothing is stored: a new call record
+        // now would stand beside recordings that the archive holds. The line is kept.
+        if (!searched)
+            return Outcome::TryAgain;
     }
 
+    bool stored = false;
     if (!found.empty()) {
-        // The call data that a merge writes into a recording's row.
+        // The call data that a merge writes into a recording's row. Merging twice gives the
+        // same rows, so a line tried again after a failure does no harm.
         const QString merge =
             QStringLiteral("SET C3 = CASE WHEN ? THEN ? ELSE C3 END, C4 = ?, C5 = ?, C6 = ?, "
                            "C8 = ?, C10 = ? WHERE C9 = ?");
@@ -86,11 +92,14 @@ void CallIntake::adaugaapel(const QString& s)
                               call->duration, callText, type->kind, recording.recordingId});
             m_writer.updateLive(merge, params.back());
         }
-        guarded("merging a call into its recordings",
-                [&] { m_writer.updateDayArchive(call->date, merge, params); });
+        stored = guarded("merging a call into its recordings",
+                         [&] { m_writer.updateDayArchive(call->date, merge, params); });
     } else {
-        // A new call record, in the live table and, with the same key, in the day archive
-        // (created with its table when missing, so that no call is lost).
+        // A new call record, in the day archive (created with its table when missing, so that
+        // no call is lost) and, with the same key, in the live table. A retried line keeps its
+        // record id and replaces its own rows.
+        if (recordId.isEmpty())
+            recordId = m_context.ids.CodRec();
         CallRecordRow row;
         row.c1 = call->date;
         row.c2 = call->time;
@@ -101,10 +110,14 @@ void CallIntake::adaugaapel(const QString& s)
         row.c8 = callText;
         row.c10 = type->kind;
         row.c11 = true;
-        row.cnp = m_context.ids.CodRec();
-        m_writer.putLive(row);
-        guarded("storing a call in its day archive",
-                [&] { m_writer.putInDayArchive(call->date, row); });
+        row.cnp = recordId;
+        // The day archive first: a row in "Records" that its archive does not hold would be
+        // left behind if the line, tried again, then found its recordings.
+        stored = guarded("storing a call in its day archive",
+                         [&] { m_writer.putInDayArchive(call->date, row); });
+        if (stored)
+            m_writer.putLive(row);
     }
-    m_writer.finish();
+    guarded("ending the writes of a call", [&] { m_writer.finish(); });
+    return stored ? Outcome::Done : Outcome::TryAgain;
 }

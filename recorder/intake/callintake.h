@@ -9,7 +9,8 @@ class CallRecordWriter;
 
 // Turns one call-detail line into a call record: calls of an accepted type on an active line
 // are merged into the recordings made on that line during the call, or stored as a new call
-// record in "Records" and in the day call archive.
+// record in "Records" and in the day call archive. A line is stored in its day archive or not
+// at all, so that the queue pump can keep it and try it again.
 class CallIntake : public CallLineConsumer
 {
 public:
@@ -17,7 +18,9 @@ public:
         : m_context(context), m_writer(writer)
     {}
 
-    void adaugaapel(const QString& s) override;
+    // Done for a line stored in its day archive and for one that is not to be stored; TryAgain
+    // when the day archive could not be searched or written.
+    Outcome adaugaapel(const QString& s, QString& recordId) override;
 
 private:
     ArchiveContext m_context;

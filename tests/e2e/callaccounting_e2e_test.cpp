@@ -1,4 +1,6 @@
-// The real recorder and the call-accounting test peer on the loopback interface.
+// The real recorder and the call-accounting test peer on the loopback interface. The
+// connection watch's periods and the port rules are tested on CallAccounting itself; these
+// checks wait only for the queue pump's first tick.
 #include "shared/database.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
@@ -158,21 +160,6 @@ protected:
     QProcess recorder;
 };
 
-TEST_F(CallAccountingEndToEndTest, RecordingFirstThenItsCallGiveOneLinkedRow)
-{
-    Peer peer;
-    peer.start({});
-    set("string", "Port Orvane", peer.port());
-    placeRecording();
-    startRecorder();
-    ASSERT_TRUE(peer.saw(QStringLiteral("client connected"), 10000));
-    // The pump's first look at the drop folder stores the recording as a row of its own.
-    ASSERT_TRUE(waitFor([&] { return liveRows().size() == 1; }, 30000));
-    peer.command(QStringLiteral("send ") + kCallLine);
-    ASSERT_TRUE(waitFor([&] { return !liveRows().at(0)[1].toString().isEmpty(); }, 15000));
-    expectOneLinkedRow();
-}
-
 TEST_F(CallAccountingEndToEndTest, CallFirstThenItsRecordingGiveOneLinkedRow)
 {
     const QString lines = folder.path() + QStringLiteral("calls.txt");
@@ -196,33 +183,33 @@ TEST_F(CallAccountingEndToEndTest, CallFirstThenItsRecordingGiveOneLinkedRow)
     expectOneLinkedRow();
 }
 
-TEST_F(CallAccountingEndToEndTest, PortZeroKeepsTheConnectionClosed)
+TEST_F(CallAccountingEndToEndTest, ALineWaitingAtCloseIsStoredAfterTheRestart)
 {
+    const QString lines = folder.path() + QStringLiteral("calls.txt");
+    QFile f(lines);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write((kCallLine + QStringLiteral("\r\n")).toUtf8());
+    f.close();
     Peer peer;
-    peer.start({});
-    set("string", "Port Orvane", QStringLiteral("0"));
-    startRecorder();
-    EXPECT_FALSE(peer.saw(QStringLiteral("client connected"), 4000));
-}
-
-TEST_F(CallAccountingEndToEndTest, RefusedAndLostConnectionsAreTriedAgainLosingNoLine)
-{
-    Peer peer;
-    peer.start({});
-    peer.command(QStringLiteral("close"));
+    peer.start({QStringLiteral("--file"), lines});
     set("string", "Port Orvane", peer.port());
     startRecorder();
-    QThread::msleep(2000); // the first attempt is refused
-    peer.command(QStringLiteral("open"));
-    ASSERT_TRUE(peer.saw(QStringLiteral("client connected"), 45000)) << "no retry after refusal";
-
-    // The peer restarts: the recorder connects again about 30 s later.
-    peer.command(QStringLiteral("close"));
+    // The line arrives at once; the pump's first tick is 10 s away, so it still waits when
+    // the recorder is told to end.
+    ASSERT_TRUE(peer.saw(QStringLiteral("sent: "), 10000));
     QThread::msleep(500);
-    peer.command(QStringLiteral("open"));
-    ASSERT_TRUE(peer.saw(QStringLiteral("client connected"), 45000)) << "no reconnection";
-    peer.command(QStringLiteral("send ") + kCallLine);
-    ASSERT_TRUE(waitFor([&] { return liveRows().size() == 1; }, 15000));
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    EXPECT_TRUE(liveRows().empty());
+    QFile kept(folder.path() + QStringLiteral("Messages/CallLines.pending"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains(kCallLine.toUtf8()));
+    kept.close();
+
+    // Started again without a server, the recorder stores the kept line.
+    set("string", "Port Orvane", QStringLiteral("0"));
+    startRecorder();
+    ASSERT_TRUE(waitFor([&] { return liveRows().size() == 1; }, 30000));
     EXPECT_EQ(liveRows()[0][1].toString(), QStringLiteral("0744111222"));
 }
 

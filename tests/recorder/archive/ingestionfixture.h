@@ -38,7 +38,11 @@ struct ScriptedMatcher : CallMatcher
 // Call-detail lines are not what these tests feed the pump.
 struct NoCallLines : CallLineConsumer
 {
-    void adaugaapel(const QString&) override { ADD_FAILURE() << "no call-detail line expected"; }
+    Outcome adaugaapel(const QString&, QString&) override
+    {
+        ADD_FAILURE() << "no call-detail line expected";
+        return Outcome::Done;
+    }
 };
 
 class IngestionTest : public ::testing::Test

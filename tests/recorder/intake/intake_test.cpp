@@ -186,6 +186,12 @@ protected:
         day.close();
     }
 
+    CallLineConsumer::Outcome take(const QString& s)
+    {
+        QString recordId;
+        return intake->adaugaapel(s, recordId);
+    }
+
     std::vector<QVariantList> rows(Database& db, const QString& table)
     {
         return db.select(QStringLiteral("SELECT C3, C4, C5, C6, C8, C10, C9, CNP FROM ") + table +
@@ -208,14 +214,14 @@ TEST_F(IntakeTest, IgnoredLinesLeaveNoTrace)
           QStringLiteral("|1@|2024-03-14|2@|10:00:20|3@|105|4@|0744|5@|65|11@|1|12@|T9|13@|"),
           line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9"),
           line("2024-03-14", "10:00:20", "106", "0744", "65", "1", "T9")})
-        intake->adaugaapel(s);
+        take(s);
     EXPECT_TRUE(rows(core.connections().main, QStringLiteral("Records")).empty());
     EXPECT_FALSE(QFile::exists(core.paths().callArchive(QDate(2024, 3, 14)).file));
 }
 
 TEST_F(IntakeTest, ACallWithoutRecordingsBecomesANewCallRecordInBothTables)
 {
-    intake->adaugaapel(line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9"));
+    take(line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9"));
     const auto live = rows(core.connections().main, QStringLiteral("Records"));
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0][0].toString(), QStringLiteral("105"));
@@ -235,7 +241,7 @@ TEST_F(IntakeTest, AnArchiveFileWithoutTheDaysTableGetsItAndTheCall)
     DayArchive::openForWriting(day, file.file, QStringLiteral("Other"),
                                ArchiveSchema::callRecord());
     day.close();
-    intake->adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
+    take(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
     EXPECT_EQ(rows(dayArchive(false), QStringLiteral("Rec_20240314")).size(), 1u);
 }
 
@@ -245,7 +251,7 @@ TEST_F(IntakeTest, ACallIsMergedIntoEveryRecordingOfItsLineInTheWindow)
     storeRecording("10:01:30", "105", "7", "R2", "K2");
     storeRecording("10:00:30", "106", "7", "R3", "K3"); // another extension
     storeRecording("10:30:00", "105", "7", "R4", "K4"); // outside the window
-    intake->adaugaapel(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
+    take(line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9"));
 
     for (Database* db : {&core.connections().main, &dayArchive(false)}) {
         const auto all =
@@ -260,6 +266,66 @@ TEST_F(IntakeTest, ACallIsMergedIntoEveryRecordingOfItsLineInTheWindow)
         }
         EXPECT_TRUE(all[2][1].toString().isEmpty());
         EXPECT_TRUE(all[3][1].toString().isEmpty());
+    }
+}
+
+TEST_F(IntakeTest, ACallWhoseArchiveCannotBeSearchedIsKeptAndLaterMergedNotDoubled)
+{
+    storeRecording("10:00:05", "105", "7", "R1", "K1");
+    // The day archive stops reading as a database: the search for the call's recordings fails.
+    const QString file = core.paths().callArchive(QDate(2024, 3, 14)).file;
+    const QString good = file + QStringLiteral(".good");
+    ASSERT_TRUE(QFile::rename(file, good));
+    QFile bad(file);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(8192, 'x'));
+    bad.close();
+
+    const QString call = line("2024-03-14", "10:00:20", "105", "0744", "65", "1", "T9");
+    QString recordId;
+    EXPECT_EQ(intake->adaugaapel(call, recordId), CallLineConsumer::Outcome::TryAgain);
+    auto live = rows(core.connections().main, QStringLiteral("Records"));
+    ASSERT_EQ(live.size(), 1u) << "no call record beside the recording it belongs to";
+    EXPECT_TRUE(live[0][1].toString().isEmpty());
+
+    // The archive reads again: the line, tried again, merges into its recording.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(good, file));
+    EXPECT_EQ(intake->adaugaapel(call, recordId), CallLineConsumer::Outcome::Done);
+    for (Database* db : {&core.connections().main, &dayArchive(false)}) {
+        live = rows(*db, db == &day ? QStringLiteral("Rec_20240314") : QStringLiteral("Records"));
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_EQ(live[0][1].toString(), QStringLiteral("0744"));
+        EXPECT_EQ(live[0][6].toString(), QStringLiteral("R1"));
+    }
+}
+
+TEST_F(IntakeTest, ANewCallWhoseArchiveCannotBeWrittenIsStoredOnceWithItsRecordIdLater)
+{
+    // The year folder of the day archive cannot be made: a file stands in its place.
+    const QString year = core.folders().RecordsFolder + QStringLiteral("Year_2024");
+    QFile blocker(year);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const QString call = line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9");
+    QString recordId;
+    EXPECT_EQ(intake->adaugaapel(call, recordId), CallLineConsumer::Outcome::TryAgain);
+    EXPECT_FALSE(recordId.isEmpty()) << "the id the call keeps";
+    EXPECT_TRUE(rows(core.connections().main, QStringLiteral("Records")).empty())
+        << "no row that the archive does not hold";
+
+    ASSERT_TRUE(QFile::remove(year));
+    const QString first = recordId;
+    EXPECT_EQ(intake->adaugaapel(call, recordId), CallLineConsumer::Outcome::Done);
+    EXPECT_EQ(intake->adaugaapel(call, recordId), CallLineConsumer::Outcome::Done)
+        << "a try whose success was not noted";
+    EXPECT_EQ(recordId, first);
+    for (Database* db : {&core.connections().main, &dayArchive(false)}) {
+        const auto all =
+            rows(*db, db == &day ? QStringLiteral("Rec_20240314") : QStringLiteral("Records"));
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0][7].toString(), first);
     }
 }
 

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <vector>
+
+// Call-detail lines that are not stored in their day archive yet: lines whose archive could
+// not be searched or written (tried again later), and the lines still queued when the
+// recorder closed (taken up at the next start). The store is kept in a file so that neither a
+// failing archive nor a restart loses them.
+//
+// The file is a journal of text records, one per line: "A<tab>key<tab>record id<tab>line"
+// keeps (or replaces) an entry, "D<tab>key" says that it was stored. Changes are appended and
+// flushed to disk by sync(); the file is rewritten whole (atomically) when it is read, when
+// the store empties and when it holds many finished records. Reading is bounded: a file that
+// is damaged, too large or holds more lines than the store takes gives what could be read,
+// and the file itself is kept aside beside it, never deleted.
+class PendingCallLines
+{
+public:
+    struct Limits
+    {
+        // Room for a full queue at close on top of lines that failed.
+        qsizetype maxLines = 200000;
+        qint64 maxFileBytes = 128ll * 1024 * 1024;
+    };
+    // The longest record read or written; received lines are far shorter.
+    static constexpr qsizetype kMaxRecordBytes = 256 * 1024;
+
+    struct Entry
+    {
+        QString line;
+        // The id the call was stored under when it became a new call record (empty: none yet).
+        QString recordId;
+        // When it may be tried again (monotonic ms); what the file holds is due at once.
+        qint64 retryAtMs = 0;
+        // Failed tries since the recorder started.
+        int failures = 0;
+    };
+    using Key = quint64;
+
+    explicit PendingCallLines(QString path) : PendingCallLines(std::move(path), Limits()) {}
+    PendingCallLines(QString path, Limits limits);
+
+    // Reads the file; returns how many lines it held. `now` names the copy of a file that
+    // could not be read in full.
+    qsizetype load(const QDateTime& now);
+
+    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
+    bool isEmpty() const { return m_entries.empty(); }
+    const QString& path() const { return m_path; }
+
+    // Keeps a line. False when the store is full or the line is too long to keep.
+    bool add(const QString& line, const QString& recordId, qint64 retryAtMs, int failures);
+    // The keys of the entries due at `nowMs`, oldest first, at most `max` of them.
+    std::vector<Key> due(qint64 nowMs, qsizetype max) const;
+    bool hasDue(qint64 nowMs) const;
+    const Entry& entry(Key key) const { return m_entries.at(key); }
+    // The line of `key` is stored: it goes.
+    void done(Key key);
+    // The line of `key` failed again; it keeps `recordId` and waits until `retryAtMs`.
+    void failed(Key key, const QString& recordId, qint64 retryAtMs);
+    // All lines, oldest first.
+    std::vector<Entry> entries() const;
+
+    // Writes the changes since the last sync to disk. False, with a warning, when the file
+    // could not be written; the entries stay and are written at the next sync.
+    bool sync();
+
+private:
+    QByteArray record(Key key, const Entry& entry) const;
+    bool rewrite();
+    bool append(const QByteArray& bytes);
+
+    const QString m_path;
+    const Limits m_limits;
+    std::map<Key, Entry> m_entries;
+    Key m_nextKey = 1;
+    QByteArray m_unwritten;
+    bool m_rewriteNeeded = false;
+    // Records in the file (written or waiting in m_unwritten).
+    qint64 m_records = 0;
+};
