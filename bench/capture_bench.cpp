@@ -52,8 +52,7 @@ int main(int argc, char* argv[])
                               dir.path() + QStringLiteral("/Temp/"),
                               dir.path() + QStringLiteral("/Messages/"),
                               silentTemplate,
-                              prompts,
-                              {}};
+                              prompts};
     std::vector<std::unique_ptr<LineRecorder>> lines;
     for (int n = 1; n <= 8; ++n) {
         const auto id = devices.indexOf(QStringLiteral("line") + QString::number(n));

@@ -7,6 +7,7 @@
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
 #include "shared/clock.h"
+#include "shared/guarded.h"
 
 inline void initPromptResources()
 {
@@ -31,18 +32,14 @@ AudioLines::AudioLines(const Clock& clock, const RunningConfig& config, RecordId
 {
     Temp.Wave().setImage(lineTemplateImage());
     loadBuiltInPrompts();
-    const LineContext context{clock,
-                              config,
-                              ids,
-                              folders.TempFolder,
-                              folders.MessagesFolder,
-                              Temp,
-                              WaveTime,
-                              [&queues](const QString& file) {
-                                  queues.queueRecording(file);
-                              }};
-    for (int n = 1; n <= 8; ++n)
-        m_lines[static_cast<size_t>(n - 1)] = std::make_unique<LineRecorder>(n, context, this);
+    const LineContext context{clock, config,  ids, folders.TempFolder, folders.MessagesFolder,
+                              Temp,  WaveTime};
+    for (int n = 1; n <= 8; ++n) {
+        auto& line = m_lines[static_cast<size_t>(n - 1)];
+        line = std::make_unique<LineRecorder>(n, context, this);
+        connect(line.get(), &LineRecorder::recordingHandedOff, &queues,
+                &HandOffQueues::queueRecording);
+    }
 }
 
 AudioLines::~AudioLines() = default;
@@ -53,11 +50,10 @@ void AudioLines::loadBuiltInPrompts()
     for (const QString& name : kPromptNames) {
         TWaveItem& item = WaveTime.Waves().Add();
         item.SetName(name);
-        try {
+        // A missing prompt stays empty and is simply not spoken.
+        guarded("loading a built-in prompt", [&] {
             item.Wave().LoadFromFile(QStringLiteral(":/prompts/") + name + QStringLiteral(".wav"));
-        } catch (const std::exception&) {
-            // A missing prompt stays empty and is simply not spoken.
-        }
+        });
     }
 }
 
@@ -73,21 +69,17 @@ void AudioLines::StartLinii()
         const int deviceId = options.deviceName.isEmpty()
                                  ? -2
                                  : static_cast<int>(devices.indexOf(options.deviceName));
-        try {
+        // One line failing to start does not keep the others from recording.
+        guarded("starting an audio line", [&] {
             line(n).start(date.value_or(QDate()), time.value_or(QTime()), date.has_value(),
                           time.has_value(), deviceId < 0 ? -2 : deviceId);
-        } catch (const std::exception&) {
-            // One line failing to start does not keep the others from recording.
-        }
+        });
     }
 }
 
 void AudioLines::flushAll()
 {
     for (int n = 1; n <= 8; ++n) {
-        try {
-            line(n).flush();
-        } catch (const std::exception&) {
-        }
+        guarded("flushing an audio line at close", [&] { line(n).flush(); });
     }
 }

@@ -118,8 +118,9 @@ void LineRecorder::AudioRecorderLevel(int level)
             m_state.RecycleStop = true;
             requestStop();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The step ends here; the next level event tries again.
+        qWarning("Line %d: level step: %s", m_line, e.what());
     }
 }
 
@@ -182,8 +183,7 @@ void LineRecorder::closeSegment()
     } else {
         try {
             closeStep(LineFiles::CloseStep::MessageWritten);
-            if (m_context.queueRecording)
-                m_context.queueRecording(closed.messageFile);
+            Q_EMIT recordingHandedOff(closed.messageFile);
             Q_EMIT recordingClosed(closed.messageFile);
             closeStep(LineFiles::CloseStep::Queued);
         } catch (const std::exception& e) {
@@ -316,8 +316,7 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
     try {
         for (const QString& messageFile :
              LineFiles::adoptOrphanAudio(owner, m_context.workFolder, m_context.dropFolder)) {
-            if (m_context.queueRecording)
-                m_context.queueRecording(messageFile);
+            Q_EMIT recordingHandedOff(messageFile);
         }
     } catch (const std::exception& e) {
         qWarning("Line %d: taking up audio files left without a message failed: %s", m_line,

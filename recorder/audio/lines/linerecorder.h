@@ -29,8 +29,6 @@ struct LineContext
     QString dropFolder; // Messages/
     const TWaveStorage& silentTemplate;
     const TWaveCollection& prompts;
-    // Appends a message file name to the archive's queue.
-    std::function<void(const QString& messageFile)> queueRecording;
 };
 
 // The state of one line's open segment and current run.
@@ -93,6 +91,9 @@ Q_SIGNALS:
     void deviceError();
     // A segment was closed and handed off.
     void recordingClosed(const QString& messageFile);
+    // A recording's pair of files is ready in the drop folder for the archive to take up: a
+    // closed segment, or audio left by an interrupted close that got its message file.
+    void recordingHandedOff(const QString& messageFile);
 
 private:
     const LineOptions& lineOptions() const;

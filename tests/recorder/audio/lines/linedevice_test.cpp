@@ -36,6 +36,8 @@ protected:
         device->closeDelayMs = 300;
         lineRecorder = std::make_unique<LineRecorder>(1, context);
         LineRecorder& line = *lineRecorder;
+        QObject::connect(&line, &LineRecorder::recordingHandedOff, &line,
+                         [this](const QString& f) { queued << f; });
         line.AudioRecorder().SetBackendFactory(fakeCaptureFactory(device));
         QObject::connect(&line, &LineRecorder::levelChanged, [this](int) { ++levelEvents; });
         QObject::connect(&line, &LineRecorder::recordingClosed,
@@ -92,10 +94,7 @@ protected:
     TWaveStorage silentTemplate;
     TWaveCollection prompts;
     QStringList queued;
-    LineContext context{
-        clock, config, ids, work, drop, silentTemplate, prompts, [this](const QString& f) {
-            queued << f;
-        }};
+    LineContext context{clock, config, ids, work, drop, silentTemplate, prompts};
     std::shared_ptr<FakeCaptureDevice> device = std::make_shared<FakeCaptureDevice>();
     std::unique_ptr<LineRecorder> lineRecorder;
     int levelEvents = 0;

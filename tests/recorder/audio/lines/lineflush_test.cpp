@@ -35,11 +35,10 @@ TEST(LineFlushTest, ClosingDuringSpeechHandsOffTheKeptRun)
     silentTemplate.Wave().setImage(lineTemplateImage());
     TWaveCollection prompts;
     QStringList queued;
-    const LineContext context{
-        clock, config, ids, work, drop, silentTemplate, prompts, [&](const QString& f) {
-            queued << f;
-        }};
+    const LineContext context{clock, config, ids, work, drop, silentTemplate, prompts};
     LineRecorder line(1, context);
+    QObject::connect(&line, &LineRecorder::recordingHandedOff, &line,
+                     [&](const QString& f) { queued << f; });
     auto device = std::make_shared<FakeCaptureDevice>();
     line.AudioRecorder().SetBackendFactory(fakeCaptureFactory(device));
     line.start({}, {}, false, false, -1);

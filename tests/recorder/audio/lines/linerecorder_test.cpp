@@ -54,6 +54,8 @@ protected:
     {
         config.lines[0].type = type;
         auto line = std::make_unique<LineRecorder>(1, context, nullptr);
+        QObject::connect(line.get(), &LineRecorder::recordingHandedOff, line.get(),
+                         [this](const QString& f) { queued << f; });
         return line;
     }
 
@@ -138,10 +140,7 @@ protected:
     TWaveStorage silentTemplate;
     TWaveCollection prompts;
     QStringList queued;
-    LineContext context{
-        clock, config, ids, work, drop, silentTemplate, prompts, [this](const QString& f) {
-            queued << f;
-        }};
+    LineContext context{clock, config, ids, work, drop, silentTemplate, prompts};
     QByteArray run;
 };
 
