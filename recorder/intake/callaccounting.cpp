@@ -3,7 +3,6 @@
 #include "recorder/archive/handoffqueues.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
-#include "recorder/intake/calldetailline.h"
 #include "shared/guarded.h"
 
 CallAccounting::CallAccounting(const RunningConfig& config, const MessageTexts& texts,
@@ -93,12 +92,7 @@ void CallAccounting::ClientSocket1Data()
     if (received.droppedLines > 0)
         m_events.Evenimente(QStringLiteral("call-detail line longer than %1 bytes dropped")
                                 .arg(LineReceiver::kMaxLineBytes));
-    QStringList callLines;
-    for (const QString& line : received.lines) {
-        if (line.contains(CallDetailLine::kMarker))
-            callLines << line;
-    }
-    if (const int dropped = m_queues.queueCallLines(callLines))
+    if (const int dropped = m_queues.queueCallLines(callDetailLinesOf(received.lines)))
         m_events.Evenimente(QStringLiteral("%1 call-detail lines dropped: %2 lines wait already")
                                 .arg(dropped)
                                 .arg(HandOffQueues::kMaxCallLines));

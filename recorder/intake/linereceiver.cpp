@@ -40,17 +40,12 @@ void LineReceiver::reset()
     m_lastWasCr = false;
 }
 
-int queueCallDetailLines(QStringList& queue, const QStringList& lines, qsizetype maxQueued)
+QStringList callDetailLinesOf(const QStringList& lines)
 {
-    int dropped = 0;
+    QStringList marked;
     for (const QString& line : lines) {
-        if (!line.contains(CallDetailLine::kMarker))
-            continue;
-        if (queue.size() >= maxQueued) {
-            ++dropped;
-            continue;
-        }
-        queue << line;
+        if (line.contains(CallDetailLine::kMarker))
+            marked << line;
     }
-    return dropped;
+    return marked;
 }

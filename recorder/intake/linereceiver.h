@@ -32,8 +32,6 @@ private:
     bool m_lastWasCr = false;  // a CR ended the previous chunk: a leading LF belongs to it
 };
 
-// Appends the received call-detail lines to the queue the pump drains. Lines without the
-// call-detail marker are left out (the intake would ignore them), and the queue never holds
-// more than `maxQueued` lines, so a peer that floods the connection cannot exhaust memory.
-// Returns how many call-detail lines were dropped because the queue was full.
-int queueCallDetailLines(QStringList& queue, const QStringList& lines, qsizetype maxQueued);
+// The received lines that carry the call-detail marker, in order: the others would be ignored
+// by the intake, so they are never queued.
+QStringList callDetailLinesOf(const QStringList& lines);

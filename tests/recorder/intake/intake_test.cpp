@@ -3,6 +3,7 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/dayarchive.h"
+#include "recorder/archive/handoffqueues.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/intake/calldetailline.h"
 #include "recorder/intake/callintake.h"
@@ -13,6 +14,7 @@
 #include "tests/support/testprogramfolder.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,12 +97,19 @@ TEST(LineReceiverTest, HoldsBackAPartialLineAndDropsOneThatNeverEnds)
 
 TEST(LineReceiverTest, OnlyCallDetailLinesAreQueuedAndTheQueueIsBounded)
 {
-    QStringList queue;
     const QStringList received = {QStringLiteral("noise"), QStringLiteral("^C_SMDR|1@|a|2@|"),
-                                  QStringLiteral("^C_SMDR|1@|b|2@|"),
-                                  QStringLiteral("^C_SMDR|1@|c|2@|")};
-    EXPECT_EQ(queueCallDetailLines(queue, received, 2), 1);
-    EXPECT_EQ(queue, (QStringList{received[1], received[2]}));
+                                  QStringLiteral("^C_SMDR|1@|b|2@|")};
+    EXPECT_EQ(callDetailLinesOf(received), (QStringList{received[1], received[2]}));
+
+    HandOffQueues queues;
+    QSignalSpy queued(&queues, &HandOffQueues::callLinesQueued);
+    const QStringList many(HandOffQueues::kMaxCallLines - 1, received[1]);
+    EXPECT_EQ(queues.queueCallLines(many), 0);
+    EXPECT_EQ(queues.queueCallLines(callDetailLinesOf(received)), 1);
+    EXPECT_EQ(queues.callLineCount(), HandOffQueues::kMaxCallLines);
+    EXPECT_EQ(queues.callLines().last(), received[1]) << "the lines past the bound are dropped";
+    EXPECT_EQ(queues.queueCallLines({received[2]}), 1);
+    EXPECT_EQ(queued.size(), 2) << "a call that adds nothing signals nothing";
 }
 
 TEST(CallMatchingTest, TrunkThenExtensionThenChannelAndOnlyActiveLines)
