@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake ...]
+#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench >/dev/null
+cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench \
+    callburst_bench >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake)
+[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst)
 
 for bench in "${which[@]}"; do
     case "$bench" in
@@ -20,6 +21,7 @@ for bench in "${which[@]}"; do
         ;;
     store) (cd "$build" && bench/ingest_bench store 30) ;;
     intake) (cd "$build" && bench/intake_bench 200) ;;
+    burst) (cd "$build" && bench/callburst_bench 10000 10) ;;
     backlog) (cd "$build" && bench/ingest_bench backlog 1000) ;;
     packtable)
         (cd "$build" && bench/packtable_bench 50 && bench/packtable_bench 10 --row-by-row)
