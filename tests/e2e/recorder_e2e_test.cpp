@@ -176,16 +176,25 @@ TEST_F(RecorderEndToEndTest, RefusesToRunWithoutItsMainDatabase)
     EXPECT_TRUE(run.err.contains("MainDatabase.dbe")) << run.err.constData();
 }
 
-TEST_F(RecorderEndToEndTest, AnswersVersionAndHelp)
+TEST_F(RecorderEndToEndTest, AnswersVersionAndHelpOnAConsoleWithoutADisplay)
 {
-    const auto version =
-        runProgram(folder.path() + QStringLiteral("Calvetra"), {QStringLiteral("--version")});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.contains("Calvetra 2.5")) << version.out.constData();
-    const auto help =
-        runProgram(folder.path() + QStringLiteral("Calvetra"), {QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("--version"));
+    // No platform chosen and no display to reach: the answer must not need a window system.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    const struct
+    {
+        const char* argument;
+        const char* answer;
+    } cases[] = {{"--version", "Calvetra 2.5"}, {"--help", "--version"}, {"-h", "--help"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        const auto run = runProgram(folder.path() + QStringLiteral("Calvetra"),
+                                    {QString::fromLatin1(c.argument)}, {}, 30000, env);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_TRUE(run.out.contains(c.answer)) << run.out.constData();
+    }
 }
 
 } // namespace
