@@ -69,9 +69,9 @@ TEST_F(AttachmentStoreTest, WhatIsNotThereGivesAnEmptyResultAndCreatesNothing)
         {QStringLiteral("2024-3-1409301512345678"), kLine}, // not digits
     };
     for (const auto& [IDr, IDm] : lookups) {
-        EXPECT_EQ(store.get_file(IDr, IDm), QString()) << qPrintable(IDr);
-        EXPECT_FALSE(store.save_file(IDr, IDm, tempFolder() + QStringLiteral("saved")))
-            << qPrintable(IDr);
+        SCOPED_TRACE(qPrintable(IDr + u' ' + IDm));
+        EXPECT_EQ(store.get_file(IDr, IDm), QString());
+        EXPECT_FALSE(store.save_file(IDr, IDm, tempFolder() + QStringLiteral("saved")));
         EXPECT_FALSE(connections.log2.isOpen());
     }
     EXPECT_EQ(allFiles(), before);
