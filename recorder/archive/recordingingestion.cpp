@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -279,8 +280,10 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
                                {p.recordingId, haveAudio ? QVariant(audio) : QVariant()});
     });
     log1.close();
+    // An audio file that stays beside a message file that goes would be taken up again at the
+    // next start as a recording of its own: the recording is stored only once its audio is gone.
     if (haveAudio && !QFile::remove(p.p7))
-        qWarning("storing a recording's audio: cannot delete %s", qPrintable(p.p7));
+        throw std::runtime_error("cannot delete " + p.p7.toStdString());
 }
 
 MatchDecision RecordingIngestion::decide(const RecordingFields& p)
@@ -345,8 +348,10 @@ bool RecordingIngestion::SalvareInregistrare(const RecordingFields& p)
     return stored;
 }
 
-bool RecordingIngestion::idsBelongToRecording(const RecordingFields& p)
+bool RecordingIngestion::idsBelongToRecording(const RecordingFields& p, bool* anythingStored)
 {
+    // The day archive is read on the writing connection, which no repair may find open later.
+    const auto closeLog1 = qScopeGuard([this] { m_context.connections.log1.close(); });
     const QString call = p.decision && p.decision->kind == MatchDecision::Kind::AttachToCall
                              ? p.decision->callCnp
                              : QString();
@@ -360,6 +365,9 @@ bool RecordingIngestion::idsBelongToRecording(const RecordingFields& p)
             [&] { rows = m_writer.liveRowsOf(p.recordId, p.recordingId); });
     const auto day = m_writer.dayArchiveRowsOf(p.date, p.recordId, p.recordingId);
     rows.insert(rows.end(), day.begin(), day.end());
+    *anythingStored = std::any_of(rows.begin(), rows.end(), [&](const CallRecordRow& row) {
+        return row.c9 == p.recordingId;
+    });
     return std::all_of(rows.begin(), rows.end(), ours);
 }
 
@@ -475,8 +483,9 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
         p.time = named->second;
         p.decision = parseDecision(lines, p.p5);
         bool belong = false;
+        bool anythingStored = false;
         if (!guarded("checking the ids of a recording",
-                     [&] { belong = idsBelongToRecording(p); })) {
+                     [&] { belong = idsBelongToRecording(p, &anythingStored); })) {
             event(17, p.p3);
             return Outcome::Failed;
         }
@@ -484,6 +493,10 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
             qWarning("ingesting %s: its ids belong to other rows; new ids are made",
                      qPrintable(mn));
             haveIds = false;
+        } else if (!anythingStored) {
+            // Nothing of the recording was stored: the decision read back binds nothing, and is
+            // made afresh (a hand-placed file cannot name the call it attaches to).
+            p.decision.reset();
         }
     } else if (!recordId.isEmpty() || !recordingId.isEmpty()) {
         qWarning("ingesting %s: ids that are not this recording's are ignored", qPrintable(mn));

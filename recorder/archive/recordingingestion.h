@@ -78,7 +78,9 @@ public:
 private:
     MatchDecision decide(const RecordingFields& p);
     MatchDecision checkedAgainstCall(const RecordingFields& p, const MatchDecision& decision);
-    bool idsBelongToRecording(const RecordingFields& p);
+    // Whether the rows that carry the recording's ids are its own (or the call it was attached
+    // to); `anythingStored` tells whether an earlier try stored a row of it at all.
+    bool idsBelongToRecording(const RecordingFields& p, bool* anythingStored);
     QString audioNamedBy(const QString& mn, const QString& line7) const;
     bool setAside(const QString& mn, const QString& audioName, const QString& p3);
     bool writeMessageFile(const QString& mn, const QStringList& lines, const RecordingFields& p);

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kC6 = 3, kC9 = 4, kC10 = 5, kCnp = 7;
+constexpr int kC3 = 0, kC6 = 3, kC9 = 4, kC10 = 5, kCnp = 7;
 
 const QString kCallA = QStringLiteral("2024031410000000011111111");
 const QString kCallB = QStringLiteral("2024031410003000022222222");
@@ -176,6 +176,31 @@ TEST_F(IngestionRetryTest, IdsReadBackAreUsedOnlyForTheRecordingsOwnRows)
         }
         ASSERT_TRUE(QFile::remove(core.folders().MessagesFolder + name));
     }
+}
+
+TEST_F(IngestionRetryTest, ADecisionReadBackBindsOnlyWhatAnEarlierTryStored)
+{
+    // A call of extension 105 without a recording, and a hand-placed message file of another
+    // extension with ids in the right form (they hold no rows) and a decision naming that call.
+    storeCall(kCallA, "10:00:00", "00:01:00");
+    matcher.real = nullptr;
+    dropFile(QStringLiteral("A1_31.wav"), "hand-audio");
+    dropFile(QStringLiteral("M1_31.msg"),
+             QStringLiteral("2024-03-14\r\n10:00:05\r\n106\r\n00:00:12\r\n7\r\n106\r\n"
+                            "A1_31.wav\r\n\r\n2024031410000500099999999\r\n"
+                            "2024031410000512345678\r\ncall:%1\r\n")
+                 .arg(kCallA)
+                 .toUtf8());
+    ASSERT_EQ(archive->ingestion().Adaugamesaj(QStringLiteral("M1_31.msg")),
+              RecordingIngestion::Outcome::Stored);
+
+    for (const QVariantList& row : rowsWhere(kCnp, kCallA)) {
+        EXPECT_EQ(row[kC9].toString(), QString()) << "the call was not taken over";
+        EXPECT_EQ(row[kC3].toString(), QStringLiteral("105"));
+    }
+    const auto own = rowsWhere(kC9, QStringLiteral("2024031410000512345678"));
+    ASSERT_EQ(own.size(), 2u) << "the recording has a row of its own in both tables";
+    EXPECT_EQ(own[0][kC3].toString(), QStringLiteral("106"));
 }
 
 TEST_F(IngestionRetryTest, ARetryWithoutItsAudioFileKeepsTheStoredAudio)
