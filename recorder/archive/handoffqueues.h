@@ -16,12 +16,15 @@ class HandOffQueues : public QObject
 public:
     // What a call-accounting server resends after an outage, at most.
     static constexpr qsizetype kMaxCallLines = 100000;
+    // The characters of all waiting lines together (64 MiB of text): the bound holds however
+    // long the lines a peer sends.
+    static constexpr qsizetype kMaxCallLineChars = 32 * 1024 * 1024;
 
     using QObject::QObject;
 
     // A line handed off a recording: its message file name (without folder).
     void queueRecording(const QString& messageFile);
-    // Appends received call-detail lines in order. Lines past the bound are dropped; returns
+    // Appends received call-detail lines in order. Lines past either bound are dropped; returns
     // how many were.
     int queueCallLines(const QStringList& lines);
 
@@ -29,11 +32,11 @@ public:
     QString takeRecording() { return m_recordings.takeFirst(); }
     bool hasCallLines() const { return !m_callLines.isEmpty(); }
     qsizetype callLineCount() const { return m_callLines.size(); }
-    QString takeCallLine() { return m_callLines.takeFirst(); }
+    QString takeCallLine();
     // The lines still waiting, oldest first.
     const QStringList& callLines() const { return m_callLines; }
     // Takes every waiting line, oldest first.
-    QStringList takeCallLines() { return std::exchange(m_callLines, QStringList()); }
+    QStringList takeCallLines();
 
     // Empties both queues (the start-up sequence creates them afresh).
     void clear();
@@ -45,4 +48,5 @@ Q_SIGNALS:
 private:
     QStringList m_recordings;
     QStringList m_callLines;
+    qsizetype m_callLineChars = 0;
 };

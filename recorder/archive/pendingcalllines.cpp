@@ -71,6 +71,7 @@ QByteArray PendingCallLines::record(Key key, const Entry& entry) const
 qsizetype PendingCallLines::load(const QDateTime& now)
 {
     m_entries.clear();
+    m_textChars = 0;
     m_unwritten.clear();
     m_records = 0;
     m_rewriteNeeded = false;
@@ -113,17 +114,14 @@ qsizetype PendingCallLines::load(const QDateTime& now)
         }
         m_nextKey = std::max(m_nextKey, p->key + 1);
         if (p->kind == kDone) {
-            m_entries.erase(p->key);
+            drop(p->key);
             continue;
         }
-        auto it = m_entries.find(p->key);
-        if (it == m_entries.end() && size() >= m_limits.maxLines) {
+        if (m_entries.find(p->key) == m_entries.end() && !hasRoomFor(p->line.size())) {
             notAllRead = true;
             continue;
         }
-        Entry& e = m_entries[p->key];
-        e.line = p->line;
-        e.recordId = p->recordId;
+        put(p->key, p->line, p->recordId);
     }
     file.close();
 
@@ -153,12 +151,39 @@ qsizetype PendingCallLines::load(const QDateTime& now)
 bool PendingCallLines::add(const QString& line, const QString& recordId, qint64 retryAtMs,
                            int failures)
 {
-    if (size() >= m_limits.maxLines || line.size() > kMaxRecordBytes / 4)
+    if (!hasRoomFor(line.size()) || line.size() > kMaxRecordBytes / 4)
         return false;
     const Key key = m_nextKey++;
-    const Entry& e = m_entries[key] = Entry{line, recordId, retryAtMs, failures};
+    Entry& e = put(key, line, recordId);
+    e.retryAtMs = retryAtMs;
+    e.failures = failures;
     m_unwritten += record(key, e);
     ++m_records;
+    return true;
+}
+
+bool PendingCallLines::hasRoomFor(qsizetype chars) const
+{
+    return size() < m_limits.maxLines && m_textChars + chars <= m_limits.maxTextChars;
+}
+
+PendingCallLines::Entry& PendingCallLines::put(Key key, const QString& line,
+                                               const QString& recordId)
+{
+    Entry& e = m_entries[key];
+    m_textChars += line.size() - e.line.size();
+    e.line = line;
+    e.recordId = recordId;
+    return e;
+}
+
+bool PendingCallLines::drop(Key key)
+{
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return false;
+    m_textChars -= it->second.line.size();
+    m_entries.erase(it);
     return true;
 }
 
@@ -181,7 +206,7 @@ bool PendingCallLines::hasDue(qint64 nowMs) const
 
 void PendingCallLines::done(Key key)
 {
-    if (m_entries.erase(key) == 0)
+    if (!drop(key))
         return;
     m_unwritten += kDone + QByteArray("\t") + QByteArray::number(key) + '\n';
     ++m_records;

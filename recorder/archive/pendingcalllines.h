@@ -25,6 +25,8 @@ public:
         // Room for a full queue at close on top of lines that failed.
         qsizetype maxLines = 200000;
         qint64 maxFileBytes = 128ll * 1024 * 1024;
+        // The characters of all kept lines together: memory stays bounded whatever their length.
+        qint64 maxTextChars = 32ll * 1024 * 1024;
     };
     // The longest record read or written; received lines are far shorter.
     static constexpr qsizetype kMaxRecordBytes = 256 * 1024;
@@ -71,6 +73,10 @@ public:
 
 private:
     QByteArray record(Key key, const Entry& entry) const;
+    bool hasRoomFor(qsizetype chars) const;
+    // Keeps or replaces the entry of `key`, and forgets it, counting its characters.
+    Entry& put(Key key, const QString& line, const QString& recordId);
+    bool drop(Key key);
     bool rewrite();
     bool append(const QByteArray& bytes);
 
@@ -78,6 +84,7 @@ private:
     const Limits m_limits;
     std::map<Key, Entry> m_entries;
     Key m_nextKey = 1;
+    qint64 m_textChars = 0;
     QByteArray m_unwritten;
     bool m_rewriteNeeded = false;
     // Records in the file (written or waiting in m_unwritten).

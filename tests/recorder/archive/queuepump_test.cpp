@@ -307,4 +307,38 @@ TEST(PendingCallLinesTest, BadOrOversizedFilesGiveWhatCanBeReadAndAreKeptAside)
     }
 }
 
+TEST(PendingCallLinesTest, TheTextOfAllKeptLinesIsBounded)
+{
+    TestProgramFolder folder;
+    const QString path = folder.path() + QStringLiteral("CallLines.pending");
+    // Room for 100 lines, but only 25 characters of text.
+    PendingCallLines store(path, {100, 4096, 25});
+    EXPECT_TRUE(store.add(QString(10, u'a'), {}, 0, 0));
+    EXPECT_TRUE(store.add(QString(10, u'b'), {}, 0, 0));
+    EXPECT_FALSE(store.add(QString(10, u'c'), {}, 0, 0)) << "30 characters would be kept";
+    EXPECT_TRUE(store.add(QString(5, u'd'), {}, 0, 0));
+    store.done(store.due(0, 1).front());
+    EXPECT_TRUE(store.add(QString(10, u'e'), {}, 0, 0)) << "a stored line makes room";
+    ASSERT_TRUE(store.sync());
+
+    // A file holding more text than the store takes gives what fits and is kept aside.
+    PendingCallLines smaller(path, {100, 4096, 15});
+    EXPECT_EQ(smaller.load(QDateTime(QDate(2024, 3, 14), QTime(10, 0))), 2);
+    EXPECT_FALSE(QDir(folder.path()).entryList({QStringLiteral("*.kept-*")}).isEmpty());
+}
+
+TEST(HandOffQueuesTest, WaitingCallLinesAreBoundedByTheirTextToo)
+{
+    HandOffQueues queues;
+    const QString longLine(64 * 1024, u'x');
+    const qsizetype fit = HandOffQueues::kMaxCallLineChars / longLine.size();
+    EXPECT_EQ(queues.queueCallLines(QStringList(fit, longLine)), 0);
+    EXPECT_EQ(queues.queueCallLines({longLine, QStringLiteral("short")}), 2);
+    EXPECT_EQ(queues.callLineCount(), fit);
+    queues.takeCallLine();
+    EXPECT_EQ(queues.queueCallLines({longLine}), 0) << "a line taken makes room";
+    queues.takeCallLines();
+    EXPECT_EQ(queues.queueCallLines(QStringList(fit, longLine)), 0);
+}
+
 } // namespace
