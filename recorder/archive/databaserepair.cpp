@@ -334,7 +334,9 @@ std::optional<QString> buildFreshFile(ReadOnlyFile& damaged, const std::vector<S
                 continue;
             try {
                 fresh.exec(entry.sql);
-            } catch (const DatabaseError&) {
+            } catch (const DatabaseError& e) {
+                qWarning("repairing into %s: %s is left out: %s", qPrintable(freshPath),
+                         qPrintable(entry.sql), e.what());
             }
         }
         fresh.close();

@@ -98,6 +98,10 @@ void RecorderCore::addOwnStartupSteps()
     m_startup.add(StartupStep::DeleteTempFiles, [this] {
         // Playback files left by an earlier run.
         DelFilesFromDir(m_folders.TempFolder, QStringLiteral("Temp_*.*"));
+        // Temporary files of atomic writes cut short by a crash (the file they were to replace
+        // is whole): nothing writes yet, so none of them is in use.
+        DelFilesFromDir(m_folders.TempFolder, QStringLiteral("*.tmp-*"));
+        DelFilesFromDir(m_folders.MessagesFolder, QStringLiteral("*.tmp-*"));
     });
     m_startup.add(StartupStep::ApplyTexts, [this] {
         TextMesaje.fill(QString());

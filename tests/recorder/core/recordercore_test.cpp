@@ -54,6 +54,13 @@ TEST_F(StartedCoreTest, StartupSequenceRunsOnceAfterTheFirstIdle)
     core.startup().add(StartupStep::EnableTimers, [&] { ++runs; });
     QFile(core.folders().TempFolder + QStringLiteral("Temp_old.wav")).open(QIODevice::WriteOnly);
     QFile(core.folders().TempFolder + QStringLiteral("Channel 1.wav")).open(QIODevice::WriteOnly);
+    const QStringList leftByACrash = {
+        core.folders().TempFolder + QStringLiteral("Channel 1.wav.tmp-0a1b2c3d"),
+        core.folders().MessagesFolder + QStringLiteral("M1_x.msg.tmp-00ff00ff")};
+    for (const QString& file : leftByACrash)
+        QFile(file).open(QIODevice::WriteOnly);
+    const QString handOff = core.folders().MessagesFolder + QStringLiteral("M1_x.msg");
+    QFile(handOff).open(QIODevice::WriteOnly);
 
     core.FormShow();
     core.TMStartTimer();
@@ -70,6 +77,9 @@ TEST_F(StartedCoreTest, StartupSequenceRunsOnceAfterTheFirstIdle)
     EXPECT_FALSE(core.isTMStartActive());
     EXPECT_FALSE(QFile::exists(core.folders().TempFolder + QStringLiteral("Temp_old.wav")));
     EXPECT_TRUE(QFile::exists(core.folders().TempFolder + QStringLiteral("Channel 1.wav")));
+    for (const QString& file : leftByACrash)
+        EXPECT_FALSE(QFile::exists(file)) << qPrintable(file);
+    EXPECT_TRUE(QFile::exists(handOff));
     EXPECT_TRUE(core.connections().main.tableExists(ArchiveSchema::kRecordsTable));
 }
 
