@@ -261,9 +261,9 @@ void CallRecordWriter::beginItem()
 {
     if (!m_batch)
         return;
-    // An item that did not say how it ended keeps its writes.
-    endItem(m_batch->day, true);
-    endItem(m_batch->live, true);
+    // An item that did not say how it ended (its work broke off) stored nothing.
+    endItem(m_batch->day, false);
+    endItem(m_batch->live, false);
     ++m_batch->items;
 }
 
@@ -410,7 +410,11 @@ std::vector<int> CallRecordWriter::endBatch()
 {
     if (!m_batch)
         return {};
-    guarded("committing a batch of call-record writes", [&] { commitBatch(); });
+    guarded("committing a batch of call-record writes", [&] {
+        endItem(m_batch->day, false);
+        endItem(m_batch->live, false);
+        commitBatch();
+    });
     std::vector<int> undone = std::move(m_batch->undone);
     std::sort(undone.begin(), undone.end());
     undone.erase(std::unique(undone.begin(), undone.end()), undone.end());

@@ -93,7 +93,8 @@ public:
     // Starts a batch; the writes up to endBatch() are committed together.
     void beginBatch();
     bool inBatch() const { return m_batch != nullptr; }
-    // The next item of the batch begins (numbered from 0); nothing outside a batch.
+    // The next item of the batch begins (numbered from 0); nothing outside a batch. The writes
+    // of an item that was not ended by finish() are undone.
     void beginItem();
     // Commits the batch (the day archive first, then "Records"), closes the day archive
     // connection and trims "Records" when needed. Returns the items whose writes a failed

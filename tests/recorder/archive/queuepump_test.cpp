@@ -508,6 +508,36 @@ TEST(CallBatchTest, ALineThatFailsInABatchIsKeptAloneAndLeavesNothingBehind)
     }
 }
 
+TEST(CallBatchTest, AnItemOfABatchKeepsItsWritesOnlyWhenItEndsWell)
+{
+    CallBatchRecorder r;
+    enum class End
+    {
+        Kept,
+        Failed,
+        BrokeOff, // no finish(): its work threw
+    };
+    const End ends[] = {End::Kept, End::BrokeOff, End::Failed, End::Kept, End::BrokeOff};
+    r.writer->beginBatch();
+    for (int i = 0; i < 5; ++i) {
+        r.writer->beginItem();
+        CallRecordRow row;
+        row.c1 = CallBatchRecorder::kDay;
+        row.c2 = QTime(9, 0).addSecs(i);
+        row.c4 = QStringLiteral("07%1").arg(i);
+        row.cnp = QStringLiteral("2024031409000000000000%1").arg(i);
+        r.writer->putInDayArchive(row.c1, row);
+        r.writer->putLive(row);
+        if (ends[i] != End::BrokeOff)
+            r.writer->finish(ends[i] == End::Kept);
+    }
+    EXPECT_TRUE(r.writer->endBatch().empty());
+    const QStringList kept = {QStringLiteral("070"), QStringLiteral("073")};
+    EXPECT_EQ(CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)), kept);
+    EXPECT_EQ(CallBatchRecorder::numbers(r.live()), kept);
+    EXPECT_FALSE(r.core.connections().log1.isOpen()) << "closed when the batch ends";
+}
+
 TEST(CallBatchTest, AFailedCommitKeepsEveryLineItWouldHaveStored)
 {
     const struct Case
