@@ -373,12 +373,13 @@ struct CallBatchRecorder
 
 TEST(CallBatchTest, ABatchStoresWhatTheLinesStoreOnePerTickAcrossTwoDays)
 {
-    // L1 merges into R1; L3, in R1's window too, finds R1 taken by L1 and becomes a new call
-    // (the batch's search sees what it has not committed yet); L2 and L4 go to the next day's
-    // archive, which L2 creates; L5 merges into R2.
+    // The first line merges into R1; the second, in R1's window too, finds R1 taken by the
+    // first and becomes a new call (the batch's search sees what it has not committed yet);
+    // the third and fourth go to the next day's archive, which the third creates; the last
+    // goes back to the first day and merges into R2.
     const QStringList lines = {CallBatchRecorder::call("2024-03-14", "10:00:20", "0701"),
-                               CallBatchRecorder::call("2024-03-15", "08:00:00", "0702"),
                                CallBatchRecorder::call("2024-03-14", "10:00:40", "0703"),
+                               CallBatchRecorder::call("2024-03-15", "08:00:00", "0702"),
                                CallBatchRecorder::call("2024-03-15", "08:00:30", "0704"),
                                CallBatchRecorder::call("2024-03-14", "10:30:00", "0705")};
     CallBatchRecorder batched;
@@ -403,10 +404,16 @@ TEST(CallBatchTest, ABatchStoresWhatTheLinesStoreOnePerTickAcrossTwoDays)
               (QStringList{QStringLiteral("0702"), QStringLiteral("0704")}));
     // The same rows, in the same order, as one line per tick; the record ids are made anew
     // in each folder, so they are compared between the tables of one folder.
-    const auto withoutIds = [](std::vector<QVariantList> rows) {
-        for (QVariantList& row : rows)
+    const auto withoutIds = [](const std::vector<QVariantList>& rows) {
+        QStringList texts;
+        for (QVariantList row : rows) {
             row.removeLast();
-        return rows;
+            QStringList columns;
+            for (const QVariant& v : row)
+                columns << v.toString();
+            texts << columns.join(u'|');
+        }
+        return texts;
     };
     for (const QDate& day : {CallBatchRecorder::kDay, CallBatchRecorder::kNextDay}) {
         SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
