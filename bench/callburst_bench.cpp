@@ -1,9 +1,10 @@
 // A burst of call-detail lines, as a call-accounting server resends them after an outage,
 // with recordings waiting behind it, in a program folder below the current folder:
 //   callburst_bench [LINES] [RECORDINGS]
-// The queue pump drains the lines in batches within its tick budget (ticks called back to
-// back, each followed by the 100 ms the timer would wait), against the same lines one per
-// tick through the same call intake. Prints the ticks, the work time, the drain time at the
+// The queue pump drains the lines in batches within its tick budget, each batch committed
+// once per connection (ticks called back to back, each followed by the 100 ms the timer would
+// wait), against the same lines one per tick through the same call intake, each line
+// committing its own writes. Prints the ticks, the work time, the drain time at the
 // pump's pace, and the tick at which each waiting recording was stored.
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/handoffqueues.h"
@@ -143,10 +144,10 @@ int main(int argc, char* argv[])
             }
         }
         const double workS = double(t.nsecsElapsed()) / 1e9;
-        std::printf("batched lines=%d ticks=%ld work_s=%.1f drain_s=%.1f recordings_stored=%zu "
-                    "at_ticks=%s\n",
-                    lines, ticks, workS, workS + ticks * kPeriodS, stored.size(),
-                    qPrintable(storedAt(stored)));
+        std::printf("batched lines=%d ticks=%ld lines_per_tick=%.1f work_s=%.1f "
+                    "work_ms_per_line=%.2f drain_s=%.1f recordings_stored=%zu at_ticks=%s\n",
+                    lines, ticks, double(lines) / double(ticks), workS, workS * 1000.0 / lines,
+                    workS + ticks * kPeriodS, stored.size(), qPrintable(storedAt(stored)));
     }
     {
         Folder f;
@@ -161,9 +162,10 @@ int main(int argc, char* argv[])
             intake.adaugaapel(callLine(i), recordId);
         }
         const double workS = double(t.nsecsElapsed()) / 1e9;
-        std::printf("one_per_tick lines=%d ticks=%d work_s=%.1f drain_s=%.1f "
-                    "first_recording_at_tick=%d\n",
-                    lines, lines, workS, workS + lines * kPeriodS, lines + 1);
+        std::printf("one_per_tick lines=%d ticks=%d work_s=%.1f work_ms_per_line=%.2f "
+                    "drain_s=%.1f first_recording_at_tick=%d\n",
+                    lines, lines, workS, workS * 1000.0 / lines, workS + lines * kPeriodS,
+                    lines + 1);
     }
     return 0;
 }

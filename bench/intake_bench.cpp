@@ -3,7 +3,10 @@
 //   intake_bench [LINES]
 // For a line that merges into a recording and for one that stores a new call, the median time
 // of adaugaapel per line, against the floor: the same select, and the same insert, done
-// directly with SQLCipher on an already open file.
+// directly with SQLCipher on an already open file. Each line on its own (every write committed
+// by itself, as outside the queue pump), and in batches of kBatchLines lines as the pump takes
+// them (one commit per batch and connection): the median over the batches of the time per line,
+// the batch's commit included.
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/databaseconnections.h"
@@ -29,6 +32,8 @@ namespace {
 
 const QByteArray kPassword = "benchmark password";
 constexpr int kArchiveRows = 10000;
+// About what the pump's 50 ms budget takes per tick at 1 to 2 ms a line.
+constexpr int kBatchLines = 25;
 
 double median(std::vector<double> v)
 {
@@ -77,8 +82,9 @@ int main(int argc, char* argv[])
                                                        7};
     core.config().monitorRows = 1000;
 
-    // 10 000 recordings of the day, spread over the eight extensions, and recordings for the
-    // merge lines of extension 201 at the times the lines will name.
+    // 10 000 recordings of the day, spread over extensions 202 ... 207, and recordings for the
+    // merge lines of extension 201 at the times the lines will name (two sets: one for the lines
+    // on their own, one for the batches). Extension 208 has no recordings.
     const auto archive = core.paths().callArchive(QDate(2024, 3, 14));
     {
         Database db(QStringLiteral("setup"), key);
@@ -88,8 +94,8 @@ int main(int argc, char* argv[])
             db.exec(QStringLiteral("INSERT INTO ") + archive.table +
                         QStringLiteral(" (C1, C2, C3, C7, C9, C10, C11, C12, CNP) VALUES "
                                        "('2024-03-14', ?, ?, '00:00:30', ?, '7', 1, ?, ?)"),
-                    {QTime(0, 0).addSecs(i * 8), QString::number(202 + i % 7),
-                     QStringLiteral("R%1").arg(i), QString::number(202 + i % 7),
+                    {QTime(0, 0).addSecs(i * 8), QString::number(202 + i % 6),
+                     QStringLiteral("R%1").arg(i), QString::number(202 + i % 6),
                      QStringLiteral("K%1").arg(i)});
         }
         for (int i = 0; i < lines; ++i)
@@ -98,6 +104,13 @@ int main(int argc, char* argv[])
                                        "('2024-03-14', ?, '201', ?, '7', 1, '201', ?)"),
                     {QTime(1, 0).addSecs(i * 300), QStringLiteral("M%1").arg(i),
                      QStringLiteral("MK%1").arg(i)});
+        // Each outside the windows of the other set's lines.
+        for (int i = 0; i < lines; ++i)
+            db.exec(QStringLiteral("INSERT INTO ") + archive.table +
+                        QStringLiteral(" (C1, C2, C3, C9, C10, C11, C12, CNP) VALUES "
+                                       "('2024-03-14', ?, '201', ?, '7', 1, '201', ?)"),
+                    {QTime(1, 2, 40).addSecs(i * 300), QStringLiteral("B%1").arg(i),
+                     QStringLiteral("BK%1").arg(i)});
         t.commit();
     }
 
@@ -116,6 +129,29 @@ int main(int argc, char* argv[])
         intake.adaugaapel(callLine(QTime(1, 2, 30).addSecs(i * 300), QStringLiteral("208")),
                           recordId);
         store.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+
+    // The same kinds of lines in batches, as the queue pump hands them over.
+    std::vector<double> mergeBatched, storeBatched;
+    for (int first = 0; first + kBatchLines <= lines; first += kBatchLines) {
+        t.start();
+        intake.beginBatch();
+        for (int i = first; i < first + kBatchLines; ++i) {
+            QString recordId;
+            intake.adaugaapel(callLine(QTime(1, 2, 45).addSecs(i * 300), QStringLiteral("201")),
+                              recordId);
+        }
+        intake.endBatch();
+        mergeBatched.push_back(double(t.nsecsElapsed()) / 1e6 / kBatchLines);
+        t.restart();
+        intake.beginBatch();
+        for (int i = first; i < first + kBatchLines; ++i) {
+            QString recordId;
+            intake.adaugaapel(callLine(QTime(1, 4, 0).addSecs(i * 300), QStringLiteral("208")),
+                              recordId);
+        }
+        intake.endBatch();
+        storeBatched.push_back(double(t.nsecsElapsed()) / 1e6 / kBatchLines);
     }
 
     Database open(QStringLiteral("floor"), key);
@@ -141,5 +177,9 @@ int main(int argc, char* argv[])
                 "new_call_median_ms=%.2f floor_insert_median_ms=%.2f\n",
                 kArchiveRows, lines, median(merge), median(floorSelect), median(store),
                 median(floorInsert));
+    if (!mergeBatched.empty())
+        std::printf("intake batched batch_lines=%d batches=%zu merge_ms_per_line=%.2f "
+                    "new_call_ms_per_line=%.2f\n",
+                    kBatchLines, mergeBatched.size(), median(mergeBatched), median(storeBatched));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <atomic>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -250,6 +251,7 @@ void Database::open(const QString& path, OpenMode mode, Sharing sharing)
     m_mode = mode;
     m_sharing = sharing;
     m_damageReported = false;
+    ++m_openings;
     const bool exists = QFileInfo::exists(path);
     if (!exists && mode != OpenMode::CreateIfMissing)
         throw DatabaseError("database " + describe(path) + ": file not found", SQLITE_CANTOPEN);
@@ -290,6 +292,7 @@ void Database::openInMemory()
     m_mode = OpenMode::CreateIfMissing;
     m_sharing = Sharing::Alone;
     m_damageReported = false;
+    ++m_openings;
     const int rc = sqlite3_open_v2(":memory:", &m_db, SQLITE_OPEN_READWRITE, nullptr);
     try {
         if (rc != SQLITE_OK)
@@ -396,26 +399,80 @@ void Database::rollback()
 
 // --- Transaction ------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db) : m_db(db)
+namespace {
+
+// Savepoint names only need to differ from those of the savepoints still open on the
+// connection; a counter makes them differ from all.
+QString nextSavepointName()
 {
-    m_db.begin();
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("calvetra_sp_") + QString::number(++counter);
+}
+
+} // namespace
+
+bool Transaction::isOpenOn(const Database& db)
+{
+    return db.isOpen() && sqlite3_get_autocommit(db.handle()) == 0;
+}
+
+Transaction::Transaction(Database& db) : m_db(db), m_opening(db.openings())
+{
+    if (isOpenOn(db)) {
+        const QString name = nextSavepointName();
+        m_db.exec(QStringLiteral("SAVEPOINT ") + quoteIdentifier(name));
+        m_savepoint = name;
+    } else {
+        m_db.begin();
+    }
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        try {
-            m_db.rollback();
-        } catch (const std::exception& e) {
-            // The error that ended the transaction is already on its way to the caller.
-            qWarning("Transaction on %s: rollback failed: %s", qPrintable(m_db.connectionName()),
-                     e.what());
-        }
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (const std::exception& e) {
+        // The error that ended the transaction is already on its way to the caller.
+        qWarning("Transaction on %s: rollback failed: %s", qPrintable(m_db.connectionName()),
+                 e.what());
     }
+}
+
+bool Transaction::stillHeld() const
+{
+    return m_db.openings() == m_opening && isOpenOn(m_db);
+}
+
+bool Transaction::isOpen() const
+{
+    return !m_done && stillHeld();
 }
 
 void Transaction::commit()
 {
-    m_db.commit();
+    if (isNested())
+        m_db.exec(QStringLiteral("RELEASE ") + quoteIdentifier(m_savepoint));
+    else
+        m_db.commit();
     m_done = true;
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    // Gone with its connection, or ended by the engine: nothing is left to undo, and whatever
+    // transaction the connection holds now is not this one's.
+    if (!stillHeld())
+        return;
+    if (isNested()) {
+        const QString name = quoteIdentifier(m_savepoint);
+        m_db.exec(QStringLiteral("ROLLBACK TO ") + name);
+        m_db.exec(QStringLiteral("RELEASE ") + name);
+    } else {
+        m_db.rollback();
+    }
 }

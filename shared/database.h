@@ -119,6 +119,8 @@ public:
     // SQLITE_NOTADB since it was last opened, whether or not the caller kept the error. The
     // damage concerns fileName().
     bool damageReported() const { return m_damageReported; }
+    // How many times the connection was opened; a transaction of an earlier opening is gone.
+    quint64 openings() const { return m_openings; }
     void clearDamageReport() { m_damageReported = false; }
 
     void exec(const QString& sql, const QVariantList& params = {});
@@ -157,10 +159,16 @@ private:
     OpenMode m_mode = OpenMode::ExistingOnly;
     Sharing m_sharing = Sharing::Shared;
     bool m_damageReported = false;
+    quint64 m_openings = 0;
     sqlite3* m_db = nullptr;
 };
 
-// Rolls back unless commit() was called.
+// A transaction on one connection; it rolls back unless commit() was called. Begun while a
+// transaction is already open on the connection, it is a savepoint inside that one: commit()
+// hands its changes to the enclosing transaction (they reach the disk when that one commits)
+// and a rollback undoes only its own changes, leaving the enclosing transaction open. So a
+// write that keeps itself whole with a Transaction commits on its own when it runs alone, and
+// becomes one undoable part of a larger transaction when a caller groups several writes.
 class Transaction
 {
 public:
@@ -169,8 +177,24 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // Undoes the changes made since it began; nothing when it has ended already.
+    void rollback();
+
+    bool isNested() const { return !m_savepoint.isEmpty(); }
+    // Neither committed nor rolled back, and its connection still holds it: false once the
+    // connection was closed or opened again, or the engine ended the whole transaction after
+    // an error (a full disk, an I/O error).
+    bool isOpen() const;
+    // A transaction is open on `db`.
+    static bool isOpenOn(const Database& db);
 
 private:
+    bool stillHeld() const;
+
     Database& m_db;
+    // The opening of the connection it began on: after a close and a new open it is gone.
+    quint64 m_opening = 0;
+    // The savepoint's name; empty for an outermost transaction.
+    QString m_savepoint;
     bool m_done = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // Takes one received call-detail line from the queue pump and stores what it says.
 class CallLineConsumer
@@ -18,4 +19,12 @@ public:
     // first try (a new one is made and handed back), and the one handed back before when the
     // line is tried again, so that a retried call replaces its own row instead of adding one.
     virtual Outcome adaugaapel(const QString& line, QString& recordId) = 0;
+
+    // The pump hands the lines of one tick over as a batch, between beginBatch() and
+    // endBatch(), and what they store is committed together. endBatch() returns the lines
+    // (numbered from 0 in the order they were handed over) whose stores a failed commit undid;
+    // they are kept, with their record ids, and tried again like the lines that came back
+    // TryAgain. No line of a batch counts as stored before endBatch() returned.
+    virtual void beginBatch() {}
+    virtual std::vector<int> endBatch() { return {}; }
 };

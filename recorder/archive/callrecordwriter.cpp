@@ -12,11 +12,14 @@
 #include "shared/guarded.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
 // The declared size of a text column of the call record, 0 for the others.
-int columnSize(const QString& column)
+int columnSize(QLatin1StringView column)
 {
     for (const FieldDef& field : ArchiveSchema::callRecord()) {
         if (field.name == column)
@@ -25,9 +28,8 @@ int columnSize(const QString& column)
     return 0;
 }
 
-QString cut(const QString& text, const QString& column)
+QString cut(const QString& text, int size)
 {
-    const int size = columnSize(column);
     if (size <= 0 || text.size() <= size)
         return text;
     QString kept = text.left(size);
@@ -35,25 +37,6 @@ QString cut(const QString& text, const QString& column)
     if (kept.back().isHighSurrogate())
         kept.chop(1);
     return kept;
-}
-
-// Cuts every text column of `table` that an update made longer than its size.
-void clipColumns(Database& db, const QString& table)
-{
-    QStringList assignments;
-    QStringList tooLong;
-    for (const FieldDef& field : ArchiveSchema::callRecord()) {
-        if (field.type != FieldType::WideText || field.size <= 0)
-            continue;
-        const QString column = quoteIdentifier(field.name);
-        const QString size = QString::number(field.size);
-        assignments << column + QStringLiteral(" = substr(") + column + QStringLiteral(", 1, ") +
-                           size + u')';
-        tooLong << QStringLiteral("length(") + column + QStringLiteral(") > ") + size;
-    }
-    db.exec(QStringLiteral("UPDATE ") + quoteIdentifier(table) + QStringLiteral(" SET ") +
-            assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-            tooLong.join(QStringLiteral(" OR ")));
 }
 
 void writeRow(Database& db, const QString& table, const CallRecordRow& row,
@@ -109,7 +92,108 @@ std::vector<CallRecordRow> rowsOf(Database& db, const QString& table, const QStr
     return found;
 }
 
+// The rowids of the rows the updates on one connection change, while it lives: a value an
+// update makes too long is cut in those rows alone.
+class ChangedRows
+{
+public:
+    explicit ChangedRows(Database& db) : m_db(db)
+    {
+        sqlite3_update_hook(db.handle(), &ChangedRows::note, this);
+    }
+    ~ChangedRows() { sqlite3_update_hook(m_db.handle(), nullptr, nullptr); }
+    ChangedRows(const ChangedRows&) = delete;
+    ChangedRows& operator=(const ChangedRows&) = delete;
+
+    const std::vector<qint64>& rowids() const { return m_rowids; }
+
+private:
+    static void note(void* self, int operation, const char*, const char*, sqlite3_int64 rowid)
+    {
+        if (operation == SQLITE_UPDATE)
+            static_cast<ChangedRows*>(self)->m_rowids.push_back(rowid);
+    }
+
+    Database& m_db;
+    std::vector<qint64> m_rowids;
+};
+
+// Cuts the text columns of the rows `rowids` of `table` that are longer than their sizes.
+void clipRows(Database& db, const QString& table, std::vector<qint64> rowids)
+{
+    if (rowids.empty())
+        return;
+    QStringList assignments;
+    QStringList tooLong;
+    for (const FieldDef& field : ArchiveSchema::callRecord()) {
+        if (field.type != FieldType::WideText || field.size <= 0)
+            continue;
+        const QString column = quoteIdentifier(field.name);
+        const QString size = QString::number(field.size);
+        assignments << column + QStringLiteral(" = substr(") + column + QStringLiteral(", 1, ") +
+                           size + u')';
+        tooLong << QStringLiteral("length(") + column + QStringLiteral(") > ") + size;
+    }
+    Statement clip(db, QStringLiteral("UPDATE ") + quoteIdentifier(table) +
+                           QStringLiteral(" SET ") + assignments.join(QStringLiteral(", ")) +
+                           QStringLiteral(" WHERE rowid = ? AND (") +
+                           tooLong.join(QStringLiteral(" OR ")) + u')');
+    std::sort(rowids.begin(), rowids.end());
+    rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+    for (const qint64 rowid : rowids) {
+        clip.bind(1, rowid);
+        clip.step();
+        clip.reset();
+    }
+}
+
+int updateTable(Database& db, const QString& table, const QString& assignments,
+                const std::vector<QVariantList>& paramRows)
+{
+    Transaction t(db);
+    std::vector<qint64> changed;
+    {
+        const ChangedRows rows(db);
+        Statement update(db,
+                         QStringLiteral("UPDATE ") + quoteIdentifier(table) + u' ' + assignments);
+        for (const QVariantList& params : paramRows) {
+            update.bindAll(params);
+            while (update.step()) {
+            }
+            update.reset();
+        }
+        changed = rows.rowids();
+    }
+    // The callers cut their values to the columns' sizes; this only catches what they missed.
+    clipRows(db, table, changed);
+    t.commit();
+    return static_cast<int>(changed.size());
+}
+
 } // namespace
+
+// What a batch holds on one connection: its transaction, and the savepoint of the current
+// item inside it.
+struct CallRecordWriter::BatchConnection
+{
+    std::optional<Transaction> transaction;
+    std::optional<Transaction> item;
+};
+
+struct CallRecordWriter::Batch
+{
+    BatchConnection day;  // the day archive, on "CalvetraLog1"
+    BatchConnection live; // "Records", on the main connection
+    // Items begun; the current one is items - 1.
+    int items = 0;
+    // Items with writes that are not committed yet, in order.
+    std::vector<int> uncommitted;
+    // Items whose writes a failed commit undid.
+    std::vector<int> undone;
+    // A commit failed: the batch takes no more writes.
+    bool failed = false;
+    bool liveChanged = false;
+};
 
 CallRecordWriter::CallRecordWriter(DatabaseConnections& connections, const ArchivePaths& paths,
                                    DatabaseRepair& repair, const RunningConfig& config,
@@ -118,8 +202,21 @@ CallRecordWriter::CallRecordWriter(DatabaseConnections& connections, const Archi
       m_config(config)
 {}
 
+CallRecordWriter::~CallRecordWriter()
+{
+    if (m_batch) {
+        qWarning("call-record writer: a batch that was not ended is undone");
+        m_batch.reset();
+    }
+}
+
 void CallRecordWriter::liveChanged()
 {
+    if (m_batch) {
+        // Counted once, when the batch ends.
+        m_batch->liveChanged = true;
+        return;
+    }
     const auto count =
         m_connections.main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
     if (count && LiveTableTrim::trimNeeded(count->toLongLong(), m_config.monitorRows))
@@ -140,16 +237,215 @@ CallRecordRow CallRecordWriter::bounded(const CallRecordRow& row)
                                 {&kept.c10, "C10"},
                                 {&kept.c12, "C12"},
                                 {&kept.cnp, "CNP"}})
-        *text = cut(*text, QString::fromLatin1(column));
+        *text = bounded(QLatin1StringView(column), *text);
     return kept;
 }
 
+QString CallRecordWriter::bounded(QLatin1StringView column, const QString& text)
+{
+    return cut(text, columnSize(column));
+}
+
+// --- batches ----------------------------------------------------------------------------
+
+void CallRecordWriter::beginBatch()
+{
+    if (m_batch) {
+        qWarning("call-record writer: a batch begun inside another joins it");
+        return;
+    }
+    m_batch = std::make_unique<Batch>();
+}
+
+void CallRecordWriter::beginItem()
+{
+    if (!m_batch)
+        return;
+    // An item that did not say how it ended (its work broke off) stored nothing.
+    endItem(m_batch->day, false);
+    endItem(m_batch->live, false);
+    ++m_batch->items;
+}
+
+void CallRecordWriter::enterBatch(BatchConnection& connection, Database& db)
+{
+    Batch& batch = *m_batch;
+    if (batch.failed)
+        throw DatabaseError("call-record writer: an earlier commit of this batch failed", 0);
+    const int current = batch.items - 1;
+    const bool isDay = &connection == &batch.day;
+    if (connection.transaction && !connection.transaction->isOpen()) {
+        // The connection lost the batch's transaction: closed for a repair, or ended by the
+        // engine after an error.
+        connection.item.reset();
+        connection.transaction.reset();
+        if (isDay) {
+            const bool othersLost = std::any_of(batch.uncommitted.begin(), batch.uncommitted.end(),
+                                                [&](int item) { return item != current; });
+            if (othersLost) {
+                failBatch("the day archive lost the batch's transaction");
+                throw DatabaseError("call-record writer: the day archive lost the batch's writes",
+                                    0);
+            }
+        } else {
+            qWarning("call-record writer: \"Records\" lost the writes of this batch; they are "
+                     "passed over");
+        }
+    }
+    if (!connection.transaction)
+        connection.transaction.emplace(db);
+    if (!connection.item)
+        connection.item.emplace(db); // a savepoint inside the batch's transaction
+    if (batch.uncommitted.empty() || batch.uncommitted.back() != current)
+        batch.uncommitted.push_back(current);
+}
+
+void CallRecordWriter::endItem(BatchConnection& connection, bool keep)
+{
+    if (!connection.item)
+        return;
+    try {
+        if (keep)
+            connection.item->commit();
+        else
+            connection.item->rollback();
+    } catch (const std::exception& e) {
+        qWarning("call-record writer: ending the writes of an item on %s: %s",
+                 qPrintable(&connection == &m_batch->day ? m_connections.log1.connectionName()
+                                                         : m_connections.main.connectionName()),
+                 e.what());
+        if (&connection == &m_batch->day)
+            failBatch("the day archive could not end an item's writes");
+    }
+    connection.item.reset();
+}
+
+void CallRecordWriter::failBatch(const char* why)
+{
+    Batch& batch = *m_batch;
+    qWarning("call-record writer: %s; the writes of %zu items since the last commit are undone "
+             "and the items are to be tried again",
+             why, batch.uncommitted.size());
+    batch.undone.insert(batch.undone.end(), batch.uncommitted.begin(), batch.uncommitted.end());
+    batch.uncommitted.clear();
+    batch.failed = true;
+    // Both connections: "Records" keeps no row that its day archive does not hold.
+    for (BatchConnection* connection : {&batch.day, &batch.live}) {
+        connection->item.reset();
+        connection->transaction.reset();
+    }
+}
+
+void CallRecordWriter::commit(BatchConnection& connection, Database& db)
+{
+    if (connection.item) {
+        if (connection.item->isOpen())
+            connection.item->commit();
+        connection.item.reset();
+    }
+    if (!connection.transaction)
+        return;
+    if (m_beforeBatchCommit)
+        m_beforeBatchCommit(db);
+    // Committed with full synchronisation: only then are its items stored.
+    connection.transaction->commit();
+    connection.transaction.reset();
+}
+
+bool CallRecordWriter::commitBatch()
+{
+    Batch& batch = *m_batch;
+    if (batch.failed)
+        return false;
+    // The day archive first: it is where the rows are kept.
+    try {
+        commit(batch.day, m_connections.log1);
+    } catch (const std::exception& e) {
+        qWarning("call-record writer: committing the day archive %s: %s",
+                 qPrintable(m_connections.log1.fileName()), e.what());
+        failBatch("the day archive's commit failed");
+        return false;
+    }
+    try {
+        commit(batch.live, m_connections.main);
+    } catch (const std::exception& e) {
+        qWarning("call-record writer: committing \"Records\": %s; its writes of this batch are "
+                 "passed over",
+                 e.what());
+        batch.live.item.reset();
+        batch.live.transaction.reset();
+    }
+    batch.uncommitted.clear();
+    return true;
+}
+
+void CallRecordWriter::pointDayAt(const QString& file)
+{
+    Database& log1 = m_connections.log1;
+    if (!log1.isOpen() || log1.fileName() == file)
+        return;
+    // The batch moves to another day's archive: what it holds is committed first, as closing
+    // the connection would undo it.
+    if (m_batch->day.transaction && !commitBatch())
+        throw DatabaseError("call-record writer: the batch's commit failed", 0);
+    log1.close();
+}
+
+bool CallRecordWriter::openDayForReading(const ArchivePaths::ArchiveFile& archive, Database& reader)
+{
+    if (!m_batch)
+        return DayArchive::openForReading(reader, archive.file, archive.table);
+    Database& log1 = m_connections.log1;
+    const bool here = log1.isOpen() && log1.fileName() == archive.file;
+    if (!here) {
+        if (!QFileInfo::exists(archive.file))
+            return false;
+        pointDayAt(archive.file);
+        log1.open(archive.file, Database::OpenMode::ExistingOnly, Database::Sharing::Shared);
+    }
+    return log1.tableExists(archive.table);
+}
+
+std::vector<int> CallRecordWriter::endBatch()
+{
+    if (!m_batch)
+        return {};
+    guarded("committing a batch of call-record writes", [&] {
+        endItem(m_batch->day, false);
+        endItem(m_batch->live, false);
+        commitBatch();
+    });
+    std::vector<int> undone = std::move(m_batch->undone);
+    std::sort(undone.begin(), undone.end());
+    undone.erase(std::unique(undone.begin(), undone.end()), undone.end());
+    const bool changed = m_batch->liveChanged;
+    // After a failure whatever is still open rolls back here.
+    m_batch.reset();
+    m_connections.log1.close();
+    if (changed) {
+        guarded("counting the rows of \"Records\"", [&] {
+            const auto count =
+                m_connections.main.selectValue(QStringLiteral("SELECT count(*) FROM \"Records\""));
+            if (count && LiveTableTrim::trimNeeded(count->toLongLong(), m_config.monitorRows))
+                m_trimNeeded = true;
+        });
+        Q_EMIT recordsChanged();
+    }
+    guarded("trimming \"Records\" after a batch", [&] { trimIfNeeded(); });
+    return undone;
+}
+
+// --- writes -----------------------------------------------------------------------------
+
 bool CallRecordWriter::putLive(const CallRecordRow& row, Existing existing)
 {
+    Database& main = m_connections.main;
     // Damage met in the main database is repaired at once and the write made again.
     return guarded("storing a row in \"Records\"", [&] {
-        m_repair.run(m_connections.main, [&] {
-            writeRow(m_connections.main, ArchiveSchema::kRecordsTable, row, existing);
+        m_repair.run(main, [&] {
+            if (m_batch)
+                enterBatch(m_batch->live, main);
+            writeRow(main, ArchiveSchema::kRecordsTable, row, existing);
         });
         liveChanged();
     });
@@ -161,7 +457,15 @@ void CallRecordWriter::putInDayArchive(const QDate& day, const CallRecordRow& ro
     const auto archive = m_paths.callArchive(day);
     Database& log1 = m_connections.log1;
     m_repair.run(log1, [&] {
+        if (m_batch) {
+            if (m_batch->failed)
+                throw DatabaseError("call-record writer: an earlier commit of this batch failed",
+                                    0);
+            pointDayAt(archive.file);
+        }
         DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::callRecord());
+        if (m_batch)
+            enterBatch(m_batch->day, log1);
         writeRow(log1, archive.table, row, existing);
     });
 }
@@ -179,46 +483,47 @@ std::vector<CallRecordRow> CallRecordWriter::liveRowsOf(const QString& cnp,
 std::vector<CallRecordRow> CallRecordWriter::dayArchiveRowsOf(const QDate& day, const QString& cnp,
                                                               const QString& recordingId)
 {
-    const auto archive = m_paths.callArchive(day);
-    if (!QFileInfo::exists(archive.file))
-        return {};
-    Database& log1 = m_connections.log1;
     std::vector<CallRecordRow> found;
-    m_repair.run(log1, [&] {
-        found.clear();
-        if (DayArchive::openForReading(log1, archive.file, archive.table))
-            found = rowsOf(log1, archive.table, cnp, recordingId);
+    readDayArchive(day, m_connections.log1, [&](Database& db, const QString& table) {
+        found = rowsOf(db, table, cnp, recordingId);
     });
     return found;
 }
 
-namespace {
-
-int updateTable(Database& db, const QString& table, const QString& assignments,
-                const std::vector<QVariantList>& paramRows)
+bool CallRecordWriter::readDayArchive(
+    const QDate& day, Database& reader,
+    const std::function<void(Database&, const QString& table)>& read)
 {
-    const QString sql = QStringLiteral("UPDATE ") + quoteIdentifier(table) + u' ' + assignments;
-    Transaction t(db);
-    int changed = 0;
-    for (const QVariantList& params : paramRows) {
-        db.exec(sql, params);
-        changed += db.changes();
+    const auto archive = m_paths.callArchive(day);
+    Database& db = m_batch ? m_connections.log1 : reader;
+    if (!m_batch && !QFileInfo::exists(archive.file))
+        return false;
+    bool found = false;
+    try {
+        m_repair.run(db, [&] {
+            found = openDayForReading(archive, db);
+            if (found)
+                read(db, archive.table);
+        });
+    } catch (...) {
+        if (!m_batch)
+            reader.close();
+        throw;
     }
-    if (changed > 0)
-        clipColumns(db, table);
-    t.commit();
-    return changed;
+    if (!m_batch && &reader != &m_connections.log1)
+        reader.close();
+    return found;
 }
-
-} // namespace
 
 int CallRecordWriter::updateLive(const QString& assignments, const QVariantList& params)
 {
+    Database& main = m_connections.main;
     int changed = 0;
     guarded("updating \"Records\"", [&] {
-        m_repair.run(m_connections.main, [&] {
-            changed = updateTable(m_connections.main, ArchiveSchema::kRecordsTable, assignments,
-                                  {params});
+        m_repair.run(main, [&] {
+            if (m_batch)
+                enterBatch(m_batch->live, main);
+            changed = updateTable(main, ArchiveSchema::kRecordsTable, assignments, {params});
         });
         if (changed > 0)
             liveChanged();
@@ -230,21 +535,32 @@ int CallRecordWriter::updateDayArchive(const QDate& day, const QString& assignme
                                        const std::vector<QVariantList>& paramRows)
 {
     const auto archive = m_paths.callArchive(day);
-    if (!QFileInfo::exists(archive.file))
-        return 0;
     Database& log1 = m_connections.log1;
     int changed = 0;
     m_repair.run(log1, [&] {
         changed = 0;
-        if (DayArchive::openForReading(log1, archive.file, archive.table))
-            changed = updateTable(log1, archive.table, assignments, paramRows);
+        if (!openDayForReading(archive, log1))
+            return;
+        if (m_batch)
+            enterBatch(m_batch->day, log1);
+        changed = updateTable(log1, archive.table, assignments, paramRows);
     });
     return changed;
 }
 
-void CallRecordWriter::finish()
+void CallRecordWriter::finish(bool keep)
 {
+    if (m_batch) {
+        endItem(m_batch->day, keep);
+        endItem(m_batch->live, keep);
+        return;
+    }
     m_connections.log1.close();
+    trimIfNeeded();
+}
+
+void CallRecordWriter::trimIfNeeded()
+{
     if (m_trimNeeded) {
         m_trimNeeded = false;
         if (PackTable(m_connections.main, m_config.monitorRows) > 0)

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <optional>
+#include <vector>
 
 qint64 QueuePump::retryDelayMs(int failures)
 {
@@ -116,34 +118,64 @@ bool QueuePump::storeCallLine(const QString& line, QString& recordId)
 
 void QueuePump::takeCallLines()
 {
-    const qint64 startMs = m_clock.monotonicMs();
-    int taken = 0;
-    const auto inBudget = [&] {
-        return taken < kMaxCallLinesPerTick && m_clock.monotonicMs() - startMs < kCallLineBudgetMs;
+    // One line handed over in this tick's batch.
+    struct Taken
+    {
+        std::optional<PendingCallLines::Key> key; // a kept line; none for a queued one
+        QString line;
+        QString recordId;
+        int failures = 0;
+        bool stored = false;
     };
+    std::vector<Taken> batch;
+    const qint64 startMs = m_clock.monotonicMs();
+    const auto inBudget = [&] {
+        return static_cast<int>(batch.size()) < kMaxCallLinesPerTick &&
+               m_clock.monotonicMs() - startMs < kCallLineBudgetMs;
+    };
+    const auto store = [&](Taken taken) {
+        taken.stored = storeCallLine(taken.line, taken.recordId);
+        batch.push_back(std::move(taken));
+    };
+
+    // The lines of the tick are one batch: their stores are committed together, so none of
+    // them counts as stored before the batch has ended.
+    m_callLines.beginBatch();
     // Kept lines go first: they arrived before the queued ones.
     for (const PendingCallLines::Key key : m_pending.due(startMs, kMaxCallLinesPerTick)) {
         if (!inBudget())
             break;
-        ++taken;
-        const PendingCallLines::Entry kept = m_pending.entry(key);
-        QString recordId = kept.recordId;
-        if (storeCallLine(kept.line, recordId))
-            m_pending.done(key);
-        else
-            m_pending.failed(key, recordId,
-                             m_clock.monotonicMs() + retryDelayMs(kept.failures + 1));
+        const PendingCallLines::Entry& kept = m_pending.entry(key);
+        store({key, kept.line, kept.recordId, kept.failures});
     }
-    while (m_queues.hasCallLines() && inBudget()) {
-        ++taken;
-        const QString line = m_queues.takeCallLine().trimmed();
-        QString recordId;
-        if (storeCallLine(line, recordId))
-            continue;
-        if (!m_pending.add(line, recordId, m_clock.monotonicMs() + retryDelayMs(1), 1))
+    while (m_queues.hasCallLines() && inBudget())
+        store({std::nullopt, m_queues.takeCallLine().trimmed(), QString(), 0});
+    std::vector<int> undone;
+    if (!guarded("ending a batch of call-detail lines", [&] { undone = m_callLines.endBatch(); })) {
+        // What was committed is not known: every line is kept, and a retried line replaces
+        // its own rows.
+        for (int i = 0; i < static_cast<int>(batch.size()); ++i)
+            undone.push_back(i);
+    }
+    for (const int i : undone) {
+        if (i >= 0 && i < static_cast<int>(batch.size()))
+            batch[static_cast<size_t>(i)].stored = false;
+    }
+
+    const qint64 nowMs = m_clock.monotonicMs();
+    for (const Taken& taken : batch) {
+        if (taken.key) {
+            if (taken.stored)
+                m_pending.done(*taken.key);
+            else
+                m_pending.failed(*taken.key, taken.recordId,
+                                 nowMs + retryDelayMs(taken.failures + 1));
+        } else if (!taken.stored &&
+                   !m_pending.add(taken.line, taken.recordId, nowMs + retryDelayMs(1), 1)) {
             qWarning("queue pump: a call-detail line that could not be stored is dropped: %lld "
                      "lines are kept already",
                      static_cast<long long>(m_pending.size()));
+        }
     }
     m_pending.sync();
 }

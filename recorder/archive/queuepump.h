@@ -20,6 +20,10 @@ class RecordingIngestion;
 // a burst resent by the call-accounting server is worked off in minutes; every fifth tick of
 // a burst stores a waiting recording first, so that recordings are not held back by it.
 //
+// The lines of one tick are one batch for the call intake: their stores share one commit per
+// connection (CallLineConsumer::beginBatch, endBatch), and a line counts as stored only once
+// that commit is done; a line whose store the commit lost is kept like one that failed.
+//
 // Nothing is lost to a failing archive: a recording that could not be stored keeps its files,
 // a call-detail line that could not be stored is kept in the drop folder's pending-lines file;
 // both are tried again after a delay that doubles with every failure, up to an hour. The lines
@@ -76,7 +80,7 @@ private:
 
     void loadPendingCallLines();
     bool callLinesWaiting() const;
-    // Takes call-detail lines, kept ones first, within the tick's budget.
+    // Takes call-detail lines, kept ones first, within the tick's budget, as one batch.
     void takeCallLines();
     // Hands one line to the call intake; false when it is to be kept and tried again.
     bool storeCallLine(const QString& line, QString& recordId);

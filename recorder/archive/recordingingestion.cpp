@@ -242,10 +242,22 @@ void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& c
                        "C5 = CASE WHEN ? THEN ? ELSE C5 END, "
                        "C4 = CASE WHEN C4 IS NULL OR C4 = '' THEN ? ELSE C4 END, "
                        "C7 = ?, C11 = ?, C12 = ?, C9 = ? WHERE CNP = ?");
-    const QVariantList params{p.date, p.time,        p.p5 == u"6" || p.p5 == u"8",
-                              p.p3,   p.p5 == u"8",  p.p3,
-                              p.p8,   p.p4,          isCallLine(p.p5),
-                              p.p6,   p.recordingId, cnp};
+    // The values are cut to their columns' sizes before they are bound.
+    const auto fit = [](const char* column, const QString& text) {
+        return CallRecordWriter::bounded(QLatin1StringView(column), text);
+    };
+    const QVariantList params{p.date,
+                              p.time,
+                              p.p5 == u"6" || p.p5 == u"8",
+                              fit("C3", p.p3),
+                              p.p5 == u"8",
+                              fit("C5", p.p3),
+                              fit("C4", p.p8),
+                              fit("C7", p.p4),
+                              isCallLine(p.p5),
+                              fit("C12", p.p6),
+                              fit("C9", p.recordingId),
+                              cnp};
     m_writer.updateLive(assignments, params);
     // The day archive is what keeps the link.
     m_writer.updateDayArchive(p.date, assignments, {params});

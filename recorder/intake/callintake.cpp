@@ -6,7 +6,6 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/databaserepair.h"
-#include "recorder/archive/dayarchive.h"
 #include "recorder/archive/recordids.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
@@ -16,8 +15,6 @@
 #include "shared/database.h"
 #include "shared/guarded.h"
 
-#include <QFileInfo>
-
 namespace {
 
 struct CallType
@@ -25,6 +22,8 @@ struct CallType
     QString kind;  // C10
     int textIndex; // C8 from TextMesaje
 };
+
+const QLatin1StringView C3("C3"), C4("C4"), C5("C5"), C6("C6"), C8("C8"), C10("C10");
 
 std::optional<CallType> acceptedType(const QString& field11, const RunningConfig& config)
 {
@@ -39,8 +38,21 @@ std::optional<CallType> acceptedType(const QString& field11, const RunningConfig
 
 } // namespace
 
+void CallIntake::beginBatch()
+{
+    m_writer.beginBatch();
+}
+
+std::vector<int> CallIntake::endBatch()
+{
+    return m_writer.endBatch();
+}
+
 CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& recordId)
 {
+    // Every line is one item of the writer's batch, stored or not, so that the items are
+    // numbered as the lines were handed over.
+    m_writer.beginItem();
     const auto call = CallDetailLine::parse(s, m_context.clock.now());
     if (!call)
         return Outcome::Done;
@@ -59,25 +71,21 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
     const QString callText = messageText(m_context.texts, type->textIndex);
     const auto window =
         CallMatching::searchWindow(call->time, call->durationTime, config.searchM, config.searchP);
-    const auto archive = m_context.paths.callArchive(call->date);
-    Database& log3 = m_context.connections.log3;
-
+    // The search goes through the writer, so that inside a batch it sees what the lines
+    // before this one stored and have not committed yet.
     std::vector<CallMatching::FoundRecording> found;
-    if (QFileInfo::exists(archive.file)) {
-        const bool searched = guarded("searching the recordings of a call", [&] {
-            m_context.repair.run(log3, [&] {
-                found.clear();
-                if (DayArchive::openForReading(log3, archive.file, archive.table))
-                    found = CallMatching::recordingsForCall(log3, archive.table, window, kind,
-                                                            call->extension, call->trunk);
-            });
-        });
-        log3.close();
-        // Without knowing the recordings of the call nothing is stored: a new call record
-        // now would stand beside recordings that the archive holds. The line is kept.
-        if (!searched)
-            return Outcome::TryAgain;
-    }
+    const bool searched = guarded("searching the recordings of a call", [&] {
+        found.clear();
+        m_writer.readDayArchive(call->date, m_context.connections.log3,
+                                [&](Database& db, const QString& table) {
+                                    found = CallMatching::recordingsForCall(
+                                        db, table, window, kind, call->extension, call->trunk);
+                                });
+    });
+    // Without knowing the recordings of the call nothing is stored: a new call record now
+    // would stand beside recordings that the archive holds. The line is kept.
+    if (!searched)
+        return Outcome::TryAgain;
 
     bool stored = false;
     if (!found.empty()) {
@@ -88,8 +96,13 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
                            "C8 = ?, C10 = ? WHERE C9 = ?");
         std::vector<QVariantList> params;
         for (const auto& recording : found) {
-            params.push_back({kind == u"6", call->extension, call->number, call->trunk,
-                              call->duration, callText, type->kind, recording.recordingId});
+            // The values are cut to their columns' sizes before they are bound.
+            params.push_back({kind == u"6", CallRecordWriter::bounded(C3, call->extension),
+                              CallRecordWriter::bounded(C4, call->number),
+                              CallRecordWriter::bounded(C5, call->trunk),
+                              CallRecordWriter::bounded(C6, call->duration),
+                              CallRecordWriter::bounded(C8, callText),
+                              CallRecordWriter::bounded(C10, type->kind), recording.recordingId});
             m_writer.updateLive(merge, params.back());
         }
         stored = guarded("merging a call into its recordings",
@@ -118,6 +131,7 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
         if (stored)
             m_writer.putLive(row);
     }
-    guarded("ending the writes of a call", [&] { m_writer.finish(); });
+    // A line that is not stored leaves nothing behind: inside a batch its writes are undone.
+    guarded("ending the writes of a call", [&] { m_writer.finish(stored); });
     return stored ? Outcome::Done : Outcome::TryAgain;
 }

@@ -10,7 +10,8 @@ class CallRecordWriter;
 // Turns one call-detail line into a call record: calls of an accepted type on an active line
 // are merged into the recordings made on that line during the call, or stored as a new call
 // record in "Records" and in the day call archive. A line is stored in its day archive or not
-// at all, so that the queue pump can keep it and try it again.
+// at all, so that the queue pump can keep it and try it again: a line that fails leaves
+// nothing behind in either table.
 class CallIntake : public CallLineConsumer
 {
 public:
@@ -21,6 +22,11 @@ public:
     // Done for a line stored in its day archive and for one that is not to be stored; TryAgain
     // when the day archive could not be searched or written.
     Outcome adaugaapel(const QString& s, QString& recordId) override;
+
+    // The lines of a batch share one transaction on each connection they write; each line's
+    // writes are undone alone when it fails.
+    void beginBatch() override;
+    std::vector<int> endBatch() override;
 
 private:
     ArchiveContext m_context;

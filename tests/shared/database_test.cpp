@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -117,6 +118,84 @@ TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)
         t.commit();
     }
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM T"))->toInt(), 1);
+}
+
+TEST_F(DatabaseTest, ATransactionInsideAnotherIsASavepointThatUndoesOnlyItsOwnChanges)
+{
+    const QString path = file("nested.dbe");
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    db.createTable(QStringLiteral("T"), {{QStringLiteral("x"), FieldType::Integer, 0, {}}});
+    Database other(QStringLiteral("other"), TestProgramFolder::key());
+    other.open(path, Database::OpenMode::ExistingOnly);
+    const auto values = [](Database& d) {
+        QList<int> v;
+        for (const QVariantList& row : d.select(QStringLiteral("SELECT x FROM T ORDER BY x")))
+            v << row[0].toInt();
+        return v;
+    };
+    const auto insert = [&](int x) {
+        db.exec(QStringLiteral("INSERT INTO T VALUES (?)"), {x});
+    };
+
+    Transaction outer(db);
+    EXPECT_FALSE(outer.isNested());
+    insert(1);
+    {
+        Transaction kept(db);
+        EXPECT_TRUE(kept.isNested());
+        insert(2);
+        {
+            // Committed into the savepoint around it, and undone with it.
+            Transaction inner(db);
+            insert(3);
+            inner.commit();
+        }
+        kept.rollback();
+        EXPECT_FALSE(kept.isOpen());
+        EXPECT_TRUE(outer.isOpen()) << "undoing a savepoint leaves the transaction open";
+    }
+    try {
+        // A write that fails half way undoes its own part only.
+        Transaction failing(db);
+        insert(4);
+        db.exec(QStringLiteral("INSERT INTO no_such_table VALUES (1)"));
+        failing.commit();
+    } catch (const DatabaseError&) {
+    }
+    {
+        Transaction released(db);
+        insert(5);
+        released.commit();
+    }
+    EXPECT_EQ(values(db), (QList<int>{1, 5}));
+    EXPECT_TRUE(values(other).isEmpty()) << "a released savepoint is not committed yet";
+    outer.commit();
+    EXPECT_FALSE(Transaction::isOpenOn(db));
+    EXPECT_EQ(values(other), (QList<int>{1, 5}));
+}
+
+TEST_F(DatabaseTest, ATransactionGoneWithItsConnectionLeavesTheNextOneAlone)
+{
+    const QString path = file("gone.dbe");
+    db.open(path, Database::OpenMode::CreateIfMissing);
+    db.createTable(QStringLiteral("T"), {{QStringLiteral("x"), FieldType::Integer, 0, {}}});
+    auto stale = std::make_unique<Transaction>(db);
+    auto staleSavepoint = std::make_unique<Transaction>(db);
+    db.exec(QStringLiteral("INSERT INTO T VALUES (1)"));
+    // Closing undoes the transaction; a new one is begun on the connection opened again.
+    db.close();
+    db.open(path, Database::OpenMode::ExistingOnly);
+    EXPECT_FALSE(stale->isOpen());
+    EXPECT_FALSE(staleSavepoint->isOpen());
+    Transaction fresh(db);
+    EXPECT_FALSE(fresh.isNested()) << "the stale transaction is not the connection's any more";
+    db.exec(QStringLiteral("INSERT INTO T VALUES (2)"));
+    staleSavepoint.reset();
+    stale.reset();
+    EXPECT_TRUE(fresh.isOpen());
+    fresh.commit();
+    EXPECT_EQ(db.selectValue(QStringLiteral("SELECT group_concat(x) FROM T"))->toString(),
+              QStringLiteral("2"));
 }
 
 TEST_F(DatabaseTest, TablesAreFoundWithoutRegardToCaseAndCreatedOnce)

@@ -1,21 +1,31 @@
-// The queue pump: order and pace of its ticks, call-detail lines in batches, lines and
-// recordings kept and tried again, and the lines kept across a restart.
+// The queue pump: order and pace of its ticks, call-detail lines in batches (one commit per
+// tick, a failing line or commit kept alone or with the lines it undid), lines and recordings
+// kept and tried again, and the lines kept across a restart.
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
 #include "recorder/archive/calllineconsumer.h"
 #include "recorder/archive/callmatcher.h"
 #include "recorder/archive/callrecordwriter.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/dayarchive.h"
 #include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/pendingcalllines.h"
 #include "recorder/archive/queuepump.h"
 #include "recorder/archive/recordingingestion.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/core/recordercore.h"
+#include "recorder/intake/callintake.h"
+#include "shared/database.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -261,6 +271,349 @@ TEST_F(QueuePumpTest, AFailingRecordingIsTriedAgainWithADelayDoublingUpToAnHour)
     }
     EXPECT_EQ(triedAtMinute, (std::vector<int>{0, 1, 3, 7, 15, 31, 63, 123, 183}));
     EXPECT_TRUE(waiting(msg));
+}
+
+// A recorder folder with the real call intake behind the pump: extension line 105 active.
+struct CallBatchRecorder
+{
+    CallBatchRecorder()
+    {
+        folder.createMainDatabase(true);
+        QString error;
+        EXPECT_TRUE(core.FormCreate(&error)) << qPrintable(error);
+        core.TextMesaje[7] = QStringLiteral("Iesire");
+        core.config().lines[0] = {QStringLiteral("line1"), true, QStringLiteral("105"), 7};
+        writer = std::make_unique<CallRecordWriter>(core.connections(), core.paths(), core.repair(),
+                                                    core.config());
+        intake = std::make_unique<CallIntake>(core.archiveContext(), *writer);
+        ingestion = std::make_unique<RecordingIngestion>(core.archiveContext(), matcher, *writer);
+        pump = std::make_unique<QueuePump>(clock, core.folders().MessagesFolder, queues, *intake,
+                                           *ingestion);
+    }
+
+    // An outgoing call of extension 105 to `number`, 65 s long.
+    static QString call(const char* date, const char* time, const char* number)
+    {
+        return QStringLiteral("^C_SMDR|1@|%1|2@|%2|3@|105|4@|%3|5@|65|6@||7@||8@||9@||10@||11@|1|"
+                              "12@|T9|13@|")
+            .arg(QString::fromLatin1(date), QString::fromLatin1(time), QString::fromLatin1(number));
+    }
+
+    ArchivePaths::ArchiveFile archive(const QDate& day) { return core.paths().callArchive(day); }
+
+    // Runs `sql` (its table written "%1") on the day archive of `day`, created when missing.
+    void onDayArchive(const QDate& day, const QString& sql, const QVariantList& values = {})
+    {
+        Database db(QStringLiteral("test"), TestProgramFolder::key());
+        const auto a = archive(day);
+        DayArchive::openForWriting(db, a.file, a.table, ArchiveSchema::callRecord());
+        db.exec(QString(sql).replace(QStringLiteral("%1"), a.table), values);
+    }
+
+    // A recording of line 105 on 14 March, in "Records" and in its day archive.
+    void storeRecording(const char* time, const char* recordingId)
+    {
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (C1, C2, C3, C7, C9, C10, C11, C12, CNP) VALUES "
+                           "('2024-03-14', ?, '105', '00:00:30', ?, '7', 1, '105', ?)");
+        const QVariantList values{QString::fromLatin1(time), QString::fromLatin1(recordingId),
+                                  QString(QStringLiteral("K") + QString::fromLatin1(recordingId))};
+        core.connections().main.exec(sql.arg(QStringLiteral("\"Records\"")), values);
+        onDayArchive(kDay, sql, values);
+    }
+
+    // C1 … C12 and CNP of the rows, in their stored order; none when the table is missing.
+    std::vector<QVariantList> rows(Database& db, const QString& table)
+    {
+        return db.select(QStringLiteral("SELECT C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, C11, C12, "
+                                        "CNP FROM ") +
+                         quoteIdentifier(table) + QStringLiteral(" ORDER BY rowid"));
+    }
+    std::vector<QVariantList> live()
+    {
+        return rows(core.connections().main, QStringLiteral("Records"));
+    }
+    std::vector<QVariantList> archived(const QDate& day)
+    {
+        Database db(QStringLiteral("check"), TestProgramFolder::key());
+        const auto a = archive(day);
+        if (!DayArchive::openForReading(db, a.file, a.table))
+            return {};
+        return rows(db, a.table);
+    }
+    // The numbers (C4) of the rows, a recording that no call was merged into giving "-".
+    static QStringList numbers(const std::vector<QVariantList>& rows)
+    {
+        QStringList out;
+        for (const QVariantList& row : rows)
+            out << (row[3].toString().isEmpty() ? QStringLiteral("-") : row[3].toString());
+        return out;
+    }
+    static QStringList ids(const std::vector<QVariantList>& rows)
+    {
+        QStringList out;
+        for (const QVariantList& row : rows)
+            out << row[12].toString();
+        return out;
+    }
+
+    static inline const QDate kDay{2024, 3, 14};
+    static inline const QDate kNextDay{2024, 3, 15};
+
+    TestProgramFolder folder;
+    ManualClock clock{QDateTime(QDate(2024, 3, 14), QTime(12, 0, 0))};
+    RecorderCore core{clock, folder.path()};
+    HandOffQueues queues;
+    NoCall matcher;
+    std::unique_ptr<CallRecordWriter> writer;
+    std::unique_ptr<CallIntake> intake;
+    std::unique_ptr<RecordingIngestion> ingestion;
+    std::unique_ptr<QueuePump> pump;
+};
+
+TEST(CallBatchTest, ABatchStoresWhatTheLinesStoreOnePerTickAcrossTwoDays)
+{
+    // The first line merges into R1; the second, in R1's window too, finds R1 taken by the
+    // first and becomes a new call (the batch's search sees what it has not committed yet);
+    // the third and fourth go to the next day's archive, which the third creates; the last
+    // goes back to the first day and merges into R2.
+    const QStringList lines = {CallBatchRecorder::call("2024-03-14", "10:00:20", "0701"),
+                               CallBatchRecorder::call("2024-03-14", "10:00:40", "0703"),
+                               CallBatchRecorder::call("2024-03-15", "08:00:00", "0702"),
+                               CallBatchRecorder::call("2024-03-15", "08:00:30", "0704"),
+                               CallBatchRecorder::call("2024-03-14", "10:30:00", "0705")};
+    CallBatchRecorder batched;
+    CallBatchRecorder onePerTick;
+    for (CallBatchRecorder* r : {&batched, &onePerTick}) {
+        r->storeRecording("10:00:05", "R1");
+        r->storeRecording("10:30:10", "R2");
+    }
+    batched.queues.queueCallLines(lines);
+    batched.pump->TMVerificaTimer();
+    EXPECT_FALSE(batched.queues.hasCallLines()) << "one tick, one batch";
+    EXPECT_TRUE(batched.pump->pendingCallLines().isEmpty());
+    for (const QString& line : lines) {
+        QString recordId;
+        EXPECT_EQ(onePerTick.intake->adaugaapel(line, recordId), CallLineConsumer::Outcome::Done);
+    }
+
+    EXPECT_EQ(
+        CallBatchRecorder::numbers(batched.archived(CallBatchRecorder::kDay)),
+        (QStringList{QStringLiteral("0701"), QStringLiteral("0705"), QStringLiteral("0703")}));
+    EXPECT_EQ(CallBatchRecorder::numbers(batched.archived(CallBatchRecorder::kNextDay)),
+              (QStringList{QStringLiteral("0702"), QStringLiteral("0704")}));
+    // The same rows, in the same order, as one line per tick; the record ids are made anew
+    // in each folder, so they are compared between the tables of one folder.
+    const auto withoutIds = [](const std::vector<QVariantList>& rows) {
+        QStringList texts;
+        for (QVariantList row : rows) {
+            row.removeLast();
+            QStringList columns;
+            for (const QVariant& v : row)
+                columns << v.toString();
+            texts << columns.join(u'|');
+        }
+        return texts;
+    };
+    for (const QDate& day : {CallBatchRecorder::kDay, CallBatchRecorder::kNextDay}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(withoutIds(batched.archived(day)), withoutIds(onePerTick.archived(day)));
+    }
+    EXPECT_EQ(withoutIds(batched.live()), withoutIds(onePerTick.live()));
+    QStringList archivedIds = CallBatchRecorder::ids(batched.archived(CallBatchRecorder::kDay)) +
+                              CallBatchRecorder::ids(batched.archived(CallBatchRecorder::kNextDay));
+    QStringList liveIds = CallBatchRecorder::ids(batched.live());
+    archivedIds.sort();
+    liveIds.sort();
+    EXPECT_EQ(archivedIds, liveIds);
+    EXPECT_EQ(QSet<QString>(liveIds.begin(), liveIds.end()).size(), liveIds.size());
+}
+
+TEST(CallBatchTest, ALineThatFailsInABatchIsKeptAloneAndLeavesNothingBehind)
+{
+    const QString refuse =
+        QStringLiteral("CREATE TRIGGER refuse BEFORE %2 ON %1 WHEN NEW.C4 = '0702' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const struct Case
+    {
+        const char* name;
+        const char* date; // of the middle line
+        const char* time;
+        std::function<void(CallBatchRecorder&)> fail;
+        std::function<void(CallBatchRecorder&)> heal;
+        bool newCall;
+    } cases[] = {
+        {"its day archive's folder cannot be made (another day)", "2023-05-01", "10:20:00",
+         [](CallBatchRecorder& r) {
+             QDir().mkpath(r.core.folders().RecordsFolder);
+             QFile blocker(r.core.folders().RecordsFolder + QStringLiteral("Year_2023"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         [](CallBatchRecorder& r) {
+             ASSERT_TRUE(
+                 QFile::remove(r.core.folders().RecordsFolder + QStringLiteral("Year_2023")));
+         },
+         true},
+        {"its day archive refuses the new call (same archive)", "2024-03-14", "10:20:00",
+         [&](CallBatchRecorder& r) {
+             r.onDayArchive(CallBatchRecorder::kDay,
+                            refuse.arg(QStringLiteral("%1"), QStringLiteral("INSERT")));
+         },
+         [](CallBatchRecorder& r) {
+             r.onDayArchive(CallBatchRecorder::kDay, QStringLiteral("DROP TRIGGER refuse"));
+         },
+         true},
+        {"its day archive refuses the merge into a recording", "2024-03-14", "10:00:20",
+         [&](CallBatchRecorder& r) {
+             r.onDayArchive(CallBatchRecorder::kDay,
+                            refuse.arg(QStringLiteral("%1"), QStringLiteral("UPDATE")));
+         },
+         [](CallBatchRecorder& r) {
+             r.onDayArchive(CallBatchRecorder::kDay, QStringLiteral("DROP TRIGGER refuse"));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallBatchRecorder r;
+        r.storeRecording("10:00:05", "R1");
+        c.fail(r);
+        const QString middle = CallBatchRecorder::call(c.date, c.time, "0702");
+        r.queues.queueCallLines({CallBatchRecorder::call("2024-03-14", "09:00:00", "0701"), middle,
+                                 CallBatchRecorder::call("2024-03-14", "11:00:00", "0703")});
+        r.pump->TMVerificaTimer();
+
+        // The lines before and after it are stored; the recording has nothing of it, in either
+        // table.
+        const QStringList stored = {QStringLiteral("-"), QStringLiteral("0701"),
+                                    QStringLiteral("0703")};
+        EXPECT_EQ(CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)), stored);
+        EXPECT_EQ(CallBatchRecorder::numbers(r.live()), stored);
+        const auto kept = r.pump->pendingCallLines().entries();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].line, middle);
+        EXPECT_EQ(kept[0].recordId.isEmpty(), !c.newCall);
+
+        // Tried again once the archive takes it: stored once, under the id it kept.
+        c.heal(r);
+        r.clock.advanceMs(QueuePump::kRetryAfterMs);
+        r.pump->TMVerificaTimer();
+        EXPECT_TRUE(r.pump->pendingCallLines().isEmpty());
+        const QDate day = QDate::fromString(QString::fromLatin1(c.date), Qt::ISODate);
+        const auto dayRows = r.archived(day);
+        const auto liveRows = r.live();
+        ASSERT_EQ(liveRows.size(), c.newCall ? 4u : 3u);
+        if (c.newCall) {
+            ASSERT_FALSE(dayRows.empty());
+            EXPECT_EQ(dayRows.back()[3].toString(), QStringLiteral("0702"));
+            EXPECT_EQ(dayRows.back()[12].toString(), kept[0].recordId);
+            EXPECT_EQ(liveRows.back()[12].toString(), kept[0].recordId);
+        } else {
+            EXPECT_EQ(CallBatchRecorder::numbers(dayRows).first(), QStringLiteral("0702"));
+            EXPECT_EQ(CallBatchRecorder::numbers(liveRows).first(), QStringLiteral("0702"));
+        }
+    }
+}
+
+TEST(CallBatchTest, AnItemOfABatchKeepsItsWritesOnlyWhenItEndsWell)
+{
+    CallBatchRecorder r;
+    enum class End
+    {
+        Kept,
+        Failed,
+        BrokeOff, // no finish(): its work threw
+    };
+    const End ends[] = {End::Kept, End::BrokeOff, End::Failed, End::Kept, End::BrokeOff};
+    r.writer->beginBatch();
+    for (int i = 0; i < 5; ++i) {
+        r.writer->beginItem();
+        CallRecordRow row;
+        row.c1 = CallBatchRecorder::kDay;
+        row.c2 = QTime(9, 0).addSecs(i);
+        row.c4 = QStringLiteral("07%1").arg(i);
+        row.cnp = QStringLiteral("2024031409000000000000%1").arg(i);
+        r.writer->putInDayArchive(row.c1, row);
+        r.writer->putLive(row);
+        if (ends[i] != End::BrokeOff)
+            r.writer->finish(ends[i] == End::Kept);
+    }
+    EXPECT_TRUE(r.writer->endBatch().empty());
+    const QStringList kept = {QStringLiteral("070"), QStringLiteral("073")};
+    EXPECT_EQ(CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)), kept);
+    EXPECT_EQ(CallBatchRecorder::numbers(r.live()), kept);
+    EXPECT_FALSE(r.core.connections().log1.isOpen()) << "closed when the batch ends";
+}
+
+TEST(CallBatchTest, AFailedCommitKeepsEveryLineItWouldHaveStored)
+{
+    const struct Case
+    {
+        const char* name;
+        const char* connection; // whose commit fails (once)
+        bool twoDays;
+        bool linesKept;
+    } cases[] = {
+        {"the day archive's commit at the end of the batch", "CalvetraLog1", false, true},
+        {"the day archive's commit when the batch moves to the next day", "CalvetraLog1", true,
+         true},
+        {"the commit of \"Records\" alone", "CalvetraDatabase", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallBatchRecorder r;
+        r.storeRecording("10:00:05", "R1");
+        int failures = 1;
+        r.writer->setBeforeBatchCommit([&](Database& db) {
+            if (db.connectionName() == QLatin1StringView(c.connection) && failures-- > 0)
+                throw DatabaseError("disk I/O error (injected)", 10);
+        });
+        QStringList lines = {CallBatchRecorder::call("2024-03-14", "09:00:00", "0701"),
+                             CallBatchRecorder::call("2024-03-14", "10:00:20", "0702"),
+                             CallBatchRecorder::call("2024-03-14", "11:00:00", "0703")};
+        if (c.twoDays)
+            lines.insert(2, CallBatchRecorder::call("2024-03-15", "08:00:00", "0704"));
+        r.queues.queueCallLines(lines);
+        r.pump->TMVerificaTimer();
+
+        const auto kept = r.pump->pendingCallLines().entries();
+        if (!c.linesKept) {
+            // "Records" is a window on the archive: its failure is passed over as ever.
+            EXPECT_TRUE(kept.empty());
+            EXPECT_EQ(CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)),
+                      (QStringList{QStringLiteral("0702"), QStringLiteral("0701"),
+                                   QStringLiteral("0703")}));
+            EXPECT_EQ(CallBatchRecorder::numbers(r.live()), QStringList{QStringLiteral("-")});
+            continue;
+        }
+        // Nothing of the batch is stored, and every line is kept, in order, new calls with the
+        // record id they were written under.
+        EXPECT_EQ(CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)),
+                  QStringList{QStringLiteral("-")});
+        EXPECT_TRUE(r.archived(CallBatchRecorder::kNextDay).empty());
+        EXPECT_EQ(CallBatchRecorder::numbers(r.live()), QStringList{QStringLiteral("-")});
+        ASSERT_EQ(kept.size(), static_cast<size_t>(lines.size()));
+        QStringList keptIds;
+        for (int i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(kept[static_cast<size_t>(i)].line, lines[i]);
+            if (!kept[static_cast<size_t>(i)].recordId.isEmpty())
+                keptIds << kept[static_cast<size_t>(i)].recordId;
+        }
+
+        // Tried again: each stored once, the new calls under the ids they kept.
+        r.clock.advanceMs(QueuePump::kRetryAfterMs);
+        r.pump->TMVerificaTimer();
+        EXPECT_TRUE(r.pump->pendingCallLines().isEmpty());
+        EXPECT_EQ(
+            CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)),
+            (QStringList{QStringLiteral("0702"), QStringLiteral("0701"), QStringLiteral("0703")}));
+        QStringList storedIds = CallBatchRecorder::ids(r.archived(CallBatchRecorder::kDay)).mid(1) +
+                                CallBatchRecorder::ids(r.archived(CallBatchRecorder::kNextDay));
+        storedIds.sort();
+        keptIds.sort();
+        EXPECT_EQ(storedIds, keptIds);
+        EXPECT_EQ(r.live().size(), static_cast<size_t>(lines.size()));
+    }
 }
 
 TEST(PendingCallLinesTest, BadOrOversizedFilesGiveWhatCanBeReadAndAreKeptAside)
