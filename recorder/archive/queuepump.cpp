@@ -2,6 +2,7 @@
 
 #include "recorder/archive/calllineconsumer.h"
 #include "recorder/archive/handoffqueues.h"
+#include "recorder/archive/recordids.h"
 #include "recorder/archive/recordingingestion.h"
 #include "shared/clock.h"
 #include "shared/guarded.h"
@@ -20,10 +21,12 @@ qint64 QueuePump::retryDelayMs(int failures)
     return std::min(delay, kMaxRetryAfterMs);
 }
 
-QueuePump::QueuePump(const Clock& clock, const QString& messagesFolder, HandOffQueues& queues,
-                     CallLineConsumer& callLines, RecordingIngestion& ingestion, QObject* parent)
-    : QObject(parent), m_clock(clock), m_messagesFolder(messagesFolder), m_queues(queues),
-      m_callLines(callLines), m_ingestion(ingestion), m_pending(messagesFolder + kPendingLinesFile)
+QueuePump::QueuePump(const Clock& clock, RecordIdGenerator& ids, const QString& messagesFolder,
+                     HandOffQueues& queues, CallLineConsumer& callLines,
+                     RecordingIngestion& ingestion, QObject* parent)
+    : QObject(parent), m_clock(clock), m_ids(ids), m_messagesFolder(messagesFolder),
+      m_queues(queues), m_callLines(callLines), m_ingestion(ingestion),
+      m_pending(messagesFolder + kPendingLinesFile)
 {
     m_TMVerifica.setInterval(kFirstPeriodMs);
     connect(&m_TMVerifica, &QTimer::timeout, this, &QueuePump::TMVerificaTimer);
@@ -60,7 +63,7 @@ void QueuePump::saveWaitingCallLines()
     loadPendingCallLines();
     qsizetype dropped = 0;
     for (const QString& line : m_queues.takeCallLines()) {
-        if (!m_pending.add(line.trimmed(), QString(), 0, 0))
+        if (!m_pending.add(line.trimmed(), m_ids.CodRec(), 0, 0))
             ++dropped;
     }
     if (dropped > 0)
@@ -88,9 +91,15 @@ bool QueuePump::ingest(const QString& name)
     switch (m_ingestion.Adaugamesaj(name)) {
     case RecordingIngestion::Outcome::Stored:
         // Only now, with the rows and the audio committed, does the message file go.
-        QFile::remove(m_messagesFolder + name);
-        m_retry.erase(name);
-        return true;
+        if (QFile::remove(m_messagesFolder + name) || !QFile::exists(m_messagesFolder + name)) {
+            m_retry.erase(name);
+            return true;
+        }
+        // A message file that stays is taken up again, but not at every tick: its next try
+        // finds its rows stored and only deletes it.
+        qWarning("queue pump: cannot delete the stored recording's message file %s",
+                 qPrintable(name));
+        break;
     case RecordingIngestion::Outcome::Unreadable:
         m_retry.erase(name);
         return true;
@@ -171,7 +180,9 @@ void QueuePump::takeCallLines()
                 m_pending.failed(*taken.key, taken.recordId,
                                  nowMs + retryDelayMs(taken.failures + 1));
         } else if (!taken.stored &&
-                   !m_pending.add(taken.line, taken.recordId, nowMs + retryDelayMs(1), 1)) {
+                   !m_pending.add(taken.line,
+                                  taken.recordId.isEmpty() ? m_ids.CodRec() : taken.recordId,
+                                  nowMs + retryDelayMs(1), 1)) {
             qWarning("queue pump: a call-detail line that could not be stored is dropped: %lld "
                      "lines are kept already",
                      static_cast<long long>(m_pending.size()));

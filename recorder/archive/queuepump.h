@@ -10,6 +10,7 @@
 class CallLineConsumer;
 class Clock;
 class HandOffQueues;
+class RecordIdGenerator;
 class RecordingIngestion;
 
 // The queue pump: call-detail lines first, then queued recordings, then message files found
@@ -54,8 +55,10 @@ public:
 
     // The pump drains `queues`: call-detail lines into `callLines`, recordings (queued or found
     // in `messagesFolder`) into `ingestion`.
-    QueuePump(const Clock& clock, const QString& messagesFolder, HandOffQueues& queues,
-              CallLineConsumer& callLines, RecordingIngestion& ingestion,
+    // A line kept on disk gets its record id from `ids` before it is kept, so that a restart
+    // in the middle of storing it never stores it under a second id.
+    QueuePump(const Clock& clock, RecordIdGenerator& ids, const QString& messagesFolder,
+              HandOffQueues& queues, CallLineConsumer& callLines, RecordingIngestion& ingestion,
               QObject* parent = nullptr);
 
     // The start-up sequence starts the pump with its first period; the call-detail lines kept
@@ -91,6 +94,7 @@ private:
     bool waitingForRetry(const QString& name) const;
 
     const Clock& m_clock;
+    RecordIdGenerator& m_ids;
     const QString m_messagesFolder;
     HandOffQueues& m_queues;
     CallLineConsumer& m_callLines;

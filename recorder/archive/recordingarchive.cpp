@@ -7,7 +7,8 @@ RecordingArchive::RecordingArchive(const ArchiveContext& context, HandOffQueues&
                                    CallMatcher& matcher, CallLineConsumer& callLines,
                                    CallRecordWriter& writer, QObject* parent)
     : QObject(parent), m_ingestion(context, matcher, writer),
-      m_pump(context.clock, context.folders.MessagesFolder, queues, callLines, m_ingestion),
+      m_pump(context.clock, context.ids, context.folders.MessagesFolder, queues, callLines,
+             m_ingestion),
       m_attachments(context.connections.log2, context.paths, context.folders.TempFolder,
                     context.clock, context.repair)
 {}

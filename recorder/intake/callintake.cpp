@@ -74,7 +74,9 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
     // The search goes through the writer, so that inside a batch it sees what the lines
     // before this one stored and have not committed yet.
     std::vector<CallMatching::FoundRecording> found;
-    const bool searched = guarded("searching the recordings of a call", [&] {
+    // A search that fails finds no recordings: the call becomes a new call record (and when its
+    // day archive cannot be written either, the line is kept and tried again).
+    guarded("searching the recordings of a call", [&] {
         found.clear();
         m_writer.readDayArchive(call->date, m_context.connections.log3,
                                 [&](Database& db, const QString& table) {
@@ -82,11 +84,6 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
                                         db, table, window, kind, call->extension, call->trunk);
                                 });
     });
-    // Without knowing the recordings of the call nothing is stored: a new call record now
-    // would stand beside recordings that the archive holds. The line is kept.
-    if (!searched)
-        return Outcome::TryAgain;
-
     bool stored = false;
     if (!found.empty()) {
         // The call data that a merge writes into a recording's row. Merging twice gives the

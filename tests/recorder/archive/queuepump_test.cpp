@@ -77,8 +77,8 @@ protected:
 
     std::unique_ptr<QueuePump> makePump()
     {
-        return std::make_unique<QueuePump>(clock, core.folders().MessagesFolder, queues, intake,
-                                           *ingestion);
+        return std::make_unique<QueuePump>(clock, core.ids(), core.folders().MessagesFolder, queues,
+                                           intake, *ingestion);
     }
 
     // A hand-off of line 1 in the drop folder; returns the message file's name.
@@ -220,7 +220,8 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
     // A restart finds both (due at once, with their ids); stored, they leave the file.
     HandOffQueues nextQueues;
     ScriptedIntake nextIntake{clock};
-    QueuePump next(clock, core.folders().MessagesFolder, nextQueues, nextIntake, *ingestion);
+    QueuePump next(clock, core.ids(), core.folders().MessagesFolder, nextQueues, nextIntake,
+                   *ingestion);
     next.enable();
     EXPECT_EQ(next.pendingCallLines().size(), 2);
     next.TMVerificaTimer();
@@ -240,12 +241,35 @@ TEST_F(QueuePumpTest, LinesWaitingAtCloseAreTakenUpFirstAtTheNextStart)
 
     HandOffQueues nextQueues;
     ScriptedIntake nextIntake{clock};
-    QueuePump next(clock, core.folders().MessagesFolder, nextQueues, nextIntake, *ingestion);
+    QueuePump next(clock, core.ids(), core.folders().MessagesFolder, nextQueues, nextIntake,
+                   *ingestion);
     next.enable();
+    // Each kept line has its record id already: a kill while it is being stored, before the
+    // file says so, replays it under the same id, so it replaces its own row.
+    QStringList keptIds;
+    for (const auto& entry : next.pendingCallLines().entries())
+        keptIds << entry.recordId;
+    ASSERT_EQ(keptIds.size(), 3);
+    for (const QString& id : keptIds)
+        EXPECT_EQ(id.size(), 25) << qPrintable(id);
+    const QString beforeTheTick = pendingFile() + QStringLiteral(".copy");
+    ASSERT_TRUE(QFile::copy(pendingFile(), beforeTheTick));
     nextQueues.queueCallLines({QStringLiteral("new1")});
     next.TMVerificaTimer();
     EXPECT_EQ(nextIntake.lines, numbered(3, "old") << QStringLiteral("new1"));
+    EXPECT_EQ(nextIntake.recordIds.mid(0, 3), keptIds);
     EXPECT_TRUE(next.pendingCallLines().isEmpty());
+
+    // The kill: the file as it was before the tick, taken up by a third start.
+    ASSERT_TRUE(QFile::remove(pendingFile()));
+    ASSERT_TRUE(QFile::rename(beforeTheTick, pendingFile()));
+    HandOffQueues thirdQueues;
+    ScriptedIntake thirdIntake{clock};
+    QueuePump third(clock, core.ids(), core.folders().MessagesFolder, thirdQueues, thirdIntake,
+                    *ingestion);
+    third.enable();
+    third.TMVerificaTimer();
+    EXPECT_EQ(thirdIntake.recordIds, keptIds);
 }
 
 TEST_F(QueuePumpTest, AFailingRecordingIsTriedAgainWithADelayDoublingUpToAnHour)
@@ -287,8 +311,8 @@ struct CallBatchRecorder
                                                     core.config());
         intake = std::make_unique<CallIntake>(core.archiveContext(), *writer);
         ingestion = std::make_unique<RecordingIngestion>(core.archiveContext(), matcher, *writer);
-        pump = std::make_unique<QueuePump>(clock, core.folders().MessagesFolder, queues, *intake,
-                                           *ingestion);
+        pump = std::make_unique<QueuePump>(clock, core.ids(), core.folders().MessagesFolder, queues,
+                                           *intake, *ingestion);
     }
 
     // An outgoing call of extension 105 to `number`, 65 s long.
@@ -492,7 +516,9 @@ TEST(CallBatchTest, ALineThatFailsInABatchIsKeptAloneAndLeavesNothingBehind)
         const auto kept = r.pump->pendingCallLines().entries();
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept[0].line, middle);
-        EXPECT_EQ(kept[0].recordId.isEmpty(), !c.newCall);
+        // Every kept line has a record id before it is kept, so that a restart in the middle
+        // of its retry cannot store it under a second one.
+        EXPECT_EQ(kept[0].recordId.size(), 25);
 
         // Tried again once the archive takes it: stored once, under the id it kept.
         c.heal(r);
@@ -607,11 +633,13 @@ TEST(CallBatchTest, AFailedCommitKeepsEveryLineItWouldHaveStored)
         EXPECT_EQ(
             CallBatchRecorder::numbers(r.archived(CallBatchRecorder::kDay)),
             (QStringList{QStringLiteral("0702"), QStringLiteral("0701"), QStringLiteral("0703")}));
-        QStringList storedIds = CallBatchRecorder::ids(r.archived(CallBatchRecorder::kDay)).mid(1) +
-                                CallBatchRecorder::ids(r.archived(CallBatchRecorder::kNextDay));
-        storedIds.sort();
-        keptIds.sort();
-        EXPECT_EQ(storedIds, keptIds);
+        const QStringList storedIds =
+            CallBatchRecorder::ids(r.archived(CallBatchRecorder::kDay)).mid(1) +
+            CallBatchRecorder::ids(r.archived(CallBatchRecorder::kNextDay));
+        // The new calls (all but the merge of 0702) under ids they kept.
+        EXPECT_EQ(storedIds.size(), lines.size() - 1);
+        for (const QString& id : storedIds)
+            EXPECT_TRUE(keptIds.contains(id)) << qPrintable(id);
         EXPECT_EQ(r.live().size(), static_cast<size_t>(lines.size()));
     }
 }
