@@ -32,8 +32,9 @@ namespace {
 
 const QByteArray kPassword = "benchmark password";
 constexpr int kArchiveRows = 10000;
-// About what the pump's 50 ms budget takes per tick at 1 to 2 ms a line.
-constexpr int kBatchLines = 25;
+// About what the pump's 50 ms budget takes per tick at 1 to 2 ms a line; a second argument
+// sets another size (1: a single call arriving, the common case).
+int kBatchLines = 25;
 
 double median(std::vector<double> v)
 {
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 200;
+    if (argc > 2)
+        kBatchLines = std::max(1, std::atoi(argv[2]));
     QTemporaryDir dir(QDir::currentPath() + QStringLiteral("/intake-bench-XXXXXX"));
     QDir().mkpath(dir.path() + QStringLiteral("/Data"));
     QFile conf(dir.path() + QStringLiteral("/Data/database.conf"));

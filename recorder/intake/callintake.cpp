@@ -71,14 +71,15 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
     const QString callText = messageText(m_context.texts, type->textIndex);
     const auto window =
         CallMatching::searchWindow(call->time, call->durationTime, config.searchM, config.searchP);
-    // The search goes through the writer, so that inside a batch it sees what the lines
-    // before this one stored and have not committed yet.
+    // The search goes through the writer, on the connection it writes through: inside a batch
+    // it sees what the lines before this one stored and have not committed yet, and the day
+    // archive is opened once for the search and the writes.
     std::vector<CallMatching::FoundRecording> found;
     // A search that fails finds no recordings: the call becomes a new call record (and when its
     // day archive cannot be written either, the line is kept and tried again).
     guarded("searching the recordings of a call", [&] {
         found.clear();
-        m_writer.readDayArchive(call->date, m_context.connections.log3,
+        m_writer.readDayArchive(call->date, m_context.connections.log1,
                                 [&](Database& db, const QString& table) {
                                     found = CallMatching::recordingsForCall(
                                         db, table, window, kind, call->extension, call->trunk);
