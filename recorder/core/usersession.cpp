@@ -1,0 +1,97 @@
+#include "recorder/core/usersession.h"
+
+#include "recorder/base/runningconfig.h"
+#include "recorder/core/currentuser.h"
+#include "recorder/core/recordercore.h"
+#include "recorder/core/usersstore.h"
+#include "shared/guarded.h"
+
+LoginContext LoginContext::of(RecorderCore& core, UsersStore& users)
+{
+    return {users,
+            core.user(),
+            core.ExitRequested,
+            core.TextMesaje,
+            core.config(),
+            [&core](const QString& text) {
+                core.setStatusPanel(2, text);
+            }};
+}
+
+UserSession::UserSession(LoginContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_rights(rightsViewOf({}))
+{
+    m_Timer3.setInterval(kTimer3IntervalMs);
+    m_Timer3.setSingleShot(true);
+    connect(&m_Timer3, &QTimer::timeout, this, [this] { Q_EMIT timer3Finished(Timer3Timer()); });
+}
+
+void UserSession::Activare(bool a, bool b, bool c)
+{
+    const RightsFlags flags{a, b, c};
+    if (!flags.any())
+        m_context.user = CurrentUser();
+    m_rights = rightsViewOf(flags);
+    if (m_context.setStatusPanel2)
+        m_context.setStatusPanel2(statusPanel2Text(flags, m_context.user, m_context.texts));
+    m_context.exitRequested = false;
+    Q_EMIT rightsApplied(flags, m_rights);
+}
+
+bool UserSession::Action1Execute(const AskLogin& askLogin)
+{
+    if (!m_context.user.nobody())
+        return false;
+    const LoginEntry entry = askLogin();
+    if (!entry.LoginConfirmed)
+        return false;
+    const auto found = m_context.users.lookup(entry.EnteredName, entry.EnteredPassword);
+    if (!found)
+        return false;
+    m_context.user.UserName = found->name;
+    m_context.user.UserRights = found->rights;
+    m_context.user.UserExtension = found->extension;
+    const RightsFlags flags = rightsFlagsOf(found->rights);
+    Activare(flags.admin, flags.supervisor, flags.user);
+    return flags.any();
+}
+
+void UserSession::Action2Execute()
+{
+    Activare(false, false, false);
+}
+
+void UserSession::enableTimer3()
+{
+    m_Timer3.start();
+}
+
+Timer3Next UserSession::Timer3Timer()
+{
+    m_Timer3.stop();
+    Timer3Next next = Timer3Next::Nothing;
+    guarded("automatic login (Timer3)", [&] {
+        const auto found = m_context.users.lookup(QString(), QString());
+        if (found && found->rights == kRightsAdministrator) {
+            m_context.user.UserName = found->name;
+            m_context.user.UserRights = found->rights;
+            m_context.user.UserExtension = found->extension;
+            Activare(true, true, true);
+        }
+        next = m_context.config.startInTray ? Timer3Next::MinimiseToTray : Timer3Next::PromptLogin;
+    });
+    return next;
+}
+
+bool UserSession::closeCredentialsValid(const LoginEntry& entry)
+{
+    return entry.LoginConfirmed &&
+           m_context.users.lookup(entry.EnteredName, entry.EnteredPassword).has_value();
+}
+
+std::function<bool()> UserSession::closeCredentialCheck(AskLogin askLogin)
+{
+    return [this, ask = std::move(askLogin)] {
+        return closeCredentialsValid(ask());
+    };
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "recorder/base/messagetexts.h"
+#include "recorder/core/rights.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class RecorderCore;
+class UsersStore;
+struct CurrentUser;
+struct RunningConfig;
+
+// What the login dialog answers: the two box texts and whether "Bine" closed it.
+struct LoginEntry
+{
+    QString EnteredName;
+    QString EnteredPassword;
+    bool LoginConfirmed = false;
+};
+
+// Shows the login dialog and returns what was entered.
+using AskLogin = std::function<LoginEntry()>;
+
+// What the login uses of the main window's engine.
+struct LoginContext
+{
+    UsersStore& users;
+    CurrentUser& user;
+    bool& exitRequested;
+    const MessageTexts& texts;
+    const RunningConfig& config;
+    // Writes status panel 2.
+    std::function<void(const QString&)> setStatusPanel2;
+
+    // The context of the running recorder: its user, texts, options and status bar.
+    static LoginContext of(RecorderCore& core, UsersStore& users);
+};
+
+// What the automatic login step leaves to the main window.
+enum class Timer3Next
+{
+    MinimiseToTray, // "Start in Tray": nobody is asked
+    PromptLogin,    // run the login; it asks only when nobody is logged in
+    Nothing,        // the step failed
+};
+
+// Login, logout and rights of the main window: Activare, "Deschide", "Închide", the one-shot
+// automatic login Timer3 and the credential check of "Close with password". The window shows
+// the dialog (AskLogin) and applies rightsApplied to its actions, grid and call list.
+class UserSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTimer3IntervalMs = 100;
+
+    explicit UserSession(LoginContext context, QObject* parent = nullptr);
+
+    // Applies a rights level: the current user (cleared without rights), status panel 2, and
+    // ExitRequested cleared; rightsApplied tells the window what to enable and show.
+    void Activare(bool a, bool b, bool c);
+    // "Deschide": when nobody is logged in, asks and logs in with the credentials entered.
+    // True when somebody was logged in by it. Wrong credentials change nothing.
+    bool Action1Execute(const AskLogin& askLogin);
+    // "Închide": logout.
+    void Action2Execute();
+
+    // Enabled once at the end of the start-up sequence.
+    void enableTimer3();
+    bool isTimer3Active() const { return m_Timer3.isActive(); }
+    // The automatic login: a user with an empty name and password and rights "Administrator"
+    // is logged in; a matching user with other rights is not. Then "Start in Tray" decides
+    // whether the program goes to the tray or the login runs.
+    Timer3Next Timer3Timer();
+
+    // The close check of "Close with password": the dialog was confirmed and the name and
+    // password are those of a user, whatever the rights. Nobody is logged in or out by it.
+    bool closeCredentialsValid(const LoginEntry& entry);
+    // The check to install with RecorderCore::setCloseCredentialCheck.
+    std::function<bool()> closeCredentialCheck(AskLogin askLogin);
+
+    const RightsView& rights() const { return m_rights; }
+
+Q_SIGNALS:
+    // Activare ran: the window enables the actions and the grid, stops its player, opens the
+    // monitor view (restricted to the user's extension when one is set) and shows or hides
+    // the grid.
+    void rightsApplied(const RightsFlags& flags, const RightsView& view);
+    // Timer3 ran (its QTimer fired): what the window does next.
+    void timer3Finished(Timer3Next next);
+
+private:
+    LoginContext m_context;
+    RightsView m_rights;
+    QTimer m_Timer3;
+};
