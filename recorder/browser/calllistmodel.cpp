@@ -1,0 +1,241 @@
+#include "recorder/browser/calllistmodel.h"
+
+#include "recorder/browser/calllistcolumns.h"
+#include "shared/database.h"
+#include "shared/formatdt.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+CallRecordRow rowOf(const QVariantList& v)
+{
+    CallRecordRow row;
+    row.c1 = FormatDT::parseDate(v.value(0).toString()).value_or(QDate());
+    row.c2 = FormatDT::parseTime(v.value(1).toString()).value_or(QTime());
+    row.c3 = v.value(2).toString();
+    row.c4 = v.value(3).toString();
+    row.c5 = v.value(4).toString();
+    row.c6 = v.value(5).toString();
+    row.c7 = v.value(6).toString();
+    row.c8 = v.value(7).toString();
+    row.c9 = v.value(8).toString();
+    row.c10 = v.value(9).toString();
+    row.c11 = v.value(10).toInt() != 0;
+    row.c12 = v.value(11).toString();
+    row.cnp = v.value(12).toString();
+    return row;
+}
+
+bool sameRow(const CallRecordRow& a, const CallRecordRow& b)
+{
+    return a.values() == b.values();
+}
+
+} // namespace
+
+CallListModel::CallListModel(Database& db, int fetchSize, QObject* parent)
+    : QAbstractTableModel(parent), m_db(db), m_fetchSize(std::max(1, fetchSize))
+{}
+
+bool CallListModel::openMonitor(const QString& userExtension)
+{
+    return reopen(userExtension, ListOrder::monitor(), "opening the monitor view");
+}
+
+bool CallListModel::sortByTitle(int column)
+{
+    if (!m_open)
+        return false;
+    return reopen(m_extension, orderAfterTitleClick(m_order, column), "sorting the call list");
+}
+
+bool CallListModel::reopen(const QString& extension, const ListOrder& order, const char* where)
+{
+    auto rows = read(extension, order, m_fetchSize + 1, 0, where);
+    if (!rows)
+        return false;
+    beginResetModel();
+    m_open = true;
+    m_extension = extension;
+    m_order = order;
+    m_more = rows->size() > size_t(m_fetchSize);
+    if (m_more)
+        rows->pop_back();
+    m_rows = std::move(*rows);
+    endResetModel();
+    return true;
+}
+
+std::optional<std::vector<CallRecordRow>> CallListModel::read(const QString& extension,
+                                                              const ListOrder& order, qint64 limit,
+                                                              qint64 offset, const char* where)
+{
+    const ListQuery query = monitorQuery(extension, order, limit, offset);
+    try {
+        std::vector<CallRecordRow> rows;
+        for (const QVariantList& values : m_db.select(query.sql, query.params))
+            rows.push_back(rowOf(values));
+        return rows;
+    } catch (const std::exception& e) {
+        qWarning("CallListModel: %s: %s", where, e.what());
+        return std::nullopt;
+    }
+}
+
+int CallListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CallListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(CallListColumns::Count);
+}
+
+QVariant CallListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const CallRecordRow& row = rowAt(index.row());
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() == CallListColumns::C8)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case CallListColumns::C1:
+        return FormatDT::date(row.c1);
+    case CallListColumns::C2:
+        return FormatDT::time(row.c2);
+    case CallListColumns::C11:
+        return row.c11;
+    default:
+        return row.values().at(index.column());
+    }
+}
+
+QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return CallListColumns::untranslatedTitle(section);
+}
+
+bool CallListModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_open && m_more;
+}
+
+void CallListModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    auto rows = read(m_extension, m_order, m_fetchSize + 1, qint64(m_rows.size()),
+                     "reading more rows of the call list");
+    if (!rows)
+        return;
+    m_more = rows->size() > size_t(m_fetchSize);
+    if (m_more)
+        rows->pop_back();
+    if (rows->empty())
+        return;
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(rows->size()) - 1);
+    m_rows.insert(m_rows.end(), rows->begin(), rows->end());
+    endInsertRows();
+}
+
+void CallListModel::refresh()
+{
+    if (!m_open)
+        return;
+    // All rows when all were read; otherwise as many as were read, and one to tell whether
+    // more follow.
+    const qint64 limit = m_more ? qint64(m_rows.size()) + 1 : -1;
+    auto rows = read(m_extension, m_order, limit, 0, "refreshing the call list");
+    if (!rows)
+        return;
+    const bool more = m_more && rows->size() > m_rows.size();
+    if (more)
+        rows->pop_back();
+    follow(std::move(*rows));
+    m_more = more;
+}
+
+void CallListModel::follow(std::vector<CallRecordRow> fresh)
+{
+    QSet<QString> freshKeys;
+    for (const CallRecordRow& row : fresh)
+        freshKeys.insert(row.cnp);
+
+    // Rows that are gone, in runs from the end.
+    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+        if (freshKeys.contains(m_rows[size_t(i)].cnp)) {
+            --i;
+            continue;
+        }
+        const int last = i;
+        while (i >= 0 && !freshKeys.contains(m_rows[size_t(i)].cnp))
+            --i;
+        beginRemoveRows(QModelIndex(), i + 1, last);
+        m_rows.erase(m_rows.begin() + (i + 1), m_rows.begin() + (last + 1));
+        endRemoveRows();
+    }
+
+    // The rows that stay must come in the same order among the fresh ones; an update that moved
+    // a row in a sort by another column makes it a layout change.
+    size_t kept = 0;
+    for (const CallRecordRow& row : fresh) {
+        if (kept < m_rows.size() && row.cnp == m_rows[kept].cnp)
+            ++kept;
+    }
+    if (kept != m_rows.size()) {
+        relayout(std::move(fresh));
+        return;
+    }
+
+    size_t at = 0;
+    for (size_t k = 0; k < fresh.size();) {
+        if (at < m_rows.size() && fresh[k].cnp == m_rows[at].cnp) {
+            if (!sameRow(fresh[k], m_rows[at])) {
+                m_rows[at] = fresh[k];
+                Q_EMIT dataChanged(index(int(at), 0), index(int(at), CallListColumns::Count - 1));
+            }
+            ++at;
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < fresh.size() && !(at < m_rows.size() && fresh[end].cnp == m_rows[at].cnp))
+            ++end;
+        beginInsertRows(QModelIndex(), int(at), int(at + (end - k)) - 1);
+        m_rows.insert(m_rows.begin() + qsizetype(at), fresh.begin() + qsizetype(k),
+                      fresh.begin() + qsizetype(end));
+        endInsertRows();
+        at += end - k;
+        k = end;
+    }
+}
+
+void CallListModel::relayout(std::vector<CallRecordRow> fresh)
+{
+    Q_EMIT layoutAboutToBeChanged();
+    QHash<QString, int> newRowOf;
+    for (int i = int(fresh.size()) - 1; i >= 0; --i)
+        newRowOf.insert(fresh[size_t(i)].cnp, i);
+    std::vector<CallRecordRow> old = std::move(m_rows);
+    m_rows = std::move(fresh);
+    const QModelIndexList persistent = persistentIndexList();
+    for (const QModelIndex& from : persistent) {
+        const auto found = newRowOf.constFind(old.at(size_t(from.row())).cnp);
+        changePersistentIndex(from, found == newRowOf.cend() ? QModelIndex()
+                                                             : index(found.value(), from.column()));
+    }
+    Q_EMIT layoutChanged();
+}

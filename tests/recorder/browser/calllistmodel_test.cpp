@@ -1,0 +1,296 @@
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/callrecordwriter.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/databaserepair.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/base/runningconfig.h"
+#include "recorder/browser/calllistcolumns.h"
+#include "recorder/browser/calllistmodel.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
+
+#include <QPersistentModelIndex>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The main database with "Records", written through the recorder's one writer of call records.
+class CallListModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createMainDatabase(true);
+        connections.main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        config.monitorRows = 1000;
+    }
+
+    // A call record of `extension` whose record id is the `n`-th in creation order.
+    static CallRecordRow record(int n, const QString& extension,
+                                const QString& kind = QStringLiteral("1"))
+    {
+        CallRecordRow row;
+        row.c1 = QDate(2024, 3, 14);
+        row.c2 = QTime(10, 0).addSecs(n);
+        row.c3 = extension;
+        row.c4 = QStringLiteral("0722%1").arg(n, 6, 10, QLatin1Char('0'));
+        row.c8 = QStringLiteral("Apel intrare");
+        row.c10 = kind;
+        row.c11 = true;
+        row.cnp = QStringLiteral("20240314100000000%1").arg(n, 8, 10, QLatin1Char('0'));
+        return row;
+    }
+    void put(const CallRecordRow& row) { ASSERT_TRUE(writer.putLive(row)); }
+    static void fetchAll(CallListModel& model)
+    {
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+    }
+    static QStringList cnps(const CallListModel& model)
+    {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out << model.rowAt(i).cnp;
+        return out;
+    }
+
+    TestProgramFolder folder;
+    ManualClock clock{QDateTime(QDate(2024, 3, 14), QTime(10, 0))};
+    DatabaseConnections connections{TestProgramFolder::key()};
+    ArchivePaths paths{folder.path() + QStringLiteral("Records/")};
+    EventLog events{clock};
+    DatabaseRepair repair{clock, events};
+    RunningConfig config;
+    CallRecordWriter writer{connections, paths, repair, config};
+};
+
+TEST_F(CallListModelTest, MonitorReadsRecordIdOrderInBatches)
+{
+    for (int n : {5, 2, 7, 1, 6, 3, 4})
+        put(record(n, QStringLiteral("201")));
+    CallListModel model(connections.main, 3);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    ASSERT_TRUE(model.openMonitor(QString()));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 6);
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(model.rowCount(), 7);
+    EXPECT_FALSE(model.canFetchMore(QModelIndex()));
+    QStringList expected;
+    for (int n = 1; n <= 7; ++n)
+        expected << record(n, {}).cnp;
+    EXPECT_EQ(cnps(model), expected);
+
+    // What the grid shows of a row.
+    EXPECT_EQ(model.data(model.index(0, CallListColumns::C1)), QStringLiteral("2024-03-14"));
+    EXPECT_EQ(model.data(model.index(0, CallListColumns::C2)), QStringLiteral("10:00:01"));
+    EXPECT_EQ(model.data(model.index(0, CallListColumns::C3)), QStringLiteral("201"));
+    EXPECT_EQ(model.data(model.index(0, CallListColumns::C11)), QVariant(true));
+    EXPECT_EQ(model.data(model.index(0, CallListColumns::C8), Qt::TextAlignmentRole),
+              QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter)));
+    EXPECT_FALSE(model.data(model.index(0, CallListColumns::Count)).isValid());
+}
+
+TEST_F(CallListModelTest, ExtensionRestrictionHoldsInEverySortAndDirection)
+{
+    const QString own = QStringLiteral("201");
+    const QString sneaky = QStringLiteral("201' OR '1'='1");
+    int ownRows = 0;
+    for (int n = 1; n <= 12; ++n) {
+        const QString extension = n % 3 == 0 ? own : n % 3 == 1 ? QStringLiteral("202") : sneaky;
+        ownRows += extension == own;
+        put(record(n, extension, QString::number(n % 4)));
+    }
+    CallListModel model(connections.main, 2);
+    ASSERT_TRUE(model.openMonitor(own));
+    for (int column = 0; column < CallListColumns::Count; ++column) {
+        for (int click = 1; click <= 2; ++click) {
+            SCOPED_TRACE(
+                QStringLiteral("column %1, click %2").arg(column).arg(click).toStdString());
+            ASSERT_TRUE(model.sortByTitle(column));
+            EXPECT_EQ(model.order().key, sortKeyOfColumn(column));
+            // From the monitor's order the date title starts descending, any other ascending.
+            EXPECT_EQ(model.order().ascending,
+                      column == CallListColumns::C1 ? click == 2 : click == 1);
+            fetchAll(model);
+            ASSERT_EQ(model.rowCount(), ownRows);
+            for (int i = 0; i < model.rowCount(); ++i)
+                EXPECT_EQ(model.rowAt(i).c3, own);
+        }
+    }
+    // The extension is a value, never part of the query.
+    ASSERT_TRUE(model.openMonitor(QStringLiteral("x' OR '1'='1")));
+    EXPECT_EQ(model.rowCount(), 0);
+    ASSERT_TRUE(model.openMonitor(sneaky));
+    fetchAll(model);
+    EXPECT_EQ(model.rowCount(), 4);
+}
+
+TEST_F(CallListModelTest, DateTitleGivesDescendingThenAscendingRecordIds)
+{
+    for (int n = 1; n <= 4; ++n)
+        put(record(n, QStringLiteral("201")));
+    CallListModel model(connections.main);
+    ASSERT_TRUE(model.openMonitor(QString()));
+    const QStringList ascending = cnps(model);
+    ASSERT_TRUE(model.sortByTitle(CallListColumns::C1));
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(cnps(model), descending);
+    ASSERT_TRUE(model.sortByTitle(CallListColumns::C1));
+    EXPECT_EQ(cnps(model), ascending);
+}
+
+TEST_F(CallListModelTest, FollowsStoredRowsWithoutAReset)
+{
+    const QString own = QStringLiteral("201");
+    for (int n = 1; n <= 3; ++n)
+        put(record(n, own));
+    CallListModel model(connections.main);
+    ASSERT_TRUE(model.openMonitor(own));
+    QObject::connect(&writer, &CallRecordWriter::recordsChanged, &model, &CallListModel::refresh);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    // The operator's selection, not on the last row.
+    const QPersistentModelIndex selected = model.index(1, CallListColumns::C3);
+
+    put(record(4, own));
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 3);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(model.rowAt(3).cnp, record(4, own).cnp);
+
+    // Another extension's row changes nothing in this list.
+    put(record(5, QStringLiteral("202")));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
+
+    // A recording is linked to the second call.
+    CallRecordRow linked = record(2, own);
+    linked.c7 = QStringLiteral("00:00:42");
+    linked.c9 = QStringLiteral("2024031410000212345678");
+    linked.c12 = QStringLiteral("3");
+    put(linked);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(model.rowAt(1).c9, linked.c9);
+    EXPECT_EQ(model.rowAt(1).c12, QStringLiteral("3"));
+
+    // An update through the writer's update path.
+    ASSERT_EQ(writer.updateLive(QStringLiteral("SET C7 = ? WHERE CNP = ?"),
+                                {QStringLiteral("00:00:43"), linked.cnp}),
+              1);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(model.rowAt(1).c7, QStringLiteral("00:00:43"));
+
+    // The oldest row is trimmed.
+    connections.main.exec(QStringLiteral("DELETE FROM \"Records\" WHERE CNP = ?"),
+                          {record(1, own).cnp});
+    model.refresh();
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(model.rowCount(), 3);
+
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 0);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(selected.row(), 0);
+    EXPECT_EQ(model.rowAt(selected.row()).cnp, linked.cnp);
+    EXPECT_EQ(cnps(model), (QStringList{linked.cnp, record(3, own).cnp, record(4, own).cnp}));
+}
+
+TEST_F(CallListModelTest, RowsPastThoseReadWaitForTheNextFetch)
+{
+    for (int n = 1; n <= 4; ++n)
+        put(record(n, QStringLiteral("201")));
+    CallListModel model(connections.main, 2);
+    ASSERT_TRUE(model.openMonitor(QString()));
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    put(record(5, QStringLiteral("201")));
+    CallRecordRow updated = record(1, QStringLiteral("201"));
+    updated.c7 = QStringLiteral("00:00:10");
+    put(updated);
+    model.refresh();
+    // The new row lies past the two rows read; the changed one is among them.
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.rowAt(0).c7, QStringLiteral("00:00:10"));
+    EXPECT_TRUE(model.canFetchMore(QModelIndex()));
+    fetchAll(model);
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(model.rowAt(4).cnp, record(5, {}).cnp);
+
+    // With a trim the rows read move up, and the next ones come in behind them.
+    connections.main.exec(QStringLiteral("DELETE FROM \"Records\" WHERE CNP <= ?"),
+                          {record(4, {}).cnp});
+    for (int n = 6; n <= 9; ++n)
+        put(record(n, QStringLiteral("201")));
+    CallListModel partial(connections.main, 2);
+    ASSERT_TRUE(partial.openMonitor(QString()));
+    connections.main.exec(QStringLiteral("DELETE FROM \"Records\" WHERE CNP = ?"),
+                          {record(5, {}).cnp});
+    partial.refresh();
+    EXPECT_EQ(cnps(partial), (QStringList{record(6, {}).cnp, record(7, {}).cnp}));
+    EXPECT_TRUE(partial.canFetchMore(QModelIndex()));
+}
+
+TEST_F(CallListModelTest, AnUpdateThatMovesARowInAnotherSortKeepsTheSelection)
+{
+    put(record(1, QStringLiteral("201")));
+    put(record(2, QStringLiteral("201")));
+    put(record(3, QStringLiteral("201")));
+    CallListModel model(connections.main);
+    ASSERT_TRUE(model.openMonitor(QString()));
+    ASSERT_TRUE(model.sortByTitle(CallListColumns::C7)); // C7 ascending, then record id
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+    const QPersistentModelIndex selected = model.index(0, CallListColumns::C4);
+    const QString selectedCnp = model.rowAt(0).cnp;
+
+    // The first row gets a recording duration and sorts last.
+    ASSERT_EQ(writer.updateLive(QStringLiteral("SET C7 = ? WHERE CNP = ?"),
+                                {QStringLiteral("00:01:00"), selectedCnp}),
+              1);
+    model.refresh();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(layouts.count(), 1);
+    ASSERT_TRUE(selected.isValid());
+    EXPECT_EQ(selected.row(), 2);
+    EXPECT_EQ(selected.column(), int(CallListColumns::C4));
+    EXPECT_EQ(model.rowAt(2).cnp, selectedCnp);
+    EXPECT_EQ(model.rowAt(2).c7, QStringLiteral("00:01:00"));
+}
+
+TEST_F(CallListModelTest, AFailingQueryLeavesTheListAsItWas)
+{
+    CallListModel model(connections.main);
+    connections.main.exec(QStringLiteral("DROP TABLE \"Records\""));
+    EXPECT_FALSE(model.openMonitor(QString()));
+    EXPECT_FALSE(model.isOpen());
+    EXPECT_EQ(model.rowCount(), 0);
+    model.refresh(); // closed: nothing to do
+    EXPECT_FALSE(model.sortByTitle(CallListColumns::C1));
+
+    connections.main.createTable(QStringLiteral("Records"), ArchiveSchema::callRecord());
+    put(record(1, QStringLiteral("201")));
+    ASSERT_TRUE(model.openMonitor(QString()));
+    connections.main.exec(QStringLiteral("DROP TABLE \"Records\""));
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.refresh();
+    EXPECT_FALSE(model.sortByTitle(CallListColumns::C3));
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.order(), ListOrder::monitor());
+}
+
+} // namespace
