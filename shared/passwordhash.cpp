@@ -1,6 +1,7 @@
 #include "shared/passwordhash.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QStringList>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -68,8 +69,14 @@ bool isHashForm(const QString& stored)
 bool verify(const QString& password, const QString& stored)
 {
     const auto parts = split(stored);
-    if (!parts)
-        return password == stored;
+    if (!parts) {
+        // A password still kept as typed (an old database): compared in constant time, through
+        // digests of equal length, so that the time taken tells nothing of where they differ.
+        const QByteArray a =
+            QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+        const QByteArray b = QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256);
+        return CRYPTO_memcmp(a.constData(), b.constData(), static_cast<size_t>(a.size())) == 0;
+    }
     const QByteArray computed = derive(password, parts->salt);
     return CRYPTO_memcmp(computed.constData(), parts->hash.constData(), kHashBytes) == 0;
 }
