@@ -72,23 +72,8 @@ std::vector<CallRecordRow> rowsOf(Database& db, const QString& table, const QStr
         QStringLiteral("SELECT ") + CallRecordRow::columns().join(QStringLiteral(", ")) +
         QStringLiteral(" FROM ") + quoteIdentifier(table) + QStringLiteral(" WHERE ") +
         conditions.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY rowid");
-    for (const QVariantList& v : db.select(sql, params)) {
-        CallRecordRow row;
-        row.c1 = FormatDT::parseDate(v.value(0).toString()).value_or(QDate());
-        row.c2 = FormatDT::parseTime(v.value(1).toString()).value_or(QTime());
-        row.c3 = v.value(2).toString();
-        row.c4 = v.value(3).toString();
-        row.c5 = v.value(4).toString();
-        row.c6 = v.value(5).toString();
-        row.c7 = v.value(6).toString();
-        row.c8 = v.value(7).toString();
-        row.c9 = v.value(8).toString();
-        row.c10 = v.value(9).toString();
-        row.c11 = v.value(10).toInt() != 0;
-        row.c12 = v.value(11).toString();
-        row.cnp = v.value(12).toString();
-        found.push_back(row);
-    }
+    for (const QVariantList& v : db.select(sql, params))
+        found.push_back(CallRecordRow::fromValues(v));
     return found;
 }
 

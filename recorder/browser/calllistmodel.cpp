@@ -11,25 +11,6 @@
 
 namespace {
 
-CallRecordRow rowOf(const QVariantList& v)
-{
-    CallRecordRow row;
-    row.c1 = FormatDT::parseDate(v.value(0).toString()).value_or(QDate());
-    row.c2 = FormatDT::parseTime(v.value(1).toString()).value_or(QTime());
-    row.c3 = v.value(2).toString();
-    row.c4 = v.value(3).toString();
-    row.c5 = v.value(4).toString();
-    row.c6 = v.value(5).toString();
-    row.c7 = v.value(6).toString();
-    row.c8 = v.value(7).toString();
-    row.c9 = v.value(8).toString();
-    row.c10 = v.value(9).toString();
-    row.c11 = v.value(10).toInt() != 0;
-    row.c12 = v.value(11).toString();
-    row.cnp = v.value(12).toString();
-    return row;
-}
-
 bool sameRow(const CallRecordRow& a, const CallRecordRow& b)
 {
     return a.values() == b.values();
@@ -78,7 +59,7 @@ std::optional<std::vector<CallRecordRow>> CallListModel::read(const QString& ext
     try {
         std::vector<CallRecordRow> rows;
         for (const QVariantList& values : m_db.select(query.sql, query.params))
-            rows.push_back(rowOf(values));
+            rows.push_back(CallRecordRow::fromValues(values));
         return rows;
     } catch (const std::exception& e) {
         qWarning("CallListModel: %s: %s", where, e.what());
