@@ -1,12 +1,19 @@
 #include "recorder/core/recorderengine.h"
 
 #include "recorder/archive/callrecordwriter.h"
+#include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/recordingarchive.h"
+#include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
+#include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/playbackcontrol.h"
+#include "recorder/core/usersession.h"
+#include "recorder/core/usersstore.h"
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
+#include "shared/guarded.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices, QObject* parent)
@@ -33,6 +40,7 @@ bool RecorderEngine::create(QString* error)
                                            m_core.folders(), *m_queues, m_captureDevices);
     connect(m_callAccounting.get(), &CallAccounting::statusChanged, &m_core,
             [this](const QString& text) { m_core.setStatusPanel(3, text); });
+    joinOperatorSide();
     joinStartupAndShutdown();
     return true;
 }
@@ -40,15 +48,78 @@ bool RecorderEngine::create(QString* error)
 void RecorderEngine::joinStartupAndShutdown()
 {
     StartupSequence& startup = m_core.startup();
+    // Nobody is logged in: the actions of the rights table are off, the grid is hidden.
+    startup.add(StartupStep::LogoutState, [this] { m_session->Activare(false, false, false); });
     startup.add(StartupStep::CreateQueues, [this] { m_queues->clear(); });
+    // "Records" exists now (created by the core's own work of this step).
+    startup.add(StartupStep::OpenRecords, [this] {
+        m_recordsReady = true;
+        openMonitorView();
+    });
+    startup.add(StartupStep::DisplaySettings,
+                [this] { loadCallListDisplay(m_callListDisplay, m_core.settings()); });
+    startup.add(StartupStep::GridFont, [this] { Q_EMIT callListDisplayChanged(); });
     startup.add(StartupStep::EnableQueuePump, [this] { m_archive->pump().enable(); });
     startup.add(StartupStep::ServerConnection, [this] { m_callAccounting->open(); });
     // After the options have been read: the lines need the devices and types they name.
     startup.add(StartupStep::StartOptionsAndLines, [this] { m_lines->StartLinii(); });
-    startup.add(StartupStep::EnableTimers, [this] { m_callAccounting->enableTimer5(); });
+    // The options are read by now: "Colors display" and the visibility of C5 and C6 decide the
+    // rows' colours and the titles of C3 and C4.
+    startup.add(StartupStep::ColumnTitles, [this] {
+        m_callListDisplay.coloursDisplay = m_core.config().colorsDisplay;
+        m_callListDisplay.rightAlignment = m_core.language().rightAlignment;
+        Q_EMIT callListDisplayChanged();
+    });
+    startup.add(StartupStep::EnableTimers, [this] {
+        m_session->enableTimer3();
+        m_callAccounting->enableTimer5();
+    });
+    // The main window's player stops and its temporary file goes before the archives close.
+    m_core.addShutdownStep([this] { m_playback->Stop(); });
     // Every active line hands off or saves what it holds before the databases close.
     m_core.addShutdownStep([this] { m_lines->flushAll(); });
     // Call-detail lines not stored yet are kept for the next start, which takes them up when
     // it enables the pump.
     m_core.addShutdownStep([this] { m_archive->pump().saveWaitingCallLines(); });
+}
+
+void RecorderEngine::joinOperatorSide()
+{
+    Database& main = m_core.connections().main;
+    m_users = std::make_unique<UsersStore>(main);
+    m_session = std::make_unique<UserSession>(LoginContext::of(m_core, *m_users));
+    m_callList = std::make_unique<CallListModel>(main);
+    m_player = std::make_unique<TAudioPlayer>();
+    m_playback =
+        std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
+
+    // A login or logout stops the player and has it stopped, then opens the monitor view of
+    // the new user's rows.
+    connect(m_session.get(), &UserSession::rightsApplied, this,
+            [this](const RightsFlags& flags, const RightsView&) {
+                guarded("applying the rights to the call list", [&] {
+                    m_playback->Activare(flags.any());
+                    openMonitorView();
+                });
+            });
+    // Every store and trim of "Records" reaches the monitor view; a filter result is a
+    // snapshot and does not follow.
+    connect(m_writer.get(), &CallRecordWriter::recordsChanged, this, [this] {
+        if (m_monitorView)
+            m_callList->refresh();
+    });
+}
+
+void RecorderEngine::Action22Execute()
+{
+    guarded("opening the monitor view", [this] { openMonitorView(); });
+}
+
+void RecorderEngine::openMonitorView()
+{
+    m_monitorView = true;
+    // Before the start-up has made sure "Records" exists there is nothing to read yet.
+    if (m_recordsReady)
+        m_callList->openMonitor(m_core.user().UserExtension);
+    Q_EMIT callListViewOpened();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/browser/calllistdisplay.h"
 #include "recorder/core/recordercore.h"
 
 #include <QObject>
@@ -9,11 +10,16 @@
 
 class AudioLines;
 class CallAccounting;
+class CallListModel;
 class CallIntake;
 class CallRecordWriter;
 class HandOffQueues;
+class PlaybackControl;
 class RecordingArchive;
 class RecordingCallMatcher;
+class TAudioPlayer;
+class UserSession;
+class UsersStore;
 
 // The running recorder without its windows: the main window's engine and every subsystem it
 // feeds, built once the main database is open and joined up one way. The lines and the
@@ -42,8 +48,29 @@ public:
     CallAccounting& callAccounting() { return *m_callAccounting; }
     AudioLines& lines() { return *m_lines; }
 
+    UsersStore& users() { return *m_users; }
+    UserSession& session() { return *m_session; }
+    CallListModel& callList() { return *m_callList; }
+    const CallListDisplay& callListDisplay() const { return m_callListDisplay; }
+    PlaybackControl& playback() { return *m_playback; }
+    TAudioPlayer& player() { return *m_player; }
+
+    // "Monitor": the live rows of "Records", restricted to the user's extension when one is
+    // set, by record id, the last row current. The list then follows every store and trim.
+    void Action22Execute();
+    bool isMonitorView() const { return m_monitorView; }
+
+Q_SIGNALS:
+    // The colour sets, widths, visible columns or titles of the call list changed.
+    void callListDisplayChanged();
+    // The list's view was opened again (login, logout, "Monitor"): the window moves to the
+    // last row and sets the "Monitor" and "Filtrare" buttons.
+    void callListViewOpened();
+
 private:
     void joinStartupAndShutdown();
+    void joinOperatorSide();
+    void openMonitorView();
 
     RecorderCore m_core;
     std::function<QStringList()> m_captureDevices;
@@ -54,4 +81,12 @@ private:
     std::unique_ptr<RecordingArchive> m_archive;
     std::unique_ptr<CallAccounting> m_callAccounting;
     std::unique_ptr<AudioLines> m_lines;
+    std::unique_ptr<UsersStore> m_users;
+    std::unique_ptr<UserSession> m_session;
+    std::unique_ptr<CallListModel> m_callList;
+    CallListDisplay m_callListDisplay;
+    bool m_monitorView = true;
+    bool m_recordsReady = false;
+    std::unique_ptr<TAudioPlayer> m_player;
+    std::unique_ptr<PlaybackControl> m_playback;
 };

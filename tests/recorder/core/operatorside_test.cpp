@@ -1,0 +1,122 @@
+#include "recorder/archive/callrecordwriter.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/playbackcontrol.h"
+#include "recorder/core/recorderengine.h"
+#include "recorder/core/usersession.h"
+#include "shared/database.h"
+#include "shared/passwordhash.h"
+#include "shared/settingsstore.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Play = PlaybackControl::Action;
+
+// The running recorder's operator side: login and logout, the call list over "Records" and the
+// main window's player, joined as the main window uses them.
+class OperatorSideTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createMainDatabase(true);
+        QString error;
+        ASSERT_TRUE(engine.create(&error)) << qPrintable(error);
+        main().exec(QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                                   "VALUES ('ana', ?, 'User', 'Ana Pop', '105', 0, '1')"),
+                    {PasswordHash::hash(QStringLiteral("a1"))});
+    }
+
+    Database& main() { return engine.core().connections().main; }
+    void start()
+    {
+        engine.core().IdleSeen = true;
+        engine.core().TMStartTimer();
+        ASSERT_TRUE(engine.core().StartupDone);
+    }
+    void put(int n, const QString& extension)
+    {
+        CallRecordRow row;
+        row.c1 = QDate(2024, 3, 14);
+        row.c2 = QTime(10, 0).addSecs(n);
+        row.c3 = extension;
+        row.c10 = QStringLiteral("1");
+        row.cnp = QStringLiteral("20240314100000000%1").arg(n, 8, 10, QLatin1Char('0'));
+        ASSERT_TRUE(engine.writer().putLive(row));
+    }
+    QStringList extensions()
+    {
+        CallListModel& list = engine.callList();
+        while (list.canFetchMore({}))
+            list.fetchMore({});
+        QStringList out;
+        for (int i = 0; i < list.rowCount(); ++i)
+            out << list.rowAt(i).c3;
+        return out;
+    }
+    bool login(const QString& name, const QString& password)
+    {
+        return engine.session().Action1Execute([=] { return LoginEntry{name, password, true}; });
+    }
+
+    TestProgramFolder folder;
+    ManualClock clock{QDateTime(QDate(2024, 3, 14), QTime(10, 0))};
+    RecorderEngine engine{clock, folder.path(), {}};
+};
+
+TEST_F(OperatorSideTest, StartUpOpensTheWholeListWithNobodyLoggedInAndArmsTheLogin)
+{
+    put(1, QStringLiteral("105"));
+    put(2, QStringLiteral("201"));
+    start();
+    EXPECT_TRUE(engine.callList().isOpen());
+    EXPECT_EQ(extensions(), (QStringList{QStringLiteral("105"), QStringLiteral("201")}));
+    EXPECT_FALSE(engine.session().rights().gridShown);
+    EXPECT_FALSE(engine.playback().enabled(Play::Redare));
+    EXPECT_TRUE(engine.session().isTimer3Active());
+}
+
+TEST_F(OperatorSideTest, LoginRestrictsTheListToTheExtensionAndEnablesPlayLogoutUndoesIt)
+{
+    put(1, QStringLiteral("105"));
+    put(2, QStringLiteral("201"));
+    start();
+    QSignalSpy opened(&engine, &RecorderEngine::callListViewOpened);
+    ASSERT_TRUE(login(QStringLiteral("ana"), QStringLiteral("a1")));
+    EXPECT_EQ(extensions(), QStringList{QStringLiteral("105")});
+    EXPECT_TRUE(engine.playback().enabled(Play::Redare));
+    EXPECT_FALSE(engine.playback().enabled(Play::Stop));
+    EXPECT_EQ(opened.count(), 1);
+
+    // The monitor view follows the writer, never showing another extension's row.
+    put(3, QStringLiteral("201"));
+    put(4, QStringLiteral("105"));
+    EXPECT_EQ(extensions(), (QStringList{QStringLiteral("105"), QStringLiteral("105")}));
+
+    engine.session().Action2Execute();
+    EXPECT_EQ(extensions().size(), 4);
+    EXPECT_FALSE(engine.playback().enabled(Play::Redare));
+    EXPECT_FALSE(engine.session().rights().gridShown);
+}
+
+TEST_F(OperatorSideTest, DisplaySettingsAndOptionsReachTheListAtStartUp)
+{
+    SettingsStore& settings = engine.core().settings();
+    settings.SetParam_Boolean(QStringLiteral("Field5 visible"), false);
+    settings.SetParam_Integer(QStringLiteral("Background color2"), 0x123456);
+    settings.SetParam_Boolean(QStringLiteral("Colors display"), false);
+    QSignalSpy changed(&engine, &RecorderEngine::callListDisplayChanged);
+    start();
+    const CallListDisplay& display = engine.callListDisplay();
+    EXPECT_FALSE(display.c5Visible);
+    EXPECT_EQ(display.colourSets.set(2).background, DesignColour{0x123456});
+    EXPECT_FALSE(display.coloursDisplay);
+    EXPECT_GE(changed.count(), 1);
+}
+
+} // namespace
