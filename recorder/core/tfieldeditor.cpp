@@ -87,7 +87,12 @@ void TFieldEditor::bind(QAbstractItemModel* model, const std::vector<FieldDescri
             connect(model, &QObject::destroyed, this, [this] { bind(nullptr, {}); }),
         };
     }
-    apply(m_props.bind(model ? fields : std::vector<FieldDescription>()));
+    // The controls of the old binding go in any case: they belong to fields that may be gone.
+    const FieldEditorRefresh refresh =
+        m_props.bind(model ? fields : std::vector<FieldDescription>());
+    if (refresh == FieldEditorRefresh::None)
+        DeleteField();
+    apply(refresh);
     loadValues();
 }
 

@@ -240,6 +240,19 @@ TEST_F(FieldEditorWidgetTest, ButtonsRaiseTheEventOfTheirFieldType)
     }
 }
 
+TEST_F(FieldEditorWidgetTest, ANewBindingRemovesTheOldControlsAlsoWithTheRefreshOff)
+{
+    editor.change([](FieldEditorProperties& p) { return p.setCf_Refresh(false); });
+    QStandardItemModel one(1, 1);
+    editor.bind(&one, {text(u"X"_s, 10, u"X"_s)});
+    EXPECT_FALSE(editor.control(u"c0camp"_s));
+    editor.setCurrentRow(0);
+    EXPECT_FALSE(editor.control(u"xcamp"_s));
+    editor.change([](FieldEditorProperties& p) { return p.setCf_Refresh(true); });
+    ASSERT_TRUE(editor.control(u"xcamp"_s));
+    EXPECT_EQ(editor.placements().size(), 1u);
+}
+
 TEST_F(FieldEditorWidgetTest, TheBindingEndsWithTheModel)
 {
     auto* other = new QStandardItemModel(1, 1);
