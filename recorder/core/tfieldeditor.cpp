@@ -71,6 +71,12 @@ TFieldEditor::TFieldEditor(QWidget* parent) : QScrollArea(parent)
     m_titleFont = font();
 }
 
+TFieldEditor::~TFieldEditor()
+{
+    // Controls placed on the parent do not go with the panel.
+    DeleteField();
+}
+
 void TFieldEditor::bind(QAbstractItemModel* model, const std::vector<FieldDescription>& fields)
 {
     for (const auto& connection : m_modelConnections)
@@ -212,8 +218,8 @@ void TFieldEditor::rebuild()
         m_controls.push_back(c);
         configureEditor(c);
         connectEditor(c);
-        for (QWidget* w :
-             {static_cast<QWidget*>(c.title), c.editor, static_cast<QWidget*>(c.button)}) {
+        for (QWidget* w : {static_cast<QWidget*>(c.title.data()), c.editor.data(),
+                           static_cast<QWidget*>(c.button.data())}) {
             if (w)
                 w->show();
         }
@@ -236,7 +242,8 @@ void TFieldEditor::place()
     for (size_t i = 0; i < m_placements.size() && i < m_controls.size(); ++i) {
         const FieldPlacement& p = m_placements[i];
         const Controls& c = m_controls[i];
-        c.title->setGeometry(p.title);
+        if (c.title)
+            c.title->setGeometry(p.title);
         bounds |= p.title;
         if (c.editor && p.editor) {
             c.editor->setGeometry(*p.editor);
@@ -390,8 +397,10 @@ void TFieldEditor::connectEditor(const Controls& c)
 void TFieldEditor::applyTitleAlign()
 {
     const Qt::Alignment alignment = alignmentOf(m_props.titleAlign());
-    for (const Controls& c : m_controls)
-        c.title->setAlignment(alignment);
+    for (const Controls& c : m_controls) {
+        if (c.title)
+            c.title->setAlignment(alignment);
+    }
 }
 
 void TFieldEditor::raiseButtonEvents(int field)
@@ -512,8 +521,8 @@ void TFieldEditor::onDataChanged(const QModelIndex& topLeft, const QModelIndex& 
 QWidget* TFieldEditor::control(const QString& objectName) const
 {
     for (const Controls& c : m_controls) {
-        for (QWidget* w :
-             {static_cast<QWidget*>(c.title), c.editor, static_cast<QWidget*>(c.button)}) {
+        for (QWidget* w : {static_cast<QWidget*>(c.title.data()), c.editor.data(),
+                           static_cast<QWidget*>(c.button.data())}) {
             if (w && w->objectName() == objectName)
                 return w;
         }

@@ -5,8 +5,10 @@
 #include "recorder/core/fieldeditorsettings.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QPersistentModelIndex>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSize>
 #include <QString>
@@ -14,8 +16,6 @@
 #include <vector>
 
 class QAbstractItemModel;
-class QLabel;
-class QPushButton;
 
 // The record editor: a scrollable panel with a title, an editor and an optional button per
 // field of one row of a model (column i is field i of the descriptions it is bound with). Its
@@ -29,6 +29,7 @@ class TFieldEditor : public QScrollArea
 
 public:
     explicit TFieldEditor(QWidget* parent = nullptr);
+    ~TFieldEditor() override;
 
     // Binds the editor to `model` with the descriptions of its columns, replacing every
     // setting with the defaults; nullptr or no fields leave the panel empty. The binding is
@@ -77,9 +78,10 @@ private:
     struct Controls
     {
         int field = 0;
-        QLabel* title = nullptr;
-        QWidget* editor = nullptr;
-        QPushButton* button = nullptr;
+        // Guarded: in the manual design mode they live on the parent, which may delete them.
+        QPointer<QLabel> title;
+        QPointer<QWidget> editor;
+        QPointer<QPushButton> button;
     };
 
     void apply(FieldEditorRefresh refresh);

@@ -1,8 +1,10 @@
 #include "recorder/core/fieldeditorlayout.h"
 #include "recorder/core/tfieldeditor.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -177,6 +179,11 @@ TEST_F(FieldEditorWidgetTest, APasswordFieldShowsEmptyAndWritesWhatIsTyped)
     QTest::keyClicks(password, u"noua"_s);
     EXPECT_EQ(cell(0, 1), u"noua"_s);
     EXPECT_EQ(password->text(), u"noua"_s);
+    // It cannot be copied out of the box.
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    password->selectAll();
+    QTest::keyClick(password, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"before"_s);
     // An ordinary field shows and writes its value.
     auto* name = qobject_cast<QLineEdit*>(editor.control(u"c3camp"_s));
     QTest::keyClicks(name, u"escu"_s);
