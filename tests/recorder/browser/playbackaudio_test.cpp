@@ -4,8 +4,9 @@
 // Skipped when that sound server's variables are not exported (CALVETRA_TEST_AUDIO among them).
 //
 // The player's default device goes to the sound server's default sink for this process, which
-// PULSE_SINK points at line8: no other test plays into or records from it, so this test runs
-// beside the others.
+// PULSE_SINK points at line8: no other test plays into or records from it, so nothing this
+// test plays reaches another test's line. It still runs alone (SERIAL in CMake), so that its
+// two streams do not load the sound server while another test compares recorded bytes.
 #include "recorder/archive/attachmentstore.h"
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/browser/playbackcontrol.h"
