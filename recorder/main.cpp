@@ -73,7 +73,7 @@ int main(int argc, char* argv[])
     }
 
     RecorderCore& core = engine.core();
-    TDispecerat window(core);
+    TDispecerat window(engine);
     QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &core,
                      [&core](int) { core.forceClose(); });
     // Without a window manager "maximised" means nothing: fill the screen ourselves.

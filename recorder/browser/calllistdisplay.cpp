@@ -12,6 +12,14 @@ constexpr int kMaxWidth = 200;
 constexpr std::array<int, CallListColumns::kShownCount> kStoredDefaultWidths{15, 12, 15, 30,
                                                                              10, 25, 25, 15};
 
+// An integer setting that must be positive. The store reads a key without value as 0, which is
+// never a width or a size, so 0 gives the value the settings table names for such a key.
+int positiveOrDefault(SettingsStore& s, const QString& key, int tableDefault)
+{
+    const int stored = s.GetParam_Integer(key, tableDefault);
+    return stored == 0 ? tableDefault : stored;
+}
+
 QString numbered(const char* key, int n)
 {
     return QString::fromLatin1(key) + QString::number(n);
@@ -22,7 +30,7 @@ void readFont(SettingsStore& s, int n, FontSpec& font)
     if (const QString key = numbered("Font name", n); s.Param_Exists(key))
         font.name = s.GetParam_String(key, font.name);
     if (const QString key = numbered("Font size", n); s.Param_Exists(key))
-        font.pointSize = std::clamp(s.GetParam_Integer(key, 11), 1, 200);
+        font.pointSize = std::clamp(positiveOrDefault(s, key, 11), 1, 200);
     if (const QString key = numbered("Font color", n); s.Param_Exists(key))
         font.colour = DesignColour{quint32(s.GetParam_Integer(key, int(font.colour.value)))};
     if (const QString key = numbered("Font bold", n); s.Param_Exists(key))
@@ -72,7 +80,7 @@ void loadCallListDisplay(CallListDisplay& d, SettingsStore& s)
         const QString key = numbered("Field", i + 1);
         if (!s.Param_Exists(key))
             continue;
-        const int stored = s.GetParam_Integer(key, kStoredDefaultWidths[size_t(i)]);
+        const int stored = positiveOrDefault(s, key, kStoredDefaultWidths[size_t(i)]);
         d.widths[size_t(i)] = std::clamp(stored, kMinWidth, kMaxWidth);
         if (d.widths[size_t(i)] != stored)
             qWarning("Call list: the setting \"%s\" holds %d characters; %d is used",

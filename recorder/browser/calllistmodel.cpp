@@ -101,10 +101,27 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void CallListModel::setTitles(const QStringList& titles, bool rightAligned)
+{
+    m_titles = titles;
+    m_titlesRightAligned = rightAligned;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, CallListColumns::Count - 1);
+}
+
 QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || section < 0 || section >= CallListColumns::Count)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::TextAlignmentRole) {
+        if (section >= CallListColumns::kShownCount)
+            return {};
+        const Qt::Alignment side = m_titlesRightAligned ? Qt::AlignRight : Qt::AlignLeft;
+        return QVariant::fromValue(Qt::Alignment(side | Qt::AlignVCenter));
+    }
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < m_titles.size())
+        return m_titles.at(section);
     return CallListColumns::untranslatedTitle(section);
 }
 
@@ -145,8 +162,10 @@ void CallListModel::refresh()
     const bool more = m_more && rows->size() > m_rows.size();
     if (more)
         rows->pop_back();
+    Q_EMIT aboutToRefresh();
     follow(std::move(*rows));
     m_more = more;
+    Q_EMIT refreshed();
 }
 
 void CallListModel::follow(std::vector<CallRecordRow> fresh)

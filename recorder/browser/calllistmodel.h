@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     // restriction. True when the rows could be read.
     bool sortByTitle(int column);
 
+    // The titles shown in the header, by column; a column without one shows its untranslated
+    // title. `rightAligned` aligns the titles of the shown columns C1 to C8 to the right.
+    void setTitles(const QStringList& titles, bool rightAligned);
+
     bool isOpen() const { return m_open; }
     const ListOrder& order() const { return m_order; }
     const QString& userExtension() const { return m_extension; }
@@ -54,7 +59,13 @@ public:
 
 public Q_SLOTS:
     // Brings the rows read so far up to date with "Records"; nothing while the list is closed.
+    // aboutToRefresh and refreshed enclose the changes it makes, so that a view can tell the
+    // rows that arrived from the rows it fetched itself.
     void refresh();
+
+Q_SIGNALS:
+    void aboutToRefresh();
+    void refreshed();
 
 private:
     // `limit` rows (all when negative) from `offset` in the list's order; nullopt when the
@@ -75,4 +86,6 @@ private:
     std::vector<CallRecordRow> m_rows;
     // More rows are in the query than were read.
     bool m_more = false;
+    QStringList m_titles;
+    bool m_titlesRightAligned = false;
 };

@@ -40,6 +40,8 @@ struct ColourSets
     // The grid's base font: the font of set 1.
     const FontSpec& baseFont() const { return set(1).font; }
 
+    friend bool operator==(const ColourSets&, const ColourSets&) = default;
+
 private:
     std::array<ColourSet, 4> m_sets;
 };

@@ -1,12 +1,22 @@
 #include "recorder/core/tdispecerat.h"
 
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/browser/calllistview.h"
+#include "recorder/browser/playbackcontrol.h"
+#include "recorder/core/playbackactions.h"
 #include "recorder/core/recordercore.h"
+#include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/terrorlog.h"
+#include "recorder/core/tparola.h"
+#include "recorder/core/tusers.h"
+#include "recorder/core/usersession.h"
+#include "shared/guarded.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -17,17 +27,23 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TDispecerat::TDispecerat(RecorderCore& core, QWidget* parent) : QMainWindow(parent), m_core(core)
+TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
+    : QMainWindow(parent), m_engine(engine), m_core(engine.core())
 {
     setObjectName(QStringLiteral("Dispecerat"));
     setWindowTitle(QStringLiteral("Calvetra"));
     setWindowIcon(style()->standardIcon(QStyle::SP_MediaVolume));
     Aboutbox = new TAboutbox(this);
     ErrorLog = new TErrorLog(m_core.events(), this);
+    Parola = new TParola(this);
+    Users =
+        new TUsers(m_core.connections().main, m_core.ids(), m_core.language().rightAlignment, this);
     createActions();
+    createCallList();
     createRibbon();
     createStatusBar();
     createTrayIcon();
+    joinEngine();
 
     connect(&m_core, &RecorderCore::statusPanelChanged, this,
             [this](int panel, const QString& text) { statusPanelLabel(panel)->setText(text); });
@@ -37,6 +53,29 @@ TDispecerat::TDispecerat(RecorderCore& core, QWidget* parent) : QMainWindow(pare
 
 void TDispecerat::createActions()
 {
+    Action1 = new QAction(style()->standardIcon(QStyle::SP_DialogOkButton),
+                          QStringLiteral("Deschide"), this);
+    Action2 = new QAction(style()->standardIcon(QStyle::SP_DialogCancelButton),
+                          QStringLiteral("Închide"), this);
+    Action12 = new QAction(style()->standardIcon(QStyle::SP_DirHomeIcon),
+                           QStringLiteral("Utilizatori"), this);
+    Action22 = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView),
+                           QStringLiteral("Monitor"), this);
+    Action22->setCheckable(true);
+    Action22->setChecked(true);
+    connect(Action1, &QAction::triggered, this, &TDispecerat::Action1Execute);
+    connect(Action2, &QAction::triggered, this,
+            [this] { guarded("Action2Execute", [this] { m_engine.session().Action2Execute(); }); });
+    connect(Action12, &QAction::triggered, this, &TDispecerat::Action12Execute);
+    connect(Action22, &QAction::triggered, this, [this] {
+        m_engine.Action22Execute();
+        // "Monitor" stays on: a click on it while it is on opens the view again.
+        Action22->setChecked(m_engine.isMonitorView());
+    });
+    Playback = new PlaybackActions(
+        m_engine.playback(), [this] { return DBGrid1->currentRecord(); }, this);
+    for (QAction* a : Playback->findChildren<QAction*>())
+        addAction(a); // the shortcuts work in the whole window
     Action3 = new QAction(QStringLiteral("Ieşire"), this);
     Action6 = new QAction(QStringLiteral("Arată"), this);
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
@@ -54,31 +93,165 @@ void TDispecerat::createActions()
     connect(Action14, &QAction::triggered, this, &TDispecerat::Action14Execute);
 }
 
+namespace {
+
+// A group of the ribbon: its actions as buttons and, under them, its caption.
+QWidget* ribbonGroup(QWidget* parent, const QString& name, std::initializer_list<QAction*> actions,
+                     QLabel* caption = nullptr)
+{
+    auto* group = new QWidget(parent);
+    group->setAccessibleName(name);
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(name, group);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setAccessibleName(name);
+    for (QAction* a : actions)
+        bar->addAction(a);
+    layout->addWidget(bar);
+    if (caption == nullptr) {
+        caption = new QLabel(name, group);
+        caption->setAccessibleName(name);
+    }
+    caption->setParent(group);
+    caption->setAlignment(Qt::AlignCenter);
+    layout->addWidget(caption);
+    return group;
+}
+
+} // namespace
+
 void TDispecerat::createRibbon()
 {
-    // The ribbon: a tab per page, each page a tool bar of its actions. Hidden until the
-    // interface texts are applied.
+    // The ribbon: a tab per page, each page a row of groups. Hidden until the interface texts
+    // are applied. "Monitor" has a button on the first two pages; both mirror the action.
     Ribbon = new QTabWidget(this);
-    const auto page = [this](const QString& caption, std::initializer_list<QAction*> actions) {
-        auto* bar = new QToolBar(caption, Ribbon);
-        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        for (QAction* a : actions)
-            bar->addAction(a);
-        Ribbon->addTab(bar, caption);
+    Ribbon->setAccessibleName(QStringLiteral("Ribbon"));
+    const auto page = [this](const QString& caption, std::initializer_list<QWidget*> groups) {
+        auto* widget = new QWidget(Ribbon);
+        widget->setAccessibleName(caption);
+        auto* layout = new QHBoxLayout(widget);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (QWidget* g : groups)
+            layout->addWidget(g);
+        layout->addStretch(1);
+        Ribbon->addTab(widget, caption);
     };
-    page(QStringLiteral("Autentificare"), {Action3});
-    page(QStringLiteral("Fişiere audio"), {});
-    page(QStringLiteral("Setări"), {Action25});
-    page(QStringLiteral("Despre"), {Action14, Action6, Action7});
+    const QString display = QStringLiteral("Afişare");
+    TransportCaption = new QLabel(this);
+    TransportCaption->setAccessibleName(QStringLiteral("Poziţie"));
+    VolumeCaption = new QLabel(this);
+    VolumeCaption->setAccessibleName(QStringLiteral("Volum"));
+    page(QStringLiteral("Autentificare"),
+         {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), {Action1, Action2, Action3}),
+          ribbonGroup(Ribbon, display, {Action22})});
+    page(
+        QStringLiteral("Fişiere audio"),
+        {ribbonGroup(Ribbon, QStringLiteral("Redare"),
+                     {Playback->Action17, Playback->Action11, Playback->Action5, Playback->Action19,
+                      Playback->Action9, Playback->Action10, Playback->Action18},
+                     TransportCaption),
+         ribbonGroup(Ribbon, QStringLiteral("Volum"), {Playback->Action21, Playback->Action20},
+                     VolumeCaption),
+         ribbonGroup(Ribbon, display, {Action22})});
+    page(QStringLiteral("Setări"),
+         {ribbonGroup(Ribbon, QStringLiteral("Setări"), {Action12, Action25})});
+    page(QStringLiteral("Despre"),
+         {ribbonGroup(Ribbon, QStringLiteral("Despre"), {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Ribbon);
-    layout->addStretch(1);
+    DBGrid1->setParent(central);
+    layout->addWidget(DBGrid1, 1);
+    layout->addStretch(0);
     setCentralWidget(central);
     Ribbon->hide();
+}
+
+void TDispecerat::createCallList()
+{
+    DBGrid1 = new CallListView(m_engine.callList(), this);
+    DBGrid1->setPopupActions({Playback->Action5, Playback->Action19, Playback->Action9,
+                              Playback->Action17, Playback->Action11, Playback->Action10,
+                              Playback->Action18, Action22});
+    connect(DBGrid1, &CallListView::recordingCellDoubleClicked, this,
+            &TDispecerat::DBGrid1DblClick);
+}
+
+void TDispecerat::joinEngine()
+{
+    UserSession& session = m_engine.session();
+    PlaybackControl& playback = m_engine.playback();
+    connect(&session, &UserSession::rightsApplied, this,
+            [this](const RightsFlags&, const RightsView& view) { rightsApplied(view); });
+    connect(&session, &UserSession::timer3Finished, this, &TDispecerat::Timer3Finished);
+    m_core.setCloseCredentialCheck(session.closeCredentialCheck(Parola->asker()));
+    connect(&m_engine, &RecorderEngine::callListDisplayChanged, this,
+            [this] { DBGrid1->applyDisplay(m_engine.callListDisplay()); });
+    connect(&m_engine, &RecorderEngine::callListViewOpened, this, [this] {
+        DBGrid1->moveToLastRow();
+        Action22->setChecked(m_engine.isMonitorView());
+    });
+    connect(&playback, &PlaybackControl::playingRecordingChanged, DBGrid1,
+            &CallListView::setPlayingRecordingId);
+    connect(&playback, &PlaybackControl::captionsChanged, this, [this, &playback] {
+        TransportCaption->setText(playback.positionCaption());
+        VolumeCaption->setText(playback.volumeCaption());
+    });
+    // Nobody is logged in until the start-up has run and somebody logs in.
+    rightsApplied(rightsViewOf({}));
+}
+
+void TDispecerat::rightsApplied(const RightsView& view)
+{
+    Action1->setEnabled(view.isEnabled(RightsAction::Action1));
+    Action2->setEnabled(view.isEnabled(RightsAction::Action2));
+    Action12->setEnabled(view.isEnabled(RightsAction::Action12));
+    Action22->setEnabled(view.isEnabled(RightsAction::Action22));
+    Action25->setEnabled(view.isEnabled(RightsAction::Action25));
+    DBGrid1->setEnabled(view.gridEnabled);
+    DBGrid1->setVisible(view.gridShown);
+    if (DBGrid1->isEnabled())
+        DBGrid1->setFocus();
+}
+
+void TDispecerat::Timer3Finished(Timer3Next next)
+{
+    switch (next) {
+    case Timer3Next::MinimiseToTray:
+        showMinimized();
+        break;
+    case Timer3Next::PromptLogin:
+        Action1Execute();
+        break;
+    case Timer3Next::Nothing:
+        break;
+    }
+}
+
+void TDispecerat::Action1Execute()
+{
+    guarded("Action1Execute", [this] { m_engine.session().Action1Execute(Parola->asker()); });
+}
+
+void TDispecerat::DBGrid1DblClick()
+{
+    guarded("DBGrid1DblClick", [this] {
+        if (Playback->Action5->isEnabled())
+            Playback->Action5Execute();
+        else
+            Playback->Action9->trigger();
+        Ribbon->setCurrentIndex(1);
+    });
+}
+
+void TDispecerat::Action12Execute()
+{
+    guarded("Action12Execute", [this] { Users->execMaximised(); });
 }
 
 void TDispecerat::createStatusBar()

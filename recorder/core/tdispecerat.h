@@ -1,37 +1,62 @@
 #pragma once
 
+#include "recorder/core/rights.h"
+
 #include <QMainWindow>
 #include <array>
 
+class CallListView;
+class PlaybackActions;
 class QAction;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
 class RecorderCore;
+class RecorderEngine;
 class TAboutbox;
 class TErrorLog;
+class TParola;
+class TUsers;
+enum class Timer3Next;
 
-// The recorder's main window: ribbon, status bar, tray icon and the close rules. It shows
-// what RecorderCore decides.
+// The recorder's main window: ribbon, call list, playback, status bar, tray icon and the close
+// rules. It shows what the engine decides: the rights of the user logged in, the rows of the
+// call list and how they are drawn, the state of the player.
 class TDispecerat : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit TDispecerat(RecorderCore& core, QWidget* parent = nullptr);
+    explicit TDispecerat(RecorderEngine& engine, QWidget* parent = nullptr);
 
-    QAction* Action3 = nullptr;  // "Ieşire"
-    QAction* Action6 = nullptr;  // "Arată"
-    QAction* Action7 = nullptr;  // "Ascunde"
-    QAction* Action14 = nullptr; // "Despre"
-    QAction* Action25 = nullptr; // "Evenimente"
+    QAction* Action1 = nullptr;          // "Deschide" (login)
+    QAction* Action2 = nullptr;          // "Închide" (logout)
+    QAction* Action3 = nullptr;          // "Ieşire"
+    QAction* Action6 = nullptr;          // "Arată"
+    QAction* Action7 = nullptr;          // "Ascunde"
+    QAction* Action12 = nullptr;         // "Utilizatori"
+    QAction* Action14 = nullptr;         // "Despre"
+    QAction* Action22 = nullptr;         // "Monitor"
+    QAction* Action25 = nullptr;         // "Evenimente"
+    PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
     QTabWidget* Ribbon = nullptr;
+    CallListView* DBGrid1 = nullptr;
+    QLabel* TransportCaption = nullptr; // the position while a recording is loaded
+    QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
     TErrorLog* ErrorLog = nullptr;
+    TParola* Parola = nullptr;
+    TUsers* Users = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+
+    // "Deschide": the login dialog, when nobody is logged in.
+    void Action1Execute();
+    // Double-click on a row's call-type cell: play it (or stop when playing is not offered),
+    // then show the page of the playback actions.
+    void DBGrid1DblClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,13 +66,19 @@ protected:
 private:
     void createActions();
     void createRibbon();
+    void createCallList();
     void createStatusBar();
     void createTrayIcon();
+    void joinEngine();
+    void rightsApplied(const RightsView& view);
+    void Timer3Finished(Timer3Next next);
     void ApplicationEvents1Minimize();
     void TrayIcon1DblClick();
     void Action6Execute();
+    void Action12Execute();
     void Action14Execute();
 
+    RecorderEngine& m_engine;
     RecorderCore& m_core;
     std::array<QLabel*, 4> m_panels{};
     QMenu* m_trayMenu = nullptr;

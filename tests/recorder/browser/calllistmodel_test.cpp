@@ -293,4 +293,47 @@ TEST_F(CallListModelTest, AFailingQueryLeavesTheListAsItWas)
     EXPECT_EQ(model.order(), ListOrder::monitor());
 }
 
+TEST_F(CallListModelTest, TitlesAsSetAndARefreshEnclosedInItsSignals)
+{
+    CallListModel model(connections.main);
+    EXPECT_EQ(model.headerData(CallListColumns::C4, Qt::Horizontal).toString(),
+              QStringLiteral("Numar format / CLIP"));
+    QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+    model.setTitles({QStringLiteral("Date"), QStringLiteral("Time")}, true);
+    EXPECT_EQ(headers.count(), 1);
+    EXPECT_EQ(model.headerData(CallListColumns::C2, Qt::Horizontal).toString(),
+              QStringLiteral("Time"));
+    // A column without a title of its own keeps its untranslated one.
+    EXPECT_EQ(model.headerData(CallListColumns::C3, Qt::Horizontal).toString(),
+              QStringLiteral("Interior"));
+    for (int column = 0; column < CallListColumns::Count; ++column) {
+        SCOPED_TRACE(CallListColumns::fieldName(column).toStdString());
+        const QVariant alignment = model.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole);
+        if (column < CallListColumns::kShownCount) {
+            EXPECT_EQ(alignment.value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            EXPECT_FALSE(alignment.isValid());
+        }
+    }
+    model.setTitles({}, false);
+    EXPECT_EQ(model.headerData(CallListColumns::C1, Qt::Horizontal, Qt::TextAlignmentRole)
+                  .value<Qt::Alignment>(),
+              Qt::AlignLeft | Qt::AlignVCenter);
+
+    // A view tells the rows that arrive from the rows it fetches by the refresh's signals.
+    put(record(1, QStringLiteral("201")));
+    ASSERT_TRUE(model.openMonitor(QString()));
+    QStringList seen;
+    QObject::connect(&model, &CallListModel::aboutToRefresh, &model,
+                     [&] { seen << QStringLiteral("about"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                     [&] { seen << QStringLiteral("inserted"); });
+    QObject::connect(&model, &CallListModel::refreshed, &model,
+                     [&] { seen << QStringLiteral("refreshed"); });
+    put(record(2, QStringLiteral("201")));
+    model.refresh();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("about"), QStringLiteral("inserted"),
+                                 QStringLiteral("refreshed")}));
+}
+
 } // namespace

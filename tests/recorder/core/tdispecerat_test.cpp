@@ -1,11 +1,20 @@
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/browser/calllistview.h"
+#include "recorder/core/playbackactions.h"
 #include "recorder/core/recordercore.h"
+#include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
+#include "recorder/core/tparola.h"
+#include "recorder/core/usersession.h"
+#include "shared/database.h"
+#include "shared/passwordhash.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -14,6 +23,30 @@
 
 namespace {
 
+// Runs `work` on the next modal dialog once it is shown, so that no dialog is left waiting.
+void whenModal(std::function<void(QWidget*)> work)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, work = std::move(work)] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            work(modal);
+        }
+    });
+    poll->start(20);
+}
+
+// Types a name and password into the login dialog and confirms with Enter.
+void typeLogin(QWidget* dialog, const QString& name, const QString& password)
+{
+    auto* parola = qobject_cast<TParola*>(dialog);
+    ASSERT_NE(parola, nullptr) << "the login dialog";
+    QTest::keyClicks(parola->Edit1, name);
+    QTest::keyClicks(parola->Edit2, password);
+    QTest::keyClick(parola->Edit2, Qt::Key_Return);
+}
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -21,60 +54,152 @@ protected:
     {
         folder.createMainDatabase();
         QString error;
-        ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
+        ASSERT_TRUE(engine.create(&error)) << qPrintable(error);
+        m_window = std::make_unique<TDispecerat>(engine);
+        window = m_window.get();
+    }
+
+    void addUser(const QString& name, const QString& password, const QString& rights)
+    {
+        core.connections().main.exec(
+            QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                           "VALUES (?, ?, ?, ?, '', 0, ?)"),
+            {name, PasswordHash::hash(password), rights, name.toUpper(), QString::number(++m_cnp)});
     }
 
     void showAndStart()
     {
-        window.show();
+        window->show();
         // The start-up timer and the idle notification run on the event loop.
         ASSERT_TRUE(QTest::qWaitFor([&] { return core.StartupDone; }, 5000));
     }
 
     TestProgramFolder folder;
     ManualClock clock{QDateTime(QDate(2024, 11, 9), QTime(8, 30, 0))};
-    RecorderCore core{clock, folder.path()};
-    TDispecerat window{core};
+    RecorderEngine engine{clock, folder.path(), {}};
+    RecorderCore& core = engine.core();
+    std::unique_ptr<TDispecerat> m_window;
+    TDispecerat* window = nullptr;
+    int m_cnp = 0;
 };
 
 TEST_F(MainWindowTest, RibbonAppearsWithTheTextsAndTheClockFillsTheStatusBar)
 {
-    EXPECT_FALSE(window.Ribbon->isVisibleTo(&window));
+    EXPECT_FALSE(window->Ribbon->isVisibleTo(window));
     showAndStart();
-    EXPECT_TRUE(window.Ribbon->isVisible());
+    EXPECT_TRUE(window->Ribbon->isVisible());
     QStringList pages;
-    for (int i = 0; i < window.Ribbon->count(); ++i)
-        pages << window.Ribbon->tabText(i);
+    for (int i = 0; i < window->Ribbon->count(); ++i)
+        pages << window->Ribbon->tabText(i);
     EXPECT_EQ(pages, (QStringList{QStringLiteral("Autentificare"), QStringLiteral("Fişiere audio"),
                                   QStringLiteral("Setări"), QStringLiteral("Despre")}));
     core.Timer2Timer();
-    EXPECT_EQ(window.statusPanelLabel(0)->text(), QStringLiteral(" 2024-11-09"));
-    EXPECT_EQ(window.statusPanelLabel(1)->text(), QStringLiteral(" 08:30:00"));
-    EXPECT_EQ(window.statusPanelLabel(2)->text(), QStringLiteral("Utilizator:"));
+    EXPECT_EQ(window->statusPanelLabel(0)->text(), QStringLiteral(" 2024-11-09"));
+    EXPECT_EQ(window->statusPanelLabel(1)->text(), QStringLiteral(" 08:30:00"));
+    EXPECT_EQ(window->statusPanelLabel(2)->text(), QString()) << "nobody is logged in";
 }
 
 TEST_F(MainWindowTest, TrayMenuHoldsShowHideAboutAndExit)
 {
     QStringList entries;
-    for (QAction* a : window.TrayIcon1->contextMenu()->actions())
+    for (QAction* a : window->TrayIcon1->contextMenu()->actions())
         entries << (a->text().isEmpty() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(entries, (QStringList{QStringLiteral("Calvetra"), QStringLiteral("Arată"),
                                     QStringLiteral("Ascunde"), QStringLiteral("Despre"),
                                     QStringLiteral("-"), QStringLiteral("Ieşire")}));
-    EXPECT_EQ(window.TrayIcon1->toolTip(), QStringLiteral("Calvetra"));
+    EXPECT_EQ(window->TrayIcon1->toolTip(), QStringLiteral("Calvetra"));
 }
 
 TEST_F(MainWindowTest, CloseButtonWithCloseInTrayKeepsTheProgramAndExitCloses)
 {
     showAndStart();
     core.config().closeInTray = true;
-    window.close();
+    window->close();
     EXPECT_FALSE(core.ExitRequested);
     EXPECT_TRUE(core.connections().main.isOpen()) << "the close button shut the program down";
-    window.Action3->trigger();
+    window->Action3->trigger();
     EXPECT_TRUE(core.ExitRequested);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(core.connections().main.isOpen());
+}
+
+TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)
+{
+    addUser(QStringLiteral("sef"), QStringLiteral("s1"), QStringLiteral("Supervisor"));
+    bool asked = false;
+    whenModal([&](QWidget* dialog) {
+        asked = true;
+        typeLogin(dialog, QStringLiteral("sef"), QStringLiteral("s1"));
+    });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked && !core.user().nobody(); }, 5000));
+    EXPECT_EQ(core.user().UserRights, QStringLiteral("Supervisor"));
+    EXPECT_TRUE(window->DBGrid1->isVisible());
+    EXPECT_EQ(window->focusWidget(), window->DBGrid1);
+    EXPECT_FALSE(window->Action1->isEnabled());
+    EXPECT_TRUE(window->Action2->isEnabled());
+    EXPECT_FALSE(window->Action12->isEnabled()) << "Utilizatori is for administrators";
+    EXPECT_TRUE(window->Playback->Action5->isEnabled());
+    EXPECT_FALSE(window->Playback->Action9->isEnabled());
+    EXPECT_EQ(window->statusPanelLabel(2)->text(), QStringLiteral(" SEF (Supervisor)"));
+
+    window->Action2->trigger();
+    EXPECT_TRUE(core.user().nobody());
+    EXPECT_FALSE(window->DBGrid1->isVisible());
+    EXPECT_TRUE(window->Action1->isEnabled());
+    EXPECT_FALSE(window->Playback->Action5->isEnabled());
+}
+
+TEST_F(MainWindowTest, WrongCredentialsOrACancelLeaveNobodyLoggedIn)
+{
+    addUser(QStringLiteral("ana"), QStringLiteral("a1"), QStringLiteral("User"));
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(core.user().nobody());
+
+    whenModal(
+        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("wrong")); });
+    window->Action1->trigger();
+    EXPECT_TRUE(core.user().nobody());
+    EXPECT_FALSE(window->DBGrid1->isVisible());
+}
+
+TEST_F(MainWindowTest, CloseWithPasswordAsksAndAcceptsAnyUser)
+{
+    addUser(QStringLiteral("ana"), QStringLiteral("a1"), QStringLiteral("User"));
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    QTest::qWait(50);
+    core.config().closeWithPassword = true;
+
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    window->close();
+    EXPECT_TRUE(core.connections().main.isOpen()) << "a cancelled dialog keeps the program";
+
+    whenModal(
+        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("a1")); });
+    window->close();
+    EXPECT_FALSE(core.connections().main.isOpen());
+}
+
+TEST_F(MainWindowTest, PlaybackActionsShowTheirShortcutsAndThePopupHoldsThemInOrder)
+{
+    for (QAction* a : {window->Playback->Action5, window->Playback->Action9,
+                       window->Playback->Action19, window->Playback->Action20}) {
+        SCOPED_TRACE(a->text().toStdString());
+        ASSERT_FALSE(a->shortcut().isEmpty());
+        EXPECT_TRUE(a->toolTip().contains(a->shortcut().toString(QKeySequence::NativeText)));
+    }
+    QStringList popup;
+    for (QAction* a : window->DBGrid1->popupMenu()->actions())
+        popup << a->text();
+    EXPECT_EQ(popup, (QStringList{QStringLiteral("Redare"), QStringLiteral("Pauză"),
+                                  QStringLiteral("Stop"), QStringLiteral("La început"),
+                                  QStringLiteral("Înapoi"), QStringLiteral("Înainte"),
+                                  QStringLiteral("La sfârşit"), QStringLiteral("Monitor")}));
 }
 
 } // namespace

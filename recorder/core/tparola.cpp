@@ -1,0 +1,108 @@
+#include "recorder/core/tparola.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TParola::TParola(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Autentificare"));
+    setAccessibleName(windowTitle());
+    Label1 = new QLabel(QStringLiteral("Introduceţi numele si parola"), this);
+    Label2 = new QLabel(QStringLiteral("Utilizator"), this);
+    Label3 = new QLabel(QStringLiteral("Parolă"), this);
+    Edit1 = new QLineEdit(this);
+    Edit2 = new QLineEdit(this);
+    Edit2->setEchoMode(QLineEdit::Password);
+    Edit2->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    Label2->setBuddy(Edit1);
+    Label3->setBuddy(Edit2);
+    Button1 = new QPushButton(QStringLiteral("Bine"), this);
+    Button2 = new QPushButton(QStringLiteral("Renunţă"), this);
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+
+    for (QLabel* label : {Label1, Label2, Label3})
+        label->setAccessibleName(label->text());
+    Edit1->setAccessibleName(Label2->text());
+    Edit2->setAccessibleName(Label3->text());
+    Button1->setAccessibleName(Button1->text());
+    Button2->setAccessibleName(Button2->text());
+
+    auto* boxes = new QGridLayout;
+    boxes->addWidget(Label2, 0, 0);
+    boxes->addWidget(Edit1, 0, 1);
+    boxes->addWidget(Label3, 1, 0);
+    boxes->addWidget(Edit2, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addLayout(boxes);
+    layout->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &TParola::confirm);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TParola::confirm);
+    connect(Edit2, &QLineEdit::returnPressed, this, &TParola::confirm);
+    // Escape reaches QDialog::reject, as "Renunţă" does.
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+LoginEntry TParola::ask()
+{
+    exec();
+    return LoginEntry{EnteredName, EnteredPassword, LoginConfirmed};
+}
+
+AskLogin TParola::asker()
+{
+    return [this] {
+        return ask();
+    };
+}
+
+void TParola::confirm()
+{
+    EnteredName = Edit1->text();
+    EnteredPassword = Edit2->text();
+    LoginConfirmed = true;
+    accept();
+}
+
+void TParola::done(int result)
+{
+    if (result != Accepted)
+        LoginConfirmed = false;
+    Edit1->clear();
+    Edit2->clear();
+    QDialog::done(result);
+}
+
+void TParola::clearEntry()
+{
+    EnteredName.clear();
+    EnteredPassword.clear();
+    LoginConfirmed = false;
+    Edit1->clear();
+    Edit2->clear();
+}
+
+void TParola::showEvent(QShowEvent* event)
+{
+    clearEntry();
+    QDialog::showEvent(event);
+    Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TParola::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Edit1->setFocus(Qt::ActiveWindowFocusReason);
+}

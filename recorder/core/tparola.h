@@ -1,0 +1,50 @@
+#pragma once
+
+#include "recorder/core/usersession.h"
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login dialog "Autentificare": a user name, a password and "Bine" / "Renunţă". Every
+// showing starts empty with the focus in the name box; Enter in either box confirms, Escape
+// cancels. The boxes are emptied again when it closes, so that no password stays in a hidden
+// window.
+class TParola : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TParola(QWidget* parent = nullptr);
+
+    QLabel* Label1 = nullptr;       // "Introduceţi numele si parola"
+    QLabel* Label2 = nullptr;       // "Utilizator"
+    QLabel* Label3 = nullptr;       // "Parolă"
+    QLineEdit* Edit1 = nullptr;     // the user name
+    QLineEdit* Edit2 = nullptr;     // the password
+    QPushButton* Button1 = nullptr; // "Bine"
+    QPushButton* Button2 = nullptr; // "Renunţă"
+
+    // The results of the last showing.
+    QString EnteredName;
+    QString EnteredPassword;
+    bool LoginConfirmed = false;
+
+    // Shows the dialog modally and answers what was entered.
+    LoginEntry ask();
+    // ask() as the login session wants it; valid as long as the dialog lives.
+    AskLogin asker();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void confirm();
+    void clearEntry();
+};
