@@ -216,6 +216,25 @@ def main():
             return 1
         box.queryEditableText().setTextContents(args[2])
         return 0 if box.queryText().characterCount == len(args[2]) else 1
+    if command == "tab":  # tab NAME: brings the page tab NAME to the front
+        tab = find(app, {pyatspi.ROLE_PAGE_TAB}, args[0])
+        if tab is None:
+            return 1
+        try:
+            action = tab.queryAction()
+            if action.nActions > 0 and action.doAction(0):
+                return 0
+        except NotImplementedError:
+            pass
+        parent = tab.parent
+        return 0 if parent.querySelection().selectChild(tab.getIndexInParent()) else 1
+    if command == "centre":  # centre NAME: the screen point at the middle of button NAME
+        button = find(app, BUTTONS, args[0])
+        if button is None or not button.getState().contains(pyatspi.STATE_SENSITIVE):
+            return 1
+        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x + box.width // 2, box.y + box.height // 2)
+        return 0
     if command == "press":  # press WINDOW NAME (WINDOW "-": anywhere)
         within = None if args[0] == "-" else args[0]
         button = find(app, BUTTONS, args[1], within=within)
@@ -230,9 +249,16 @@ sys.exit(main())
 PYTHON
 atspi() { /usr/bin/python3 "$work/atspi.py" "$1" "$recorder_pid" "${@:2}"; }
 
-# The X window of the recorder titled exactly $1, when it is shown.
+# The top-level X window titled exactly $1, when it is shown. There is no window manager: the
+# top-level windows are the root window's children, and only the recorder's are there.
 x_window() {
-    xdotool search --onlyvisible --pid "$recorder_pid" --name "^$1\$" 2>/dev/null | tail -n 1
+    local id
+    for id in $(xwininfo -root -children |
+        awk -v title=" \"$1\": (" 'index($0, title) {print $1}'); do
+        if xwininfo -id "$id" | grep -q "Map State: IsViewable"; then
+            echo "$id"
+        fi
+    done | tail -n 1
 }
 shown() { [ -n "$(x_window "$1")" ]; }
 hidden() { [ -z "$(x_window "$1")" ]; }
@@ -279,7 +305,7 @@ if wait_for 15 "the login dialog \"Autentificare\" showing" shown Autentificare;
     if atspi type Autentificare Utilizator "$demo_admin" &&
         atspi type Autentificare "Parolă" "$demo_password" &&
         atspi press Autentificare Bine; then
-        say "logged in as $demo_admin through the accessibility bus"
+        say "typed the credentials of $demo_admin through the accessibility bus"
     else
         say "typing the credentials with xdotool"
         dialog=$(x_window Autentificare)
@@ -300,9 +326,22 @@ fi
 
 shoot main-window.png Calvetra || step_failed main-window.png
 
+# "Utilizatori" is on the ribbon's page "Setări". It opens a modal window, which the action of
+# the accessibility bus would wait for: the button is found there and clicked with the mouse.
+click_button() {
+    local point
+    point=$(atspi centre "$1") || return 1
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove $point click 1
+}
 if [ "$logged_in" -eq 1 ] &&
-    wait_for 10 "the action \"Utilizatori\" being pressed" atspi press - Utilizatori &&
+    wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
+    wait_for 10 "the button \"Utilizatori\" being clicked" click_button Utilizatori &&
     wait_for 15 "the users window \"Utilizatori\" showing" shown Utilizatori; then
+    # The window opens maximised; without a window manager the script does what one would.
+    xdotool windowmove "$(x_window Utilizatori)" 0 0 windowsize "$(x_window Utilizatori)" \
+        1280 800 || true
+    sleep 0.5
     shoot users-window.png Utilizatori || step_failed users-window.png
     # Closed again without a change, so that the recorder ends cleanly.
     atspi press Utilizatori "Renunţă" || true
