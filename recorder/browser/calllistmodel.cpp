@@ -7,13 +7,122 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <tuple>
+#include <utility>
 
 namespace {
 
+// The fields of a call record, in the order of CallRecordRow::columns().
+auto fieldsOf(const CallRecordRow& r)
+{
+    return std::tie(r.c1, r.c2, r.c3, r.c4, r.c5, r.c6, r.c7, r.c8, r.c9, r.c10, r.c11, r.c12,
+                    r.cnp);
+}
+constexpr size_t kFieldCount =
+    std::tuple_size_v<decltype(fieldsOf(std::declval<const CallRecordRow&>()))>;
+
 bool sameRow(const CallRecordRow& a, const CallRecordRow& b)
 {
-    return a.values() == b.values();
+    return fieldsOf(a) == fieldsOf(b);
+}
+
+// The three numbers of `text` when it is laid out exactly as `layout` ("dddd-dd-dd" or
+// "dd:dd:dd", d an ASCII digit); nullopt for any other text.
+std::optional<std::array<int, 3>> numbersIn(const QString& text, QLatin1StringView layout)
+{
+    if (text.size() != layout.size())
+        return std::nullopt;
+    std::array<int, 3> numbers{};
+    size_t n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (layout[i] != 'd') {
+            if (c != char16_t(layout[i].unicode()))
+                return std::nullopt;
+            ++n;
+        } else if (c >= u'0' && c <= u'9') {
+            numbers[n] = numbers[n] * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    return numbers;
+}
+
+// Whether CallRecordRow::fromValues would read `stored` as the field value given, told without
+// decoding it: texts and the voice flag as fromValues reads them, the date and time only when
+// they are written as FormatDT writes them (false otherwise: the row is then decoded).
+bool storedAs(const QVariant& stored, const QString& field)
+{
+    return stored.toString() == field;
+}
+bool storedAs(const QVariant& stored, bool field)
+{
+    return (stored.toInt() != 0) == field;
+}
+bool storedAs(const QVariant& stored, const QDate& field)
+{
+    const auto n = numbersIn(stored.toString(), QLatin1StringView("dddd-dd-dd"));
+    return n && field.isValid() && field == QDate((*n)[0], (*n)[1], (*n)[2]);
+}
+bool storedAs(const QVariant& stored, const QTime& field)
+{
+    const auto n = numbersIn(stored.toString(), QLatin1StringView("dd:dd:dd"));
+    return n && field.isValid() && field == QTime((*n)[0], (*n)[1], (*n)[2]);
+}
+
+// Whether a row as the list's query gives it (in the order of CallRecordRow::columns()) holds
+// what `row` holds. False also when that cannot be told without decoding.
+template <size_t... I>
+bool storedAs(const QVariantList& stored, const CallRecordRow& row, std::index_sequence<I...>)
+{
+    const auto fields = fieldsOf(row);
+    return (storedAs(stored[qsizetype(I)], std::get<I>(fields)) && ...);
+}
+bool storedAs(const QVariantList& stored, const CallRecordRow& row)
+{
+    Q_ASSERT(size_t(CallRecordRow::columns().size()) == kFieldCount);
+    return size_t(stored.size()) == kFieldCount &&
+           storedAs(stored, row, std::make_index_sequence<kFieldCount>());
+}
+
+// The stored rows as call records. A row the list shows with the same values is taken from
+// the list rather than decoded again: a refresh reads every row read so far for every row
+// that is stored, and decoding the dates and times of all of them would be most of its work.
+std::vector<CallRecordRow> rowsOf(const std::vector<QVariantList>& stored,
+                                  const std::vector<CallRecordRow>& shown)
+{
+    static const qsizetype cnpColumn = CallRecordRow::columns().indexOf(QStringLiteral("CNP"));
+    // The stored rows mostly come in the order shown: the next shown row is tried first, and
+    // the others are looked up by record id once a row is not where it was.
+    QHash<QString, size_t> shownAt;
+    size_t next = 0;
+    std::vector<CallRecordRow> rows;
+    rows.reserve(stored.size());
+    for (const QVariantList& values : stored) {
+        const QString cnp = values.value(cnpColumn).toString();
+        std::optional<size_t> at;
+        if (next < shown.size() && shown[next].cnp == cnp) {
+            at = next;
+        } else {
+            if (shownAt.isEmpty()) {
+                for (size_t i = shown.size(); i-- > 0;)
+                    shownAt.insert(shown[i].cnp, i);
+            }
+            const auto found = shownAt.constFind(cnp);
+            if (found != shownAt.cend())
+                at = found.value();
+        }
+        if (at)
+            next = *at + 1;
+        if (at && storedAs(values, shown[*at]))
+            rows.push_back(shown[*at]);
+        else
+            rows.push_back(CallRecordRow::fromValues(values));
+    }
+    return rows;
 }
 
 } // namespace
@@ -156,14 +265,19 @@ void CallListModel::refresh()
     // All rows when all were read; otherwise as many as were read, and one to tell whether
     // more follow.
     const qint64 limit = m_more ? qint64(m_rows.size()) + 1 : -1;
-    auto rows = read(m_extension, m_order, limit, 0, "refreshing the call list");
-    if (!rows)
+    const ListQuery query = monitorQuery(m_extension, m_order, limit, 0);
+    std::vector<QVariantList> stored;
+    try {
+        stored = m_db.select(query.sql, query.params);
+    } catch (const std::exception& e) {
+        qWarning("CallListModel: refreshing the call list: %s", e.what());
         return;
-    const bool more = m_more && rows->size() > m_rows.size();
+    }
+    const bool more = m_more && stored.size() > m_rows.size();
     if (more)
-        rows->pop_back();
+        stored.pop_back();
     Q_EMIT aboutToRefresh();
-    follow(std::move(*rows));
+    follow(rowsOf(stored, m_rows));
     m_more = more;
     Q_EMIT refreshed();
 }

@@ -257,8 +257,10 @@ void TDispecerat::Action12Execute()
 void TDispecerat::createStatusBar()
 {
     const std::array<int, 4> widths = {120, 100, 300, 50};
+    const std::array<const char*, 4> names = {"Data", "Ora", "Utilizator", "Stare"};
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(m_core.statusPanel(i), this);
+        label->setAccessibleName(QString::fromUtf8(names[size_t(i)]));
         label->setMinimumWidth(widths[static_cast<size_t>(i)]);
         if (i < 3)
             label->setAlignment(Qt::AlignCenter);

@@ -2,6 +2,7 @@
 // connection watch's periods and the port rules are tested on CallAccounting itself; these
 // checks wait only for the queue pump's first tick.
 #include "shared/database.h"
+#include "tests/support/callpeerprocess.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/testprogramfolder.h"
@@ -17,63 +18,11 @@
 
 namespace {
 
-const QString kBuiltProgram = QStringLiteral(CALVETRA_PROGRAM_DIR);
 const QString kCallLine = QStringLiteral(
     "^C_SMDR|1@|2024-03-14|2@|10:00:20|3@|0744111222|4@|105|5@|65|6@||7@||8@||9@||10@||11@|2|"
     "12@|T1|13@|");
 
-// The test peer, driven through its standard input.
-class Peer
-{
-public:
-    void start(const QStringList& args)
-    {
-        m_process.start(kBuiltProgram + QStringLiteral("/calvetra-callpeer"),
-                        QStringList{QStringLiteral("--port"), QStringLiteral("0")} + args);
-        ASSERT_TRUE(m_process.waitForStarted(5000));
-        ASSERT_TRUE(m_process.waitForReadyRead(5000));
-        const QString first = QString::fromUtf8(m_process.readLine());
-        const auto m = QRegularExpression(QStringLiteral(":(\\d+)")).match(first);
-        ASSERT_TRUE(m.hasMatch()) << first.toStdString();
-        m_port = m.captured(1);
-    }
-    void command(const QString& line)
-    {
-        m_process.write((line + u'\n').toUtf8());
-        m_process.waitForBytesWritten(2000);
-    }
-    // Waits until the peer reports `text` on its standard error after what an earlier call
-    // already saw.
-    bool saw(const QString& text, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            m_err += QString::fromUtf8(m_process.readAllStandardError());
-            const qsizetype at = m_err.indexOf(text, m_seen);
-            if (at >= 0) {
-                m_seen = at + text.size();
-                return true;
-            }
-            m_process.waitForReadyRead(200);
-        }
-        return false;
-    }
-    QString port() const { return m_port; }
-    ~Peer()
-    {
-        command(QStringLiteral("quit"));
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-
-private:
-    QProcess m_process;
-    QString m_port;
-    QString m_err;
-    qsizetype m_seen = 0;
-};
+using Peer = CallPeerProcess;
 
 class CallAccountingEndToEndTest : public ::testing::Test
 {

@@ -12,6 +12,7 @@
 
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -334,6 +335,66 @@ TEST_F(CallListModelTest, TitlesAsSetAndARefreshEnclosedInItsSignals)
     model.refresh();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("about"), QStringLiteral("inserted"),
                                  QStringLiteral("refreshed")}));
+}
+
+} // namespace
+
+namespace {
+
+// An update that changes one field of a row already shown reaches the view, whichever field it
+// is: the refresh keeps rows it judges unchanged without reading them again.
+TEST_F(CallListModelTest, AnUpdateOfAnyOneFieldIsReported)
+{
+    const struct
+    {
+        const char* field;
+        std::function<void(CallRecordRow&)> change;
+    } cases[] = {
+        {"date",
+         [](CallRecordRow& r) {
+             r.c1 = r.c1.addDays(1);
+         }},
+        {"time",
+         [](CallRecordRow& r) {
+             r.c2 = r.c2.addSecs(1);
+         }},
+        {"number",
+         [](CallRecordRow& r) {
+             r.c4 = QStringLiteral("0700000000");
+         }},
+        {"recording id",
+         [](CallRecordRow& r) {
+             r.c9 = QStringLiteral("2024031410000000000001");
+         }},
+        {"kind",
+         [](CallRecordRow& r) {
+             r.c10 = QStringLiteral("7");
+         }},
+        {"voice",
+         [](CallRecordRow& r) {
+             r.c11 = !r.c11;
+         }},
+        {"line",
+         [](CallRecordRow& r) {
+             r.c12 = QStringLiteral("3");
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        CallRecordRow row = record(++n, QStringLiteral("201"));
+        put(row);
+        CallListModel model(connections.main);
+        ASSERT_TRUE(model.openMonitor(QString()));
+        fetchAll(model);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        c.change(row);
+        connections.main.exec(QStringLiteral("DELETE FROM \"Records\" WHERE CNP = ?"), {row.cnp});
+        put(row);
+        model.refresh();
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(model.rowAt(model.rowCount() - 1).values(), row.values());
+    }
 }
 
 } // namespace
