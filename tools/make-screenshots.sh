@@ -1,0 +1,362 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/screenshots/ from the real recorder: builds it, fills a fresh demo
+# program folder in a temporary place, runs the recorder on a private X server (Xvfb) with a
+# private session bus and accessibility bus, and drives its windows through the accessibility
+# bus the way a screen reader would (xdotool types into the focused dialog when that bus
+# cannot):
+#   login.png         the login dialog as the recorder shows it at start-up
+#   main-window.png   the main window after logging in, the call list showing rows of every kind
+#   users-window.png  the users window, opened through "Utilizatori"
+#
+#   tools/make-screenshots.sh               all three, or none when a step fails
+#   tools/make-screenshots.sh --keep-going  every picture whose steps worked (exit 1 if any failed)
+#
+# JOBS sets the build's parallel jobs (default: all processors). Everything the script starts
+# is stopped when it ends, also when it fails or is interrupted.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+keep_going=0
+case "${1:-}" in
+    --keep-going) keep_going=1 ;;
+    "") ;;
+    *)
+        echo "usage: tools/make-screenshots.sh [--keep-going]" >&2
+        exit 2
+        ;;
+esac
+
+say() { echo "make-screenshots: $*"; }
+die() {
+    echo "make-screenshots: $*" >&2
+    exit 1
+}
+
+# shellcheck source=tools/packages.sh
+source tools/packages.sh
+bash tools/install-packages.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" \
+    "${SCREENSHOT_PACKAGES[@]}"
+
+build="build-screenshots"
+say "building the recorder and its tools in $build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVETRA_BUILD_TESTS=OFF \
+    -DCALVETRA_BUILD_WINDOWS=ON >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target Calvetra calvetra-admin calvetra-demo-folder
+
+# --- Everything below lives in one temporary folder and is stopped by cleanup. ---
+work=$(mktemp -d "${TMPDIR:-/tmp}/calvetra-screenshots.XXXXXX")
+started=() # process group ids, each helper started as the leader of its own group
+recorder_pid=""
+cleanup() {
+    local status=$?
+    if [ -n "$recorder_pid" ] && kill -0 "$recorder_pid" 2>/dev/null; then
+        # A termination request: the recorder shuts down cleanly.
+        kill -TERM "$recorder_pid" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$recorder_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$recorder_pid" 2>/dev/null || true
+    fi
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill -TERM -- "-${started[i]}" 2>/dev/null || true
+    done
+    sleep 0.3
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        kill -KILL -- "-${started[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+
+# Starts a helper as the leader of a new process group (so that cleanup also ends whatever it
+# starts itself); its pid, which is the group's id, is in $!.
+start_group() {
+    setsid "$@" &
+    started+=($!)
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND every 0.2 s until it succeeds; false, with
+# a message naming WHAT, when SECONDS pass first.
+wait_for() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    while ! "$@" >/dev/null 2>&1; do
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            echo "make-screenshots: $what did not happen within $seconds s" >&2
+            return 1
+        fi
+        if [ -n "$recorder_pid" ] && ! kill -0 "$recorder_pid" 2>/dev/null; then
+            echo "make-screenshots: the recorder ended while waiting until $what" >&2
+            tail -n 20 "$work/recorder.log" >&2 || true
+            return 1
+        fi
+        sleep 0.2
+    done
+}
+
+# --- The demo program folder. ---
+program="$work/program"
+mkdir -p "$program/Data"
+cp "$build/program/Calvetra" "$build/program/calvetra-admin" \
+    "$build/program/calvetra-demo-folder" "$program/"
+cp "$build/program/Data/database.conf" "$program/Data/"
+[ -f "$build/program/Data/translate.tsv" ] && cp "$build/program/Data/translate.tsv" "$program/Data/"
+[ -d "$build/program/Wavs" ] && cp -r "$build/program/Wavs" "$program/"
+admin_password="screenshots-admin"
+printf '%s\n' "$admin_password" |
+    "$program/calvetra-admin" --program-folder "$program" init --password-file - >/dev/null
+demo_admin="admin"
+demo_password="demo-admin"
+say "demo program folder $program:"
+"$program/calvetra-demo-folder" --program-folder "$program" --audio-folder "$repo/data/demo" \
+    --admin-password "$demo_password" | sed 's/^/    /'
+
+# --- X server, session bus, accessibility bus. ---
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" GSETTINGS_BACKEND=memory
+mkdir -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+exec 3>"$work/display"
+start_group Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset
+exec 3>&-
+wait_for 15 "the X server's start" test -s "$work/display" || exit 1
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
+wait_for 15 "the X server on $DISPLAY answering" xwininfo -root || exit 1
+
+exec 3>"$work/bus"
+start_group dbus-daemon --session --nofork --nopidfile --print-address=3
+exec 3>&-
+wait_for 15 "the session bus's start" test -s "$work/bus" || exit 1
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
+unset AT_SPI_BUS_ADDRESS
+
+launcher=""
+for candidate in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$candidate" ] && launcher=$candidate && break
+done
+[ -n "$launcher" ] || die "at-spi-bus-launcher not found (package at-spi2-core)"
+start_group "$launcher" --launch-immediately
+a11y_address() {
+    dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+        org.a11y.Bus.GetAddress | grep -q unix
+}
+wait_for 15 "the accessibility bus's start" a11y_address || exit 1
+
+# --- The accessibility helper: finds the recorder's controls by role and accessible name. ---
+cat >"$work/atspi.py" <<'PYTHON'
+import sys
+import pyatspi
+
+BUTTONS = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_MENU_ITEM}
+BOXES = {pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY}
+WINDOWS = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW}
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            pass
+    return None
+
+
+def showing(node):
+    states = node.getState()
+    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+
+
+def find(root, roles, name, within=None):
+    """The first showing object of one of `roles` named `name`, breadth first; inside the
+    showing window named `within` when given. The cells of tables are not searched."""
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        try:
+            role = node.getRole()
+            if within is not None and role in WINDOWS and node.name == within and showing(node):
+                return find_in(node, roles, name)
+            if within is None and role in roles and node.name == name and showing(node):
+                return node
+            if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
+                continue
+            queue.extend(child for child in node if child is not None)
+        except Exception:
+            continue
+    return None
+
+
+def find_in(window, roles, name):
+    return find(window, roles, name) if window is not None else None
+
+
+def main():
+    command, pid = sys.argv[1], int(sys.argv[2])
+    args = sys.argv[3:]
+    app = application(pid)
+    if app is None:
+        return 1
+    if command == "window":  # window NAME
+        return 0 if find(app, WINDOWS, args[0]) else 1
+    if command == "rows":  # rows NAME MIN: a table of at least MIN rows
+        table = find(app, {pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE}, args[0])
+        return 0 if table and table.queryTable().nRows >= int(args[1]) else 1
+    if command == "type":  # type WINDOW NAME TEXT
+        box = find(app, BOXES, args[1], within=args[0])
+        if box is None:
+            return 1
+        box.queryEditableText().setTextContents(args[2])
+        return 0 if box.queryText().characterCount == len(args[2]) else 1
+    if command == "tab":  # tab NAME: brings the page tab NAME to the front
+        tab = find(app, {pyatspi.ROLE_PAGE_TAB}, args[0])
+        if tab is None:
+            return 1
+        try:
+            action = tab.queryAction()
+            if action.nActions > 0 and action.doAction(0):
+                return 0
+        except NotImplementedError:
+            pass
+        parent = tab.parent
+        return 0 if parent.querySelection().selectChild(tab.getIndexInParent()) else 1
+    if command == "centre":  # centre NAME: the screen point at the middle of button NAME
+        button = find(app, BUTTONS, args[0])
+        if button is None or not button.getState().contains(pyatspi.STATE_SENSITIVE):
+            return 1
+        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x + box.width // 2, box.y + box.height // 2)
+        return 0
+    if command == "press":  # press WINDOW NAME (WINDOW "-": anywhere)
+        within = None if args[0] == "-" else args[0]
+        button = find(app, BUTTONS, args[1], within=within)
+        if button is None or not button.getState().contains(pyatspi.STATE_SENSITIVE):
+            return 1
+        action = button.queryAction()
+        return 0 if action.nActions > 0 and action.doAction(0) else 1
+    return 2
+
+
+sys.exit(main())
+PYTHON
+atspi() { /usr/bin/python3 "$work/atspi.py" "$1" "$recorder_pid" "${@:2}"; }
+
+# The top-level X window titled exactly $1, when it is shown. There is no window manager: the
+# top-level windows are the root window's children, and only the recorder's are there.
+x_window() {
+    local id
+    for id in $(xwininfo -root -children |
+        awk -v title=" \"$1\": (" 'index($0, title) {print $1}'); do
+        if xwininfo -id "$id" | grep -q "Map State: IsViewable"; then
+            echo "$id"
+        fi
+    done | tail -n 1
+}
+shown() { [ -n "$(x_window "$1")" ]; }
+hidden() { [ -z "$(x_window "$1")" ]; }
+
+# shoot FILE TITLE: the screen, cut to the shown window titled TITLE.
+pictures="$work/pictures"
+mkdir -p "$pictures"
+shoot() {
+    local file=$1 title=$2 id geometry
+    id=$(x_window "$title")
+    [ -n "$id" ] || {
+        echo "make-screenshots: the window \"$title\" is not shown" >&2
+        return 1
+    }
+    geometry=$(xwininfo -id "$id" | awk '
+        /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /Width:/ {w = $NF} /Height:/ {h = $NF}
+        END {printf "%dx%d+%d+%d", w, h, x, y}')
+    sleep 0.5 # the last repaint
+    import -window root -crop "$geometry" +repage "$pictures/$file"
+    say "$file: window \"$title\" ($geometry)"
+}
+
+# A step that did not work: the run stops, unless --keep-going takes the remaining pictures
+# of what the recorder shows.
+problems=()
+step_failed() {
+    problems+=("$1")
+    [ "$keep_going" -eq 1 ] || die "stopped; docs/screenshots/ is unchanged"
+}
+
+# --- The recorder. ---
+say "starting the recorder on $DISPLAY"
+QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+    "$program/Calvetra" >"$work/recorder.log" 2>&1 &
+recorder_pid=$!
+wait_for 30 "the main window \"Calvetra\" showing" shown Calvetra || exit 1
+wait_for 15 "the recorder appearing on the accessibility bus" atspi window Calvetra ||
+    say "the recorder is not on the accessibility bus: typing with xdotool instead"
+
+logged_in=0
+if wait_for 15 "the login dialog \"Autentificare\" showing" shown Autentificare; then
+    shoot login.png Autentificare || step_failed login.png
+    if atspi type Autentificare Utilizator "$demo_admin" &&
+        atspi type Autentificare "Parolă" "$demo_password" &&
+        atspi press Autentificare Bine; then
+        say "typed the credentials of $demo_admin through the accessibility bus"
+    else
+        say "typing the credentials with xdotool"
+        dialog=$(x_window Autentificare)
+        xdotool windowfocus --sync "$dialog" type --delay 20 "$demo_admin"
+        xdotool key Tab type --delay 20 "$demo_password"
+        xdotool key Return
+    fi
+    if wait_for 10 "the login dialog closing" hidden Autentificare &&
+        wait_for 15 "the call list \"Lista apeluri\" showing the demo rows" atspi rows \
+            "Lista apeluri" 10; then
+        logged_in=1
+    else
+        step_failed "main-window.png: not logged in, or the call list shows no rows"
+    fi
+else
+    step_failed "login.png: no login dialog"
+fi
+
+shoot main-window.png Calvetra || step_failed main-window.png
+
+# "Utilizatori" is on the ribbon's page "Setări". It opens a modal window, which the action of
+# the accessibility bus would wait for: the button is found there and clicked with the mouse.
+click_button() {
+    local point
+    point=$(atspi centre "$1") || return 1
+    # shellcheck disable=SC2086 # "x y"
+    xdotool mousemove $point click 1
+}
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
+    wait_for 10 "the button \"Utilizatori\" being clicked" click_button Utilizatori &&
+    wait_for 15 "the users window \"Utilizatori\" showing" shown Utilizatori; then
+    # The window opens maximised; without a window manager the script does what one would.
+    xdotool windowmove "$(x_window Utilizatori)" 0 0 windowsize "$(x_window Utilizatori)" \
+        1280 800 || true
+    sleep 0.5
+    shoot users-window.png Utilizatori || step_failed users-window.png
+    # Closed again without a change, so that the recorder ends cleanly.
+    atspi press Utilizatori "Renunţă" || true
+else
+    step_failed "users-window.png: no users window"
+fi
+
+mkdir -p "$repo/docs/screenshots"
+for file in "$pictures"/*.png; do
+    [ -e "$file" ] || continue
+    cp "$file" "$repo/docs/screenshots/"
+    say "wrote docs/screenshots/$(basename "$file")"
+done
+if [ ${#problems[@]} -gt 0 ]; then
+    printf 'make-screenshots: %s\n' "${problems[@]}" >&2
+    exit 1
+fi
+say "done"
