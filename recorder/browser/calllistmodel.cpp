@@ -1,6 +1,7 @@
 #include "recorder/browser/calllistmodel.h"
 
 #include "recorder/browser/calllistcolumns.h"
+#include "recorder/browser/rowlook.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
 
@@ -133,7 +134,18 @@ CallListModel::CallListModel(Database& db, int fetchSize, QObject* parent)
 
 bool CallListModel::openMonitor(const QString& userExtension)
 {
-    return reopen(userExtension, ListOrder::monitor(), "opening the monitor view");
+    if (reopen(userExtension, ListOrder::monitor(), "opening the monitor view"))
+        return true;
+    // The list is closed first, as a new view always starts: rows read for another user (of
+    // another extension) never stay behind a failed open.
+    beginResetModel();
+    m_rows.clear();
+    m_open = false;
+    m_more = false;
+    m_extension = userExtension;
+    m_order = ListOrder::monitor();
+    endResetModel();
+    return false;
 }
 
 bool CallListModel::sortByTitle(int column)
@@ -195,6 +207,19 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
         if (index.column() == CallListColumns::C8)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
+    }
+    if (role == Qt::AccessibleTextRole && index.column() == CallListColumns::C8) {
+        // The cell shows a picture instead of its text when the row has a recording.
+        switch (iconOf(row, m_playingRecordingId)) {
+        case RowIcon::None:
+            return row.c8;
+        case RowIcon::Voice:
+            return QStringLiteral("Înregistrare voce");
+        case RowIcon::NotVoice:
+            return QStringLiteral("Înregistrare sunet");
+        case RowIcon::Playing:
+            return QStringLiteral("Se redă");
+        }
     }
     if (role != Qt::DisplayRole)
         return {};

@@ -41,6 +41,10 @@ public:
 
     // The titles shown in the header, by column; a column without one shows its untranslated
     // title. `rightAligned` aligns the titles of the shown columns C1 to C8 to the right.
+    // The recording now loaded in the player: the call-type cell of its row tells screen
+    // readers that it plays.
+    void setPlayingRecordingId(const QString& id) { m_playingRecordingId = id; }
+
     void setTitles(const QStringList& titles, bool rightAligned);
 
     bool isOpen() const { return m_open; }
@@ -86,6 +90,7 @@ private:
     std::vector<CallRecordRow> m_rows;
     // More rows are in the query than were read.
     bool m_more = false;
+    QString m_playingRecordingId;
     QStringList m_titles;
     bool m_titlesRightAligned = false;
 };

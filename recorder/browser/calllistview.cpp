@@ -74,6 +74,7 @@ void CallListView::applyDisplay(const CallListDisplay& display)
 void CallListView::setPlayingRecordingId(const QString& id)
 {
     m_playingRecordingId = id;
+    m_model.setPlayingRecordingId(id);
     m_delegate->setPlayingRecordingId(id);
     viewport()->update(QRect(columnViewportPosition(C8), 0, columnWidth(C8), viewport()->height()));
 }

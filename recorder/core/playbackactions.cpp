@@ -24,20 +24,20 @@ PlaybackActions::PlaybackActions(PlaybackControl& control, CurrentRow currentRow
     : QObject(parent), m_control(control), m_currentRow(std::move(currentRow))
 {
     using A = PlaybackControl::Action;
-    // Shortcuts of the window: the grid keeps the plain arrow keys, Home and End for itself.
+    // Shortcuts of the window: the grid keeps the arrow keys, Home, End and their Ctrl forms
+    // for itself.
     const ActionLook looks[] = {
         {A::Redare, "Redare", QKeySequence(Qt::Key_F5), QStyle::SP_MediaPlay},
         {A::Pauza, "Pauză", QKeySequence(Qt::Key_F6), QStyle::SP_MediaPause},
         {A::Stop, "Stop", QKeySequence(Qt::Key_F7), QStyle::SP_MediaStop},
-        {A::Inainte, "Înainte", QKeySequence(Qt::CTRL | Qt::Key_Right),
-         QStyle::SP_MediaSeekForward},
-        {A::Inapoi, "Înapoi", QKeySequence(Qt::CTRL | Qt::Key_Left), QStyle::SP_MediaSeekBackward},
-        {A::LaInceput, "La început", QKeySequence(Qt::CTRL | Qt::Key_Home),
+        {A::Inainte, "Înainte", QKeySequence(Qt::ALT | Qt::Key_Right), QStyle::SP_MediaSeekForward},
+        {A::Inapoi, "Înapoi", QKeySequence(Qt::ALT | Qt::Key_Left), QStyle::SP_MediaSeekBackward},
+        {A::LaInceput, "La început", QKeySequence(Qt::ALT | Qt::Key_Home),
          QStyle::SP_MediaSkipBackward},
-        {A::LaSfarsit, "La sfârşit", QKeySequence(Qt::CTRL | Qt::Key_End),
+        {A::LaSfarsit, "La sfârşit", QKeySequence(Qt::ALT | Qt::Key_End),
          QStyle::SP_MediaSkipForward},
-        {A::VolumPlus, "Volum +", QKeySequence(Qt::CTRL | Qt::Key_Up), QStyle::SP_MediaVolume},
-        {A::VolumMinus, "Volum -", QKeySequence(Qt::CTRL | Qt::Key_Down),
+        {A::VolumPlus, "Volum +", QKeySequence(Qt::ALT | Qt::Key_Up), QStyle::SP_MediaVolume},
+        {A::VolumMinus, "Volum -", QKeySequence(Qt::ALT | Qt::Key_Down),
          QStyle::SP_MediaVolumeMuted},
     };
     QStyle* style = QApplication::style();

@@ -51,6 +51,12 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
 }
 
+TDispecerat::~TDispecerat()
+{
+    // The close check shows this window's login dialog.
+    m_core.setCloseCredentialCheck({});
+}
+
 void TDispecerat::createActions()
 {
     Action1 = new QAction(style()->standardIcon(QStyle::SP_DialogOkButton),

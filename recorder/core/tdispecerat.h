@@ -29,6 +29,7 @@ class TDispecerat : public QMainWindow
 
 public:
     explicit TDispecerat(RecorderEngine& engine, QWidget* parent = nullptr);
+    ~TDispecerat() override;
 
     QAction* Action1 = nullptr;          // "Deschide" (login)
     QAction* Action2 = nullptr;          // "Închide" (logout)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TParola::TParola(QWidget* parent) : QDialog(parent)
@@ -57,7 +58,10 @@ TParola::TParola(QWidget* parent) : QDialog(parent)
 LoginEntry TParola::ask()
 {
     exec();
-    return LoginEntry{EnteredName, EnteredPassword, LoginConfirmed};
+    LoginEntry entry{EnteredName, EnteredPassword, LoginConfirmed};
+    // The password goes to the caller only; the dialog keeps none between showings.
+    EnteredPassword.clear();
+    return entry;
 }
 
 AskLogin TParola::asker()
@@ -95,7 +99,8 @@ void TParola::clearEntry()
 
 void TParola::showEvent(QShowEvent* event)
 {
-    clearEntry();
+    if (!event->spontaneous())
+        clearEntry();
     QDialog::showEvent(event);
     Edit1->setFocus(Qt::OtherFocusReason);
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -151,7 +152,9 @@ int TUsers::currentRow() const
 
 void TUsers::showEvent(QShowEvent* event)
 {
-    openTable();
+    // A window manager restoring the window sends a spontaneous show: a pending edit stays.
+    if (!event->spontaneous())
+        openTable();
     QDialog::showEvent(event);
 }
 

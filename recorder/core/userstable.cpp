@@ -299,7 +299,11 @@ bool UsersTable::setData(const QModelIndex& index, const QVariant& value, int ro
     if (!edit(index.row()))
         return false;
     if (column == C1) {
-        m_newPassword = stored.toString();
+        // An emptied password box is no new password: the stored one stays.
+        if (stored.toString().isEmpty())
+            m_newPassword.reset();
+        else
+            m_newPassword = stored.toString();
     } else {
         m_rows[static_cast<size_t>(index.row())].values[static_cast<size_t>(column)] = stored;
         m_modified = true;

@@ -398,3 +398,52 @@ TEST_F(CallListModelTest, AnUpdateOfAnyOneFieldIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// A login whose read fails leaves no row of the user before: the list is closed, and it stays
+// restricted to the new user's extension when it is read again.
+TEST_F(CallListModelTest, AFailedOpenForAnExtensionLeavesNoOtherRowsBehind)
+{
+    for (int n = 1; n <= 4; ++n)
+        put(record(n, n % 2 ? QStringLiteral("105") : QStringLiteral("300")));
+    CallListModel model(connections.main);
+    ASSERT_TRUE(model.openMonitor(QString()));
+    EXPECT_EQ(model.rowCount(), 4);
+    connections.main.exec(QStringLiteral("ALTER TABLE \"Records\" RENAME TO \"R2\""));
+    EXPECT_FALSE(model.openMonitor(QStringLiteral("105")));
+    EXPECT_FALSE(model.isOpen());
+    EXPECT_EQ(model.rowCount(), 0);
+    connections.main.exec(QStringLiteral("ALTER TABLE \"R2\" RENAME TO \"Records\""));
+    model.refresh();
+    EXPECT_EQ(model.rowCount(), 0) << "a closed list does not follow";
+    ASSERT_TRUE(model.openMonitor(QStringLiteral("105")));
+    fetchAll(model);
+    for (int i = 0; i < model.rowCount(); ++i)
+        EXPECT_EQ(model.rowAt(i).c3, QStringLiteral("105"));
+}
+
+// Screen readers get a text for the picture of the call-type cell.
+TEST_F(CallListModelTest, TheCallTypeCellTellsScreenReadersWhatItsPictureShows)
+{
+    CallRecordRow call = record(1, QStringLiteral("105"));
+    CallRecordRow voice = record(2, QStringLiteral("105"), QStringLiteral("7"));
+    voice.c9 = QStringLiteral("2024031410000000000002");
+    CallRecordRow sound = record(3, QStringLiteral("105"), QStringLiteral("0"));
+    sound.c9 = QStringLiteral("2024031410000000000003");
+    sound.c11 = false;
+    for (const CallRecordRow& row : {call, voice, sound})
+        put(row);
+    CallListModel model(connections.main);
+    ASSERT_TRUE(model.openMonitor(QString()));
+    const auto spoken = [&](int row) {
+        return model.data(model.index(row, CallListColumns::C8), Qt::AccessibleTextRole).toString();
+    };
+    EXPECT_EQ(spoken(0), call.c8);
+    EXPECT_EQ(spoken(1), QStringLiteral("Înregistrare voce"));
+    EXPECT_EQ(spoken(2), QStringLiteral("Înregistrare sunet"));
+    model.setPlayingRecordingId(voice.c9);
+    EXPECT_EQ(spoken(1), QStringLiteral("Se redă"));
+}
+
+} // namespace

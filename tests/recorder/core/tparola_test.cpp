@@ -89,7 +89,11 @@ TEST(LoginDialogTest, EveryShowingStartsEmptyWithTheFocusInTheNameBox)
         QTest::keyClicks(dialog.Edit2, u"secret"_s);
         QTest::keyClick(dialog.Edit2, Qt::Key_Return);
     });
-    ASSERT_TRUE(dialog.ask().LoginConfirmed);
+    const LoginEntry entry = dialog.ask();
+    ASSERT_TRUE(entry.LoginConfirmed);
+    EXPECT_EQ(entry.EnteredPassword, u"secret"_s);
+    EXPECT_TRUE(dialog.EnteredPassword.isEmpty()) << "the closed dialog keeps no password";
+    EXPECT_TRUE(dialog.Edit2->text().isEmpty());
 
     bool checked = false;
     whileShown(dialog, [&] {

@@ -144,6 +144,21 @@ TEST_F(UsersWindowTest, ClosingWithoutSeteazaLeavesTheTableAsItWas)
     }
 }
 
+TEST_F(UsersWindowTest, APasswordTypedAndErasedAgainKeepsTheStoredOne)
+{
+    run([&] {
+        auto* password = editorControl<QLineEdit>(u"c1camp"_s);
+        ASSERT_NE(password, nullptr);
+        QTest::keyClicks(password, u"x"_s);
+        QTest::keyClick(password, Qt::Key_Backspace);
+        EXPECT_TRUE(password->text().isEmpty());
+        QTest::mouseClick(window.AdvGlowButton1, Qt::LeftButton);
+    });
+    UsersStore store(db);
+    EXPECT_TRUE(store.lookup(u"ana"_s, u"pw"_s).has_value()) << "the old password was lost";
+    EXPECT_FALSE(store.lookup(u"ana"_s, QString()).has_value());
+}
+
 TEST_F(UsersWindowTest, NavigatorMovesAndMovingStoresTheEdit)
 {
     run([&] {

@@ -165,7 +165,7 @@ TEST_F(UsersTableTest, AnEditKeepsThePasswordUnlessANewOneWasTyped)
     } cases[] = {
         {"only the name changes: the stored password stays", std::nullopt, u"old"_s},
         {"a new password replaces it", u"new"_s, u"new"_s},
-        {"an empty new password is a password too", u""_s, u""_s},
+        {"a box typed into and emptied again is no new password", u""_s, u"old"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -177,7 +177,7 @@ TEST_F(UsersTableTest, AnEditKeepsThePasswordUnlessANewOneWasTyped)
             ASSERT_TRUE(set(0, UsersTable::C1, *c.typed));
         }
         ASSERT_TRUE(table.post());
-        if (c.typed) {
+        if (c.typed && !c.typed->isEmpty()) {
             EXPECT_TRUE(PasswordHash::isHashForm(storedPassword(u"ion"_s)));
         } else {
             EXPECT_EQ(storedPassword(u"ion"_s), u"old"_s);
