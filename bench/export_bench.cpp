@@ -4,7 +4,8 @@
 //   export_bench [RECORDINGS] [ROUNDS]
 // RECORDINGS (1000 by default) recordings of 60 s (8000 Hz 8-bit mono: a 46-byte header and
 // 480 000 bytes of audio) are handed off as a line does and stored by the recorder's own
-// ingestion into the day archives of ten days; the program folder is kept in
+// ingestion into the day archives of ten days ("Monitor rows" as large, so that "Records" keeps
+// them all and the monitor view lists them); the program folder is kept in
 // export-bench-RECORDINGS/ and used again by the next run. Each round exports the monitor view
 // (every row) into an empty folder with RecordingExport, driven by its own timer as in the
 // window, and then copies files of the same sizes and bytes with one `cp` into another empty
@@ -129,6 +130,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    // The live table keeps every row, so the monitor view lists them all.
+    engine.core().config().monitorRows = count;
     if (!cached) {
         QElapsedTimer t;
         t.start();
