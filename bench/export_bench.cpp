@@ -1,0 +1,216 @@
+// Exporting the call list's recordings, against copying the same bytes with cp, in a program
+// folder below the current folder (so on the disk a real installation uses, not a RAM-backed
+// /tmp):
+//   export_bench [RECORDINGS] [ROUNDS]
+// RECORDINGS (1000 by default) recordings of 60 s (8000 Hz 8-bit mono: a 46-byte header and
+// 480 000 bytes of audio) are handed off as a line does and stored by the recorder's own
+// ingestion into the day archives of ten days ("Monitor rows" as large, so that "Records" keeps
+// them all and the monitor view lists them); the program folder is kept in
+// export-bench-RECORDINGS/ and used again by the next run. Each round exports the monitor view
+// (every row) into an empty folder with RecordingExport, driven by its own timer as in the
+// window, and then copies files of the same sizes and bytes with one `cp` into another empty
+// folder. Both read warm caches; the export also writes each file durably (flushed to disk
+// before it is renamed into place), cp does not. Prints the medians and their ratio.
+#include "recorder/archive/archiveschema.h"
+#include "recorder/archive/recordingarchive.h"
+#include "recorder/archive/recordingingestion.h"
+#include "recorder/audio/lines/linefiles.h"
+#include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/recordingexport.h"
+#include "recorder/core/recorderengine.h"
+#include "shared/clock.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QByteArray kPassword = "benchmark password";
+constexpr int kDays = 10;
+
+// A 60-second line wave; `n` shifts its samples so that no two recordings are equal.
+QByteArray sixtySecondWave(int n)
+{
+    QByteArray wav(46 + 480000, char(128));
+    for (int i = 46; i < wav.size(); ++i)
+        wav[i] = static_cast<char>(128 + (i * 37 + n) % 90 - 45);
+    return wav;
+}
+
+void prepareProgramFolder(const QString& folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/Data"));
+    QFile conf(folder + QStringLiteral("/Data/database.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write("DatabasePassword=" + kPassword + "\n");
+    conf.close();
+    Database db(QStringLiteral("CalvetraDatabase"),
+                DatabaseKey::derive(QString::fromUtf8(kPassword)));
+    db.open(folder + QStringLiteral("/Data/MainDatabase.dbe"), Database::OpenMode::CreateIfMissing);
+    SettingsStore(db).Param_Exists(QStringLiteral("Language"));
+    db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+}
+
+// Hands off recording `n` of line 1 as the line does and stores it with the ingestion.
+bool store(RecorderEngine& engine, int n)
+{
+    const QString drop = engine.core().folders().MessagesFolder;
+    const QString code = QStringLiteral("%1").arg(n, 25, 10, QChar(u'0'));
+    const QString audio = LineFiles::audioFileName(1, code);
+    QFile a(drop + audio);
+    if (!a.open(QIODevice::WriteOnly))
+        return false;
+    a.write(sixtySecondWave(n));
+    a.close();
+    // A recording every 70 s of each day, the days in turn.
+    LineFiles::RecordingMessage m{QDate(2024, 3, 1).addDays(n % kDays),
+                                  QTime(0, 0, 0).addSecs((n / kDays) * 70 % 86400),
+                                  QStringLiteral("001"),
+                                  QStringLiteral("00:01:00"),
+                                  0,
+                                  audio,
+                                  {}};
+    const QString message = LineFiles::messageFileName(1, code);
+    QFile f(drop + message);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(m.toBytes());
+    f.close();
+    const bool stored =
+        engine.archive().ingestion().Adaugamesaj(message) == RecordingIngestion::Outcome::Stored;
+    QFile::remove(drop + message);
+    return stored;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+qint64 folderBytes(const QString& folder, int* files)
+{
+    qint64 bytes = 0;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
+    for (const QFileInfo& entry : entries)
+        bytes += entry.size();
+    *files = int(entries.size());
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int count = std::max(1, args.value(1, QStringLiteral("1000")).toInt());
+    const int rounds = std::max(1, args.value(2, QStringLiteral("3")).toInt());
+    const QString dir =
+        QDir::currentPath() + QStringLiteral("/export-bench-") + QString::number(count);
+    const QString ready = dir + QStringLiteral("/stored");
+    const bool cached = QFile::exists(ready);
+    if (!cached) {
+        QDir(dir).removeRecursively();
+        prepareProgramFolder(dir);
+    }
+
+    SystemClock clock;
+    RecorderEngine engine(clock, dir, {});
+    QString error;
+    if (!engine.create(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    // The live table keeps every row, so the monitor view lists them all.
+    engine.core().config().monitorRows = count;
+    if (!cached) {
+        QElapsedTimer t;
+        t.start();
+        for (int n = 0; n < count; ++n) {
+            if (!store(engine, n)) {
+                std::fprintf(stderr, "recording %d not stored\n", n);
+                return 1;
+            }
+        }
+        std::printf("stored recordings=%d days=%d s=%.1f\n", count, kDays, t.elapsed() / 1000.0);
+        QFile(ready).open(QIODevice::WriteOnly);
+    }
+
+    CallListModel& list = engine.callList();
+    if (!list.openMonitor(QString())) {
+        std::fprintf(stderr, "the call list does not open\n");
+        return 1;
+    }
+    CallListExportRows rows(list);
+    if (rows.rowCount() != count) {
+        std::fprintf(stderr, "%d rows in the list, %d expected\n", rows.rowCount(), count);
+        return 1;
+    }
+
+    // The baseline's source: files of the same sizes and bytes, written once.
+    const QString source = dir + QStringLiteral("/cp-source/");
+    if (QDir(source).entryList(QDir::Files).size() != count) {
+        QDir(source).removeRecursively();
+        QDir().mkpath(source);
+        for (int n = 0; n < count; ++n) {
+            QFile f(source + QString::number(n) + QStringLiteral(".wav"));
+            f.open(QIODevice::WriteOnly);
+            f.write(sixtySecondWave(n));
+        }
+    }
+    QStringList sourceFiles;
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        sourceFiles << source + name;
+
+    RecordingExport exporter(engine.archive().attachments(), engine.core().TextMesaje);
+    QObject::connect(&exporter, &RecordingExport::finished, &app, &QCoreApplication::quit);
+    const QString target = dir + QStringLiteral("/export/");
+    const QString copyTarget = dir + QStringLiteral("/cp-target/");
+    std::vector<double> exportMs;
+    std::vector<double> copyMs;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString& folder : {target, copyTarget}) {
+            QDir(folder).removeRecursively();
+            QDir().mkpath(folder);
+        }
+        QProcess::execute(QStringLiteral("sync"), {});
+
+        QElapsedTimer t;
+        t.start();
+        exporter.start(rows, target);
+        app.exec();
+        exportMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        int files = 0;
+        const qint64 bytes = folderBytes(target, &files);
+        if (files != count || exporter.filesWritten() != count) {
+            std::fprintf(stderr, "exported %d files (%lld bytes), %d expected\n", files,
+                         static_cast<long long>(bytes), count);
+            return 1;
+        }
+        QProcess::execute(QStringLiteral("sync"), {});
+
+        t.restart();
+        if (QProcess::execute(QStringLiteral("cp"), sourceFiles + QStringList{copyTarget}) != 0) {
+            std::fprintf(stderr, "cp failed\n");
+            return 1;
+        }
+        copyMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        std::printf("round %d export_ms=%.0f cp_ms=%.0f\n", round + 1, exportMs.back(),
+                    copyMs.back());
+    }
+    const double e = median(exportMs);
+    const double c = median(copyMs);
+    std::printf("export recordings=%d bytes_each=%d rounds=%d median_ms=%.0f cp_median_ms=%.0f "
+                "ratio=%.2f\n",
+                count, 46 + 480000, rounds, e, c, e / c);
+    return 0;
+}

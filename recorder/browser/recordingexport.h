@@ -1,0 +1,135 @@
+#pragma once
+
+#include "recorder/archive/callrecordrow.h"
+#include "recorder/base/messagetexts.h"
+#include "recorder/browser/exportnames.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class AttachmentStore;
+class CallListModel;
+
+// The rows an export goes through, in list order.
+class ExportRowSource
+{
+public:
+    virtual ~ExportRowSource() = default;
+    // The number of rows now.
+    virtual int rowCount() = 0;
+    // Row `row` (0 <= row < rowCount()).
+    virtual CallRecordRow rowAt(int row) = 0;
+};
+
+// The rows of the call list in its current view. The count is that of the whole list: rows
+// not read yet are read first.
+class CallListExportRows final : public ExportRowSource
+{
+public:
+    explicit CallListExportRows(CallListModel& model) : m_model(model) {}
+    int rowCount() override;
+    CallRecordRow rowAt(int row) override;
+
+private:
+    CallListModel& m_model;
+};
+
+// Where the save and folder dialogs start: the user's home the first time, afterwards the
+// folder chosen last. Kept for the run.
+class ExportFolders
+{
+public:
+    explicit ExportFolders(QString home);
+
+    // The save dialog's folder: that of the file saved last.
+    const QString& saveFolder() const { return m_saveFolder; }
+    void fileChosen(const QString& file);
+    // The export's folder dialog: the folder exported to last.
+    const QString& exportFolder() const { return m_exportFolder; }
+    void folderChosen(const QString& folder);
+
+private:
+    QString m_saveFolder;
+    QString m_exportFolder;
+};
+
+// "Salvează" for `row`: its recording into the file chosen in the save dialog. Nothing happens
+// (false) when the row has no extension (C3) or no recording (C9). A chosen name that ends in
+// ".wav" is not given a second one. False also when the recording is not in the archive or the
+// file could not be written (traced).
+bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QString& chosenFile);
+
+// "Exportă": every recording of the call list into a folder, one row per step. A QTimer of its
+// own runs the steps, so the window keeps drawing and a second use of the action (stop())
+// is seen between two rows; tests may call step() themselves.
+//
+// Each step shows the progress (TextMesaje entry 10, " ", row number, "/", rows) and writes the
+// row's recording as ExportNames::exportFileName in the folder; a name already written in this
+// export gets "_2", "_3" ... Rows without extension or recording are counted but give no file;
+// a row whose recording is not found or cannot be written is skipped with a warning. A stop
+// request ends the export before the next row.
+class RecordingExport : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class State
+    {
+        Idle,
+        Running,
+    };
+
+    RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent = nullptr);
+
+    // Starts exporting `rows` (which must live until finished) into `folder`; false, and
+    // nothing starts, while an export runs or when the folder is empty. The first row is
+    // written at the first step.
+    bool start(ExportRowSource& rows, const QString& folder);
+    // A second use of "Exportă" while running: the export stops before its next row.
+    void stop();
+    // One row (or the end): what the timer runs.
+    void step();
+
+    State state() const { return m_state; }
+    bool running() const { return m_state == State::Running; }
+    bool stopRequested() const { return m_stopRequested; }
+    // The action's caption: entry 4 while running, entry 15 when idle.
+    QString actionCaption() const;
+    // The progress caption of the action's group; empty when idle.
+    const QString& progressCaption() const { return m_progressCaption; }
+    // The folder of the current or last export, ending with "/".
+    const QString& folder() const { return m_folder; }
+
+    // Of the current or last export: rows gone through, files written, rows skipped because
+    // their recording was not found or could not be written.
+    int rowsDone() const { return m_rowsDone; }
+    int filesWritten() const { return m_filesWritten; }
+    int rowsFailed() const { return m_rowsFailed; }
+
+Q_SIGNALS:
+    // The state, the action's caption or the progress caption changed.
+    void captionsChanged();
+    // Row `row` (0-based) of `rows` is being exported: the call list makes it current.
+    void progress(int row, int rows);
+    // The export ended, at the end of the list or by a stop.
+    void finished(int filesWritten, bool stopped);
+
+private:
+    void exportRow(const CallRecordRow& row, int index);
+    void finish(bool stopped);
+
+    AttachmentStore& m_store;
+    const MessageTexts& m_texts;
+    QTimer m_timer;
+    State m_state = State::Idle;
+    bool m_stopRequested = false;
+    ExportRowSource* m_rows = nullptr;
+    QString m_folder;
+    ExportNameSet m_names;
+    QString m_progressCaption;
+    int m_next = 0;
+    int m_rowsDone = 0;
+    int m_filesWritten = 0;
+    int m_rowsFailed = 0;
+};

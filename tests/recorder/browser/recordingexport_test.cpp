@@ -1,0 +1,313 @@
+#include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/recordingexport.h"
+#include "tests/recorder/archive/ingestionfixture.h"
+#include "tests/support/linewaves.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLine = u"001"_s;
+
+// A one-second line wave whose samples start at `offset`, so that every recording differs.
+QByteArray lineWaveFile(int offset)
+{
+    TWave wave;
+    writeLineWave(wave, distinctSamples(8000 + offset).mid(offset));
+    return wave.image();
+}
+
+// Rows handed to the export as they are, for rows a test edits.
+class RowList final : public ExportRowSource
+{
+public:
+    explicit RowList(std::vector<CallRecordRow> rows) : m_rows(std::move(rows)) {}
+    int rowCount() override { return int(m_rows.size()); }
+    CallRecordRow rowAt(int row) override { return m_rows.at(size_t(row)); }
+
+private:
+    std::vector<CallRecordRow> m_rows;
+};
+
+// Recordings stored by the recorder's own ingestion into the day archives of 14 March, the
+// call list over "Records" (read two rows at a time), and the export of the main window.
+class RecordingExportTest : public IngestionTest
+{
+protected:
+    void SetUp() override
+    {
+        IngestionTest::SetUp();
+        core.TextMesaje[4] = u"Oprește"_s;
+        core.TextMesaje[15] = u"Exportă"_s;
+        core.TextMesaje[10] = u"Export"_s;
+        QDir().mkpath(exportFolder());
+        exporter = std::make_unique<RecordingExport>(archive->attachments(), core.TextMesaje);
+        list = std::make_unique<CallListModel>(core.connections().main, 2);
+        callListRows = std::make_unique<CallListExportRows>(*list);
+    }
+
+    QString exportFolder() const { return folder.path() + u"Export/"_s; }
+
+    // Stores a one-second recording of line 001 started at `start`; its WAV file's bytes.
+    QByteArray storeRecording(const QString& code, const QTime& start)
+    {
+        const QByteArray audio = lineWaveFile(code.toInt());
+        const QString msg = handOff(code, kLine, 2, audio, u"2024-03-14"_s, start);
+        EXPECT_EQ(archive->ingestion().Adaugamesaj(msg), RecordingIngestion::Outcome::Stored);
+        return audio;
+    }
+
+    // The list's rows with the audio stored for each recording id.
+    std::vector<CallRecordRow> listRows()
+    {
+        EXPECT_TRUE(list->openMonitor(QString()));
+        std::vector<CallRecordRow> rows;
+        for (int i = 0; i < callListRows->rowCount(); ++i)
+            rows.push_back(callListRows->rowAt(i));
+        return rows;
+    }
+
+    // Every file below `root`, by path relative to it, with its bytes.
+    static std::map<QString, QByteArray> filesBelow(const QString& root)
+    {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[QDir(root).relativeFilePath(path)] = readFile(path);
+        }
+        return files;
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Runs the export's own timer until it ends.
+    void runToEnd()
+    {
+        QSignalSpy finished(exporter.get(), &RecordingExport::finished);
+        ASSERT_TRUE(exporter->running());
+        ASSERT_TRUE(finished.wait(20000));
+    }
+
+    std::unique_ptr<CallListModel> list;
+    std::unique_ptr<CallListExportRows> callListRows;
+    std::unique_ptr<RecordingExport> exporter;
+};
+
+TEST_F(RecordingExportTest, EveryRecordingOfTheListIsWrittenWithItsStoredBytes)
+{
+    const QByteArray first = storeRecording(u"1"_s, QTime(10, 0, 5));
+    // A call without recording and a call whose recording is not in the archive.
+    storeCall(u"CALL1"_s, "10:00:30", "00:00:40");
+    storeCall(u"CALL2"_s, "10:00:40", "00:00:50", u"2024031409000000000000"_s);
+    const QByteArray second = storeRecording(u"2"_s, QTime(10, 1, 5));
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 4u);
+
+    QStringList captions;
+    QList<int> progressRows;
+    QObject::connect(exporter.get(), &RecordingExport::progress, exporter.get(),
+                     [&](int row, int count) {
+                         progressRows << row;
+                         EXPECT_EQ(count, 4);
+                         EXPECT_EQ(exporter->actionCaption(), u"Oprește"_s);
+                         captions << exporter->progressCaption();
+                     });
+    ASSERT_TRUE(exporter->start(*callListRows, exportFolder().chopped(1)));
+    runToEnd();
+
+    EXPECT_EQ(progressRows, (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(captions,
+              (QStringList{u"Export 1/4"_s, u"Export 2/4"_s, u"Export 3/4"_s, u"Export 4/4"_s}));
+    EXPECT_EQ(exporter->rowsDone(), 4);
+    EXPECT_EQ(exporter->filesWritten(), 2);
+    EXPECT_EQ(exporter->rowsFailed(), 1) << "the recording that is not in the archive";
+    EXPECT_FALSE(exporter->running());
+    EXPECT_EQ(exporter->actionCaption(), u"Exportă"_s);
+    EXPECT_TRUE(exporter->progressCaption().isEmpty());
+
+    // One file per recording, named from its row, holding exactly the stored attachment.
+    const auto stored = attachments(kLine);
+    ASSERT_EQ(stored.size(), 2u);
+    std::map<QString, QByteArray> expected;
+    for (const CallRecordRow& row : rows) {
+        for (const QVariantList& attachment : stored) {
+            if (attachment[0].toString() == row.c9)
+                expected[ExportNames::exportFileName(row) + u".wav"_s] =
+                    attachment[1].toByteArray();
+        }
+    }
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_EQ(filesBelow(exportFolder()), expected);
+    EXPECT_EQ(expected.begin()->second, first);
+    EXPECT_EQ(std::next(expected.begin())->second, second);
+}
+
+TEST_F(RecordingExportTest, RecordingsOfOneSecondGetNumberedNamesInEachExport)
+{
+    std::map<QString, QByteArray> audioById;
+    for (const QString& code : {u"1"_s, u"2"_s, u"3"_s})
+        storeRecording(code, QTime(10, 0, 5));
+    for (const QVariantList& attachment : attachments(kLine))
+        audioById[attachment[0].toString()] = attachment[1].toByteArray();
+    ASSERT_EQ(audioById.size(), 3u);
+    // In list order: the plain name, then "_2" and "_3".
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 3u);
+    const QString name = ExportNames::exportFileName(rows[0]);
+    const std::map<QString, QByteArray> expected = {{name + u".wav"_s, audioById[rows[0].c9]},
+                                                    {name + u"_2.wav"_s, audioById[rows[1].c9]},
+                                                    {name + u"_3.wav"_s, audioById[rows[2].c9]}};
+
+    for (const char* round : {"first export", "the same export again"}) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(exporter->start(*callListRows, exportFolder()));
+        runToEnd();
+        EXPECT_EQ(exporter->filesWritten(), 3);
+        // The second export replaces the files of the first rather than numbering on.
+        EXPECT_EQ(filesBelow(exportFolder()), expected);
+    }
+}
+
+TEST_F(RecordingExportTest, ASecondUseStopsAfterTheRowInProgress)
+{
+    for (int i = 1; i <= 4; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 4u);
+    // "Exportă" used again while row 2 is shown, as the window handles it between rows.
+    QObject::connect(exporter.get(), &RecordingExport::progress, exporter.get(), [&](int row, int) {
+        if (row == 1) {
+            EXPECT_FALSE(exporter->start(*callListRows, exportFolder())) << "already running";
+            exporter->stop();
+        }
+    });
+    QSignalSpy finished(exporter.get(), &RecordingExport::finished);
+    ASSERT_TRUE(exporter->start(*callListRows, exportFolder()));
+    runToEnd();
+
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), 2);
+    EXPECT_TRUE(finished[0][1].toBool()) << "stopped";
+    EXPECT_EQ(exporter->rowsDone(), 2);
+    QStringList names;
+    for (const auto& [file, bytes] : filesBelow(exportFolder()))
+        names << file;
+    QStringList firstTwo{ExportNames::exportFileName(rows[0]) + u".wav"_s,
+                         ExportNames::exportFileName(rows[1]) + u".wav"_s};
+    firstTwo.sort();
+    EXPECT_EQ(names, firstTwo);
+    EXPECT_TRUE(exporter->progressCaption().isEmpty());
+    EXPECT_EQ(exporter->actionCaption(), u"Exportă"_s);
+}
+
+TEST_F(RecordingExportTest, ACallTypeWithAPathWritesInsideTheChosenFolder)
+{
+    const QByteArray audio = storeRecording(u"1"_s, QTime(10, 0, 5));
+    std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 1u);
+    const auto outside = filesBelow(folder.path());
+    const struct
+    {
+        const char* row;
+        QString c8;
+    } cases[] = {{"parent folders", u"../../Ieşire"_s},
+                 {"an absolute path", u"/tmp/Ieşire"_s},
+                 {"only separators", u"../"_s}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        rows[0].c8 = c.c8;
+        RowList source(rows);
+        ASSERT_TRUE(exporter->start(source, exportFolder()));
+        runToEnd();
+        const auto files = filesBelow(exportFolder());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files.begin()->first, ExportNames::exportFileName(rows[0]) + u".wav"_s);
+        EXPECT_EQ(files.begin()->second, audio);
+        EXPECT_EQ(QFileInfo(exportFolder() + files.begin()->first).absolutePath() + u'/',
+                  exportFolder());
+    }
+    // Nothing else below the program folder changed (the export folder aside).
+    auto now = filesBelow(folder.path());
+    std::erase_if(now, [](const auto& file) { return file.first.startsWith(u"Export/"_s); });
+    EXPECT_EQ(now, outside);
+}
+
+TEST_F(RecordingExportTest, AFolderThatCannotBeWrittenSkipsEveryRowAndEnds)
+{
+    storeRecording(u"1"_s, QTime(10, 0, 5));
+    storeRecording(u"2"_s, QTime(10, 1, 5));
+    listRows();
+    ASSERT_TRUE(exporter->start(*callListRows, folder.path() + u"missing/folder"_s));
+    runToEnd();
+    EXPECT_EQ(exporter->rowsDone(), 2);
+    EXPECT_EQ(exporter->rowsFailed(), 2);
+    EXPECT_EQ(exporter->filesWritten(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + u"missing"_s));
+
+    // An empty list ends at once; no folder, no start.
+    RowList none({});
+    EXPECT_FALSE(exporter->start(none, QString()));
+    ASSERT_TRUE(exporter->start(none, exportFolder()));
+    exporter->step();
+    EXPECT_FALSE(exporter->running());
+    EXPECT_EQ(exporter->rowsDone(), 0);
+}
+
+TEST_F(RecordingExportTest, SaveWritesTheChosenFileOnceWithWav)
+{
+    const QByteArray audio = storeRecording(u"1"_s, QTime(10, 0, 5));
+    const CallRecordRow stored = listRows().at(0);
+    CallRecordRow noExtension = stored;
+    noExtension.c3.clear();
+    CallRecordRow noRecording = stored;
+    noRecording.c9.clear();
+    CallRecordRow notInArchive = stored;
+    notInArchive.c9 = u"2024031409000000000000"_s;
+    const QString to = exportFolder();
+    const struct
+    {
+        const char* row;
+        const CallRecordRow& record;
+        QString chosen;
+        bool saved;
+    } cases[] = {
+        {"a name with .wav", stored, to + u"apel.wav"_s, true},
+        {"a name with .WAV", stored, to + u"apel mare.WAV"_s, true},
+        {"a name without", stored, to + u"apel"_s, true},
+        {"a row without extension", noExtension, to + u"fara interior"_s, false},
+        {"a row without recording", noRecording, to + u"fara inregistrare"_s, false},
+        {"a recording not in the archive", notInArchive, to + u"lipsa"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(saveRecording(archive->attachments(), c.record, c.chosen), c.saved);
+    }
+    // The first and the third write the same file.
+    EXPECT_EQ(filesBelow(exportFolder()),
+              (std::map<QString, QByteArray>{{u"apel mare.wav"_s, audio}, {u"apel.wav"_s, audio}}));
+}
+
+TEST(ExportFoldersTest, DialogsStartAtHomeThenWhereTheLastChoiceWas)
+{
+    ExportFolders folders(u"/home/ana"_s);
+    EXPECT_EQ(folders.saveFolder(), u"/home/ana"_s);
+    EXPECT_EQ(folders.exportFolder(), u"/home/ana"_s);
+    folders.fileChosen(u"/srv/apeluri/martie/apel.wav"_s);
+    folders.folderChosen(u"/media/stick"_s);
+    folders.fileChosen(QString());   // a dialog cancelled
+    folders.folderChosen(QString()); // the same
+    EXPECT_EQ(folders.saveFolder(), u"/srv/apeluri/martie"_s);
+    EXPECT_EQ(folders.exportFolder(), u"/media/stick"_s);
+}
+
+} // namespace
