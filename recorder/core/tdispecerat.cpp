@@ -1,8 +1,11 @@
 #include "recorder/core/tdispecerat.h"
 
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/recordingarchive.h"
 #include "recorder/browser/calllistview.h"
+#include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/browser/recordingexport.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
@@ -16,6 +19,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -65,6 +70,22 @@ void TDispecerat::createActions()
                           QStringLiteral("Închide"), this);
     Action12 = new QAction(style()->standardIcon(QStyle::SP_DirHomeIcon),
                            QStringLiteral("Utilizatori"), this);
+    Action15 = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Salvează"), this);
+    Action24 =
+        new QAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QStringLiteral("Exportă"), this);
+    connect(Action15, &QAction::triggered, this, &TDispecerat::Action15Execute);
+    connect(Action24, &QAction::triggered, this, &TDispecerat::Action24Execute);
+    m_exportFolders = std::make_unique<ExportFolders>(QDir::homePath());
+    m_exportRows = std::make_unique<CallListExportRows>(m_engine.callList());
+    Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
+    connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
+    // While it runs the export walks the list's current row through the rows.
+    connect(Export, &RecordingExport::progress, this, [this](int row, int) {
+        const QModelIndex at = m_engine.callList().index(row, DBGrid1->currentIndex().column());
+        if (at.isValid())
+            DBGrid1->setCurrentIndex(at);
+    });
     Action22 = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView),
                            QStringLiteral("Monitor"), this);
     Action22->setCheckable(true);
@@ -149,6 +170,8 @@ void TDispecerat::createRibbon()
     TransportCaption->setAccessibleName(QStringLiteral("Poziţie"));
     VolumeCaption = new QLabel(this);
     VolumeCaption->setAccessibleName(QStringLiteral("Volum"));
+    ExportCaption = new QLabel(this);
+    ExportCaption->setAccessibleName(QStringLiteral("Export"));
     page(QStringLiteral("Autentificare"),
          {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), {Action1, Action2, Action3}),
           ribbonGroup(Ribbon, display, {Action22})});
@@ -183,7 +206,7 @@ void TDispecerat::createCallList()
     DBGrid1 = new CallListView(m_engine.callList(), this);
     DBGrid1->setPopupActions({Playback->Action5, Playback->Action19, Playback->Action9,
                               Playback->Action17, Playback->Action11, Playback->Action10,
-                              Playback->Action18, Action22});
+                              Playback->Action18, Action15, Action22});
     connect(DBGrid1, &CallListView::recordingCellDoubleClicked, this,
             &TDispecerat::DBGrid1DblClick);
 }
@@ -217,7 +240,9 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action1->setEnabled(view.isEnabled(RightsAction::Action1));
     Action2->setEnabled(view.isEnabled(RightsAction::Action2));
     Action12->setEnabled(view.isEnabled(RightsAction::Action12));
+    Action15->setEnabled(view.isEnabled(RightsAction::Action15));
     Action22->setEnabled(view.isEnabled(RightsAction::Action22));
+    Action24->setEnabled(view.isEnabled(RightsAction::Action24));
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
     DBGrid1->setEnabled(view.gridEnabled);
     DBGrid1->setVisible(view.gridShown);
@@ -253,6 +278,49 @@ void TDispecerat::DBGrid1DblClick()
             Playback->Action9->trigger();
         Ribbon->setCurrentIndex(1);
     });
+}
+
+void TDispecerat::Action15Execute()
+{
+    guarded("Action15Execute", [this] {
+        const auto row = DBGrid1->currentRecord();
+        if (!row || row->c3.isEmpty() || row->c9.isEmpty())
+            return;
+        QFileDialog dialog(this, QStringLiteral("Salvează"), m_exportFolders->saveFolder());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("*.wav"), QStringLiteral("*.*")});
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        const QString file = dialog.selectedFiles().constFirst();
+        m_exportFolders->fileChosen(file);
+        saveRecording(m_engine.archive().attachments(), *row, file);
+    });
+}
+
+void TDispecerat::Action24Execute()
+{
+    guarded("Action24Execute", [this] {
+        if (Export->running()) {
+            Export->stop();
+            return;
+        }
+        const QString folder = QFileDialog::getExistingDirectory(this, m_core.TextMesaje[3],
+                                                                 m_exportFolders->exportFolder());
+        if (folder.isEmpty())
+            return;
+        m_exportFolders->folderChosen(folder);
+        Export->start(*m_exportRows, folder);
+    });
+}
+
+void TDispecerat::exportCaptionsChanged()
+{
+    // Until the interface texts are filled the captions fall back to the design's words.
+    const QString caption = Export->actionCaption();
+    Action24->setText(!caption.isEmpty()  ? caption
+                      : Export->running() ? QStringLiteral("Stop")
+                                          : QStringLiteral("Exportă"));
+    ExportCaption->setText(Export->progressCaption());
 }
 
 void TDispecerat::Action12Execute()

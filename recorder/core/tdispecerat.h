@@ -4,8 +4,12 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
+class CallListExportRows;
 class CallListView;
+class ExportFolders;
+class RecordingExport;
 class PlaybackActions;
 class QAction;
 class QLabel;
@@ -38,18 +42,22 @@ public:
     QAction* Action7 = nullptr;          // "Ascunde"
     QAction* Action12 = nullptr;         // "Utilizatori"
     QAction* Action14 = nullptr;         // "Despre"
+    QAction* Action15 = nullptr;         // "Salvează"
     QAction* Action22 = nullptr;         // "Monitor"
+    QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;         // "Evenimente"
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
+    QLabel* ExportCaption = nullptr;    // the progress of an export
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
     TErrorLog* ErrorLog = nullptr;
     TParola* Parola = nullptr;
     TUsers* Users = nullptr;
+    RecordingExport* Export = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
 
@@ -77,10 +85,15 @@ private:
     void TrayIcon1DblClick();
     void Action6Execute();
     void Action12Execute();
+    void Action15Execute();
+    void Action24Execute();
+    void exportCaptionsChanged();
     void Action14Execute();
 
     RecorderEngine& m_engine;
     RecorderCore& m_core;
     std::array<QLabel*, 4> m_panels{};
     QMenu* m_trayMenu = nullptr;
+    std::unique_ptr<ExportFolders> m_exportFolders;
+    std::unique_ptr<CallListExportRows> m_exportRows;
 };

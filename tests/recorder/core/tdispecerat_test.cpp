@@ -199,7 +199,8 @@ TEST_F(MainWindowTest, PlaybackActionsShowTheirShortcutsAndThePopupHoldsThemInOr
     EXPECT_EQ(popup, (QStringList{QStringLiteral("Redare"), QStringLiteral("Pauză"),
                                   QStringLiteral("Stop"), QStringLiteral("La început"),
                                   QStringLiteral("Înapoi"), QStringLiteral("Înainte"),
-                                  QStringLiteral("La sfârşit"), QStringLiteral("Monitor")}));
+                                  QStringLiteral("La sfârşit"), QStringLiteral("Salvează"),
+                                  QStringLiteral("Monitor")}));
 }
 
 } // namespace
