@@ -136,6 +136,7 @@ void ArchiveFilter::prepareConnection()
             attached || database.value(1).toString().compare(kSchema, Qt::CaseInsensitive) == 0;
     if (!attached)
         m_db.attachInMemory(kSchema);
+    setLocking(true);
 }
 
 void ArchiveFilter::createResult()
@@ -256,31 +257,77 @@ bool ArchiveFilter::step()
     return true;
 }
 
-void ArchiveFilter::queryDay(const ArchivePaths::ArchiveFile& archive)
+void ArchiveFilter::copyDay(const ArchivePaths::ArchiveFile& archive)
 {
-    bool attached = false;
+    m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(kDaySchema) +
+                  QStringLiteral(" KEY ?"),
+              {archive.file, QString(QStringLiteral("x'") + m_db.key().hex() + u'\'')});
+    const auto detach = [&] {
+        try {
+            m_db.exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(kDaySchema));
+        } catch (const std::exception& e) {
+            qWarning("ArchiveFilter: detaching %s: %s", qPrintable(archive.file), e.what());
+        }
+    };
     try {
-        m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(kDaySchema) +
-                      QStringLiteral(" KEY ?"),
-                  {archive.file, QString(QStringLiteral("x'") + m_db.key().hex() + u'\'')});
-        attached = true;
-        // The first read of the file: a damaged file or another key shows here.
+        // The first read of the file: a damaged file or another key shows here. A file
+        // without its day's table has no rows.
         if (m_db.tableExists(archive.table, kDaySchema))
             m_db.exec(m_insertSql.arg(quoteIdentifier(archive.table)), m_params);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        detach();
+        throw;
+    }
+    detach();
+}
+
+void ArchiveFilter::setLocking(bool exclusive)
+{
+    // Exclusive locking keeps the write-ahead log's index of an attached archive in this
+    // connection's memory: no shared-memory file is made and removed for every day, which
+    // is most of the cost of reading a day. Another connection that has the file open keeps
+    // it from being locked so; the day is then read with normal locking, waiting for a
+    // writer as long as the other connections do.
+    m_db.selectValue(exclusive ? QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")
+                               : QStringLiteral("PRAGMA locking_mode = NORMAL"));
+    m_db.selectValue(
+        QStringLiteral("PRAGMA busy_timeout = %1").arg(exclusive ? 0 : kBusyTimeoutMs));
+}
+
+void ArchiveFilter::queryDay(const ArchivePaths::ArchiveFile& archive)
+{
+    const auto skip = [&](const std::exception& e) {
         // The statement failed as a whole: none of the day's rows are in "Temp".
         qWarning("ArchiveFilter: day archive %s skipped: %s", qPrintable(archive.file), e.what());
         m_skipped << archive.file;
         m_events.Evenimente(QStringLiteral("Filter: day archive not readable, skipped: ") +
                             archive.file);
         m_db.clearDamageReport();
-    }
-    if (attached) {
-        try {
-            m_db.exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(kDaySchema));
-        } catch (const std::exception& e) {
-            qWarning("ArchiveFilter: detaching %s: %s", qPrintable(archive.file), e.what());
+    };
+    try {
+        copyDay(archive);
+        return;
+    } catch (const DatabaseError& e) {
+        if (e.isCorruption()) {
+            skip(e);
+            return;
         }
+        qWarning("ArchiveFilter: day archive %s not locked alone, read shared: %s",
+                 qPrintable(archive.file), e.what());
+    } catch (const std::exception& e) {
+        skip(e);
+        return;
+    }
+    try {
+        setLocking(false);
+        copyDay(archive);
+    } catch (const std::exception& e) {
+        skip(e);
+    }
+    try {
+        setLocking(true);
+    } catch (const std::exception& e) {
+        qWarning("ArchiveFilter: locking mode: %s", e.what());
     }
 }
 

@@ -35,7 +35,9 @@ ListQuery filterCondition(const FilterCriteria& criteria);
 // costs only the days that have archives.
 //
 // A day archive that cannot be read (damaged, another key, its query fails) is skipped: an
-// event in the event log names it, a warning says why, and the filter goes on. "Temp" exists
+// event in the event log names it, a warning says why, and the filter goes on. A day archive
+// is read with exclusive locking while it is attached (a few milliseconds, between which the
+// event loop runs), or with normal locking when another connection has it open. "Temp" exists
 // after every start(), with the rows collected so far when the run was cancelled.
 class ArchiveFilter : public QObject
 {
@@ -45,6 +47,8 @@ public:
     static constexpr int kStepBudgetMs = 40;
     // The folders and files a step looks at before it gives the event loop back.
     static constexpr int kLooksPerStep = 400;
+    // How long a day archive that another connection writes is waited for.
+    static constexpr int kBusyTimeoutMs = 10000;
     static inline const QString kSchema = QStringLiteral("MEMORY");
     static inline const QString kResultTable = QStringLiteral("Temp");
 
@@ -94,6 +98,10 @@ private:
     // range is done or the looks are spent.
     QDate nextCandidate(int& looks);
     void listYears();
+    // Attaches the day archive, copies its matching rows and detaches it; throws when the
+    // archive cannot be read.
+    void copyDay(const ArchivePaths::ArchiveFile& archive);
+    void setLocking(bool exclusive);
     void queryDay(const ArchivePaths::ArchiveFile& archive);
     void finish(bool cancelled);
 

@@ -319,6 +319,21 @@ TEST_F(ArchiveFilterTest, DamagedArchiveIsSkippedAndNamedTheOthersAreKept)
     EXPECT_EQ(after.readAll(), tueBefore);
 }
 
+TEST_F(ArchiveFilterTest, ArchiveAnotherConnectionIsReadingIsReadAllTheSame)
+{
+    // Another connection in the middle of a read of Monday's archive: the day cannot be
+    // locked alone and is read shared.
+    Database reader(QStringLiteral("reader"), TestProgramFolder::key());
+    reader.open(paths.callArchive(kMon).file, Database::OpenMode::ExistingOnly);
+    Statement reading(reader, QStringLiteral("SELECT CNP FROM Rec_20240311"));
+    ASSERT_TRUE(reading.step());
+
+    EXPECT_EQ(run(range(kMon, kTue)), ids({"m1", "m2", "m3", "t1", "t2", "tx"}));
+    EXPECT_TRUE(filter.skippedArchives().isEmpty());
+    EXPECT_TRUE(events.lines().isEmpty());
+    EXPECT_TRUE(reading.step());
+}
+
 TEST_F(ArchiveFilterTest, RunsInStepsWithProgressAndCancelKeepsTheRowsSoFar)
 {
     QSignalSpy progress(&filter, &ArchiveFilter::progress);
