@@ -199,8 +199,11 @@ void ArchiveFilter::listYears()
         bool ok = false;
         const int year = name.mid(prefix.size()).toInt(&ok);
         // Only a folder named exactly as the archive names the year's folder.
-        const QString dayFolder = folderOf(m_paths.callArchive(QDate(year, 1, 1)).file);
-        if (ok && QFileInfo(folderOf(folderOf(dayFolder))).fileName() == name)
+        const QDate first(year, 1, 1);
+        if (!ok || !first.isValid())
+            continue;
+        const QString dayFolder = folderOf(m_paths.callArchive(first).file);
+        if (QFileInfo(folderOf(folderOf(dayFolder))).fileName() == name)
             m_years.insert(year);
     }
 }

@@ -365,6 +365,7 @@ TEST_F(ArchiveFilterTest, HugeRangeCostsOnlyTheDaysThatHaveArchives)
     // Stray folders that are no year of the archive change nothing.
     QDir().mkpath(paths.recordsFolder() + QStringLiteral("Year_abc"));
     QDir().mkpath(paths.recordsFolder() + QStringLiteral("Year_02024"));
+    QDir().mkpath(paths.recordsFolder() + QStringLiteral("Year_0"));
     for (const auto& [s, e] : {std::pair{QDate(1, 1, 1), QDate(9999, 12, 31)},
                                std::pair{QDate(-4000000, 1, 1), QDate(4000000, 12, 31)}}) {
         SCOPED_TRACE(qPrintable(s.toString() + u' ' + e.toString()));
