@@ -210,10 +210,14 @@ void ArchiveFilter::listYears()
 
 QDate ArchiveFilter::nextCandidate(int& looks)
 {
+    // Past the end (or past the last date there is): the range is done.
     const auto moveTo = [this](const QDate& day) {
-        const QDate to = day.isValid() && day <= m_end ? day : m_end.addDays(1);
-        m_daysDone += m_next.daysTo(to);
-        m_next = to;
+        if (!day.isValid() || day > m_end) {
+            m_daysDone = m_daysTotal;
+            return;
+        }
+        m_daysDone += m_next.daysTo(day);
+        m_next = day;
     };
     while (m_daysDone < m_daysTotal && looks < kLooksPerStep) {
         if (!m_years.contains(m_next.year())) {

@@ -23,6 +23,8 @@ const QDate kMon(2024, 3, 11);
 const QDate kTue = kMon.addDays(1);
 const QDate kWed = kMon.addDays(2);
 const QDate kThu = kMon.addDays(3);
+// The last date a QDate holds: a range to it must end, though the day after it is no date.
+const QDate kLastDate = QDate::fromJulianDay(784354017364);
 
 // A row of the fixture, stored in the day archive of `archiveDay` (its own date unless set).
 struct Stored
@@ -251,6 +253,8 @@ TEST_F(ArchiveFilterTest, ResultTableExistsAfterEveryRunAndReplacesTheLastOne)
     run(range(kMon, kThu));
     EXPECT_EQ(filter.resultCount(), qint64(storedRows().size()));
     // Nothing in the range, and a range backwards: an empty "Temp", the old rows gone.
+    ASSERT_TRUE(kLastDate.isValid());
+    ASSERT_FALSE(kLastDate.addDays(1).isValid());
     for (const auto& [s, e] : {std::pair{QDate(2020, 1, 1), QDate(2020, 1, 3)},
                                std::pair{kThu, kMon}, std::pair{QDate(), QDate()}}) {
         SCOPED_TRACE(qPrintable(s.toString() + u' ' + e.toString()));
@@ -366,8 +370,11 @@ TEST_F(ArchiveFilterTest, HugeRangeCostsOnlyTheDaysThatHaveArchives)
     QDir().mkpath(paths.recordsFolder() + QStringLiteral("Year_abc"));
     QDir().mkpath(paths.recordsFolder() + QStringLiteral("Year_02024"));
     QDir().mkpath(paths.recordsFolder() + QStringLiteral("Year_0"));
+    ASSERT_TRUE(kLastDate.isValid());
+    ASSERT_FALSE(kLastDate.addDays(1).isValid());
     for (const auto& [s, e] : {std::pair{QDate(1, 1, 1), QDate(9999, 12, 31)},
-                               std::pair{QDate(-4000000, 1, 1), QDate(4000000, 12, 31)}}) {
+                               std::pair{QDate(-4000000, 1, 1), QDate(4000000, 12, 31)},
+                               std::pair{QDate(2024, 3, 1), kLastDate}}) {
         SCOPED_TRACE(qPrintable(s.toString() + u' ' + e.toString()));
         ASSERT_TRUE(filter.start(range(s, e), false));
         int steps = 0;
