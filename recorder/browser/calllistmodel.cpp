@@ -1,7 +1,9 @@
 #include "recorder/browser/calllistmodel.h"
 
+#include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/rowlook.h"
+#include "recorder/browser/resultpages.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
 
@@ -9,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <exception>
 #include <tuple>
 #include <utility>
@@ -132,19 +135,17 @@ CallListModel::CallListModel(Database& db, int fetchSize, QObject* parent)
     : QAbstractTableModel(parent), m_db(db), m_fetchSize(std::max(1, fetchSize))
 {}
 
+CallListModel::~CallListModel() = default;
+
 bool CallListModel::openMonitor(const QString& userExtension)
 {
     if (reopen(userExtension, ListOrder::monitor(), "opening the monitor view"))
         return true;
     // The list is closed first, as a new view always starts: rows read for another user (of
     // another extension) never stay behind a failed open.
-    beginResetModel();
-    m_rows.clear();
-    m_open = false;
-    m_more = false;
+    close();
     m_extension = userExtension;
     m_order = ListOrder::monitor();
-    endResetModel();
     return false;
 }
 
@@ -152,7 +153,64 @@ bool CallListModel::sortByTitle(int column)
 {
     if (!m_open)
         return false;
-    return reopen(m_extension, orderAfterTitleClick(m_order, column), "sorting the call list");
+    const ListOrder order = orderAfterTitleClick(m_order, column);
+    if (m_filterView)
+        return reopenFilter(m_pages->connection(), order, "sorting the filter result");
+    return reopen(m_extension, order, "sorting the call list");
+}
+
+bool CallListModel::openFilter(Database& filterConnection)
+{
+    // The filter's own order: no title clicked yet, so the first click sorts ascending.
+    return reopenFilter(filterConnection, ListOrder{}, "opening the filter view");
+}
+
+bool CallListModel::reopenFilter(Database& connection, const ListOrder& order, const char* where)
+{
+    beginResetModel();
+    if (!m_pages || &m_pages->connection() != &connection)
+        m_pages = std::make_unique<ResultPages>(connection, ArchiveFilter::kSchema,
+                                                ArchiveFilter::kResultTable);
+    bool opened = true;
+    try {
+        m_pages->open(order.key.isEmpty() ? QStringLiteral("ORDER BY C1, C2, C3")
+                                          : order.orderByClause());
+    } catch (const std::exception& e) {
+        qWarning("CallListModel: %s: %s", where, e.what());
+        opened = false;
+    }
+    m_filterView = true;
+    m_open = opened;
+    m_order = order;
+    m_extension.clear();
+    m_rows.clear();
+    m_more = false;
+    endResetModel();
+    return opened;
+}
+
+void CallListModel::close()
+{
+    beginResetModel();
+    if (m_pages)
+        m_pages->close();
+    m_filterView = false;
+    m_open = false;
+    m_rows.clear();
+    m_more = false;
+    endResetModel();
+}
+
+qint64 CallListModel::filterPagesRead() const
+{
+    return m_filterView && m_pages ? m_pages->pagesRead() : 0;
+}
+
+CallRecordRow CallListModel::rowAt(int row) const
+{
+    if (m_filterView)
+        return m_pages->row(row);
+    return m_rows.at(size_t(row));
 }
 
 bool CallListModel::reopen(const QString& extension, const ListOrder& order, const char* where)
@@ -161,6 +219,9 @@ bool CallListModel::reopen(const QString& extension, const ListOrder& order, con
     if (!rows)
         return false;
     beginResetModel();
+    if (m_pages)
+        m_pages->close();
+    m_filterView = false;
     m_open = true;
     m_extension = extension;
     m_order = order;
@@ -190,7 +251,11 @@ std::optional<std::vector<CallRecordRow>> CallListModel::read(const QString& ext
 
 int CallListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    if (m_filterView)
+        return m_open ? int(std::min<qint64>(m_pages->count(), INT_MAX)) : 0;
+    return int(m_rows.size());
 }
 
 int CallListModel::columnCount(const QModelIndex& parent) const
@@ -202,7 +267,6 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return {};
-    const CallRecordRow& row = rowAt(index.row());
     if (role == Qt::TextAlignmentRole) {
         if (index.column() == CallListColumns::C8)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
@@ -210,6 +274,7 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
     }
     if (role == Qt::AccessibleTextRole && index.column() == CallListColumns::C8) {
         // The cell shows a picture instead of its text when the row has a recording.
+        const CallRecordRow row = rowAt(index.row());
         switch (iconOf(row, m_playingRecordingId)) {
         case RowIcon::None:
             return row.c8;
@@ -223,6 +288,7 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
     }
     if (role != Qt::DisplayRole)
         return {};
+    const CallRecordRow row = rowAt(index.row());
     switch (index.column()) {
     case CallListColumns::C1:
         return FormatDT::date(row.c1);
@@ -261,7 +327,7 @@ QVariant CallListModel::headerData(int section, Qt::Orientation orientation, int
 
 bool CallListModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_open && m_more;
+    return !parent.isValid() && m_open && !m_filterView && m_more;
 }
 
 void CallListModel::fetchMore(const QModelIndex& parent)
@@ -285,7 +351,8 @@ void CallListModel::fetchMore(const QModelIndex& parent)
 
 void CallListModel::refresh()
 {
-    if (!m_open)
+    // The filter view is a snapshot.
+    if (!m_open || m_filterView)
         return;
     // All rows when all were read; otherwise as many as were read, and one to tell whether
     // more follow.

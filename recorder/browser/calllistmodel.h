@@ -6,10 +6,12 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Database;
+class ResultPages;
 
 // The call list's rows: the monitor view over the live table "Records" on the main connection,
 // restricted to the user's extension when there is one, in the monitor's order or the order of
@@ -19,6 +21,12 @@ class Database;
 // are gone are removed, new rows are inserted where the order puts them, and changed rows
 // report dataChanged, so that a view keeps its selection. Connect it to
 // CallRecordWriter::recordsChanged while the monitor view is shown.
+//
+// The filter view shows the filter's result, MEMORY."Temp" on the filter's connection, as a
+// snapshot: ordered by date, time and extension, or by the last title click (the first click
+// on any title sorts ascending), never following "Records". Its rows are numbered once per
+// order and read a page at a time by position (ResultPages): the count is known at once and
+// the last row is read without the rows before it, however many there are.
 //
 // A query that fails is traced and leaves the list as it was (closed before it was first
 // opened).
@@ -31,6 +39,7 @@ public:
 
     explicit CallListModel(Database& db, int fetchSize = kDefaultFetchSize,
                            QObject* parent = nullptr);
+    ~CallListModel() override;
 
     // Opens the monitor view: the rows of "Records" whose extension is `userExtension` (all rows
     // when it is empty), by record id ascending. True when the rows could be read.
@@ -38,6 +47,16 @@ public:
     // Reads the list again in the order a click on the title of `column` gives, with the same
     // restriction. True when the rows could be read.
     bool sortByTitle(int column);
+
+    // Opens the filter view over the filter's result MEMORY."Temp" on `filterConnection`, in
+    // date, time and extension order. True when the result could be read.
+    bool openFilter(Database& filterConnection);
+    // Closes the list (no rows), as while a filter is being built; the filter's positions are
+    // dropped.
+    void close();
+    bool isFilterView() const { return m_filterView; }
+    // Pages of the filter's result read since the filter view was opened or sorted.
+    qint64 filterPagesRead() const;
 
     // The titles shown in the header, by column; a column without one shows its untranslated
     // title. `rightAligned` aligns the titles of the shown columns C1 to C8 to the right.
@@ -51,7 +70,7 @@ public:
     const ListOrder& order() const { return m_order; }
     const QString& userExtension() const { return m_extension; }
     // The row at `row` (0 <= row < rowCount()).
-    const CallRecordRow& rowAt(int row) const { return m_rows.at(size_t(row)); }
+    CallRecordRow rowAt(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -62,7 +81,8 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
 public Q_SLOTS:
-    // Brings the rows read so far up to date with "Records"; nothing while the list is closed.
+    // Brings the rows read so far up to date with "Records"; nothing while the list is closed
+    // or shows the filter view.
     // aboutToRefresh and refreshed enclose the changes it makes, so that a view can tell the
     // rows that arrived from the rows it fetched itself.
     void refresh();
@@ -77,6 +97,7 @@ private:
     std::optional<std::vector<CallRecordRow>> read(const QString& extension, const ListOrder& order,
                                                    qint64 limit, qint64 offset, const char* where);
     bool reopen(const QString& extension, const ListOrder& order, const char* where);
+    bool reopenFilter(Database& connection, const ListOrder& order, const char* where);
     // Turns the rows into `fresh` with removals, insertions and changes; a changed order of
     // the rows that stay becomes a layout change.
     void follow(std::vector<CallRecordRow> fresh);
@@ -93,4 +114,7 @@ private:
     QString m_playingRecordingId;
     QStringList m_titles;
     bool m_titlesRightAligned = false;
+    // The filter view: its rows by position, on the filter's connection.
+    bool m_filterView = false;
+    std::unique_ptr<ResultPages> m_pages;
 };

@@ -6,6 +6,7 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
+#include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/core/usersession.h"
@@ -89,6 +90,12 @@ void RecorderEngine::joinOperatorSide()
     m_users = std::make_unique<UsersStore>(main);
     m_session = std::make_unique<UserSession>(LoginContext::of(m_core, *m_users));
     m_callList = std::make_unique<CallListModel>(main);
+    m_filter = std::make_unique<ArchiveFilter>(m_core.connections().raport, m_core.paths(),
+                                               m_core.events(), m_core.clock());
+    connect(m_filter.get(), &ArchiveFilter::progress, this, &RecorderEngine::filterProgress);
+    connect(m_filter.get(), &ArchiveFilter::finished, this, [this](bool cancelled) {
+        guarded("showing the filter result", [&] { showFilterResult(cancelled); });
+    });
     m_player = std::make_unique<TAudioPlayer>();
     m_playback =
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
@@ -115,9 +122,48 @@ void RecorderEngine::Action22Execute()
     guarded("opening the monitor view", [this] { openMonitorView(); });
 }
 
+void RecorderEngine::Action16Execute(const FilterCriteria& criteria)
+{
+    guarded("running the filter", [&] {
+        FilterCriteria limited = criteria;
+        if (!m_core.user().UserExtension.isEmpty())
+            limited.extension = m_core.user().UserExtension;
+        m_monitorView = false;
+        // The list's query closes and the previous result goes before the new one is built.
+        m_callList->close();
+        if (!m_filter->start(limited))
+            showFilterResult(false);
+    });
+}
+
+void RecorderEngine::cancelFilter()
+{
+    guarded("stopping the filter", [this] { m_filter->cancel(); });
+}
+
+bool RecorderEngine::isFilterRunning() const
+{
+    return m_filter->isRunning();
+}
+
+void RecorderEngine::showFilterResult(bool cancelled)
+{
+    // A run stopped by "Monitor" or a login shows nothing.
+    if (m_monitorView)
+        return;
+    m_callList->openFilter(m_filter->connection());
+    Q_EMIT callListViewOpened();
+    Q_EMIT filterFinished(cancelled);
+}
+
 void RecorderEngine::openMonitorView()
 {
     m_monitorView = true;
+    // The filter result is discarded: the list lets go of it first.
+    if (m_callList->isFilterView() || m_filter->isRunning()) {
+        m_callList->close();
+        m_filter->discard();
+    }
     // Before the start-up has made sure "Records" exists there is nothing to read yet.
     if (m_recordsReady)
         m_callList->openMonitor(m_core.user().UserExtension);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/browser/calllistdisplay.h"
+#include "recorder/browser/filtercriteria.h"
 #include "recorder/core/recordercore.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ArchiveFilter;
 class AudioLines;
 class CallAccounting;
 class CallListModel;
@@ -57,8 +59,21 @@ public:
 
     // "Monitor": the live rows of "Records", restricted to the user's extension when one is
     // set, by record id, the last row current. The list then follows every store and trim.
+    // A filter result is discarded (a running filter stops).
     void Action22Execute();
     bool isMonitorView() const { return m_monitorView; }
+
+    // "Filtrare", confirmed in the dialog: switches to the filter view at once ("Filtrare" on,
+    // "Monitor" off: isMonitorView() is false), and builds the result over the day archives
+    // in steps while the window keeps drawing (filterProgress); the list shows no rows
+    // meanwhile. When the run ends the list shows the result by date, time and extension
+    // (callListViewOpened, then filterFinished). With a user extension set, the result is
+    // limited to it whatever `criteria` says.
+    void Action16Execute(const FilterCriteria& criteria);
+    // Stops a running filter; the rows found so far are shown as the result.
+    void cancelFilter();
+    bool isFilterRunning() const;
+    ArchiveFilter& filter() { return *m_filter; }
 
 Q_SIGNALS:
     // The colour sets, widths, visible columns or titles of the call list changed.
@@ -66,11 +81,16 @@ Q_SIGNALS:
     // The list's view was opened again (login, logout, "Monitor"): the window moves to the
     // last row and sets the "Monitor" and "Filtrare" buttons.
     void callListViewOpened();
+    // A filter run: days of the range done so far of all its days.
+    void filterProgress(qint64 daysDone, qint64 daysTotal);
+    // The filter run ended (cancelled: stopped by cancelFilter) and its result is shown.
+    void filterFinished(bool cancelled);
 
 private:
     void joinStartupAndShutdown();
     void joinOperatorSide();
     void openMonitorView();
+    void showFilterResult(bool cancelled);
 
     RecorderCore m_core;
     std::function<QStringList()> m_captureDevices;
@@ -84,6 +104,7 @@ private:
     std::unique_ptr<UsersStore> m_users;
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;
+    std::unique_ptr<ArchiveFilter> m_filter;
     CallListDisplay m_callListDisplay;
     bool m_monitorView = true;
     bool m_recordsReady = false;

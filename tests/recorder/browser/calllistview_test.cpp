@@ -4,10 +4,12 @@
 #include "recorder/archive/databaserepair.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/calllistdelegate.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
+#include "recorder/browser/resultpages.h"
 #include "recorder/browser/rowicons.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
@@ -19,6 +21,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -375,6 +378,55 @@ TEST_F(CallListViewTest, DoubleClickOnTheCallTypeAndThePopupMenu)
     // A second list replaces the first.
     view.setPopupActions({&monitor, &play});
     EXPECT_EQ(view.popupMenu()->actions(), (QList<QAction*>{&monitor, &play}));
+}
+
+TEST_F(CallListViewTest, FilterResultShowsItsLastRowAndScrollsReadingOnlyThePagesShown)
+{
+    // A day archive of many pages of rows, collected by the filter.
+    const int n = 40 * ResultPages::kPageRows;
+    const QDate day(2024, 3, 14);
+    writer.beginBatch();
+    for (int i = 0; i < n; ++i) {
+        writer.beginItem();
+        CallRecordRow row = record(i);
+        row.c2 = QTime(0, 0).addSecs((i * 7919) % 86400);
+        row.c3 = QString::number(100 + i % 50);
+        writer.putInDayArchive(day, row);
+        writer.finish();
+    }
+    ASSERT_TRUE(writer.endBatch().empty());
+    ArchiveFilter filter(connections.raport, paths, events, clock);
+    FilterCriteria criteria;
+    criteria.S = criteria.E = day;
+    ASSERT_TRUE(filter.start(criteria, false));
+    filter.runToEnd();
+
+    ASSERT_TRUE(model.openFilter(connections.raport));
+    view.moveToLastRow();
+    grab();
+    ASSERT_EQ(model.rowCount(), n);
+    EXPECT_EQ(view.currentIndex().row(), n - 1);
+    int latest = 0;
+    for (int i = 0; i < n; ++i)
+        latest = std::max(latest, (i * 7919) % 86400);
+    EXPECT_EQ(view.currentRecord()->c2, QTime(0, 0).addSecs(latest));
+    // The rows shown and the current one: a page or two, not the rows above them.
+    EXPECT_LE(model.filterPagesRead(), 2);
+
+    // Scrolling to the middle reads the pages shown there.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    grab();
+    EXPECT_LE(model.filterPagesRead(), 4);
+
+    // A title click sorts the result ascending and moves to its last row.
+    QHeaderView* header = view.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(C3) + 4, header->height() / 2));
+    EXPECT_TRUE(model.isFilterView());
+    EXPECT_TRUE(model.order().ascending);
+    EXPECT_EQ(view.currentIndex().row(), n - 1);
+    EXPECT_EQ(view.currentRecord()->c3, QStringLiteral("149"));
+    EXPECT_LE(model.filterPagesRead(), 2);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/browser/archivefilter.h"
+#include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/core/recorderengine.h"
@@ -59,6 +61,33 @@ protected:
             out << list.rowAt(i).c3;
         return out;
     }
+    // A call of `extension` kept in the day archive of 11 March + `day`.
+    void archive(int day, int n, const QString& extension)
+    {
+        CallRecordRow row;
+        row.c1 = QDate(2024, 3, 11).addDays(day);
+        row.c2 = QTime(10, 0).addSecs(n);
+        row.c3 = extension;
+        row.c10 = QStringLiteral("1");
+        row.c11 = true;
+        row.cnp = QStringLiteral("2024031%1100000000%2").arg(day).arg(n, 8, 10, QLatin1Char('0'));
+        engine.writer().putInDayArchive(row.c1, row);
+        engine.writer().finish();
+    }
+    static FilterCriteria days(int count, const QString& extension = {})
+    {
+        FilterCriteria c;
+        c.S = QDate(2024, 3, 11);
+        c.E = c.S.addDays(count - 1);
+        c.extension = extension;
+        return c;
+    }
+    bool resultExists()
+    {
+        return engine.core().connections().raport.isOpen() &&
+               engine.core().connections().raport.tableExists(ArchiveFilter::kResultTable,
+                                                              ArchiveFilter::kSchema);
+    }
     bool login(const QString& name, const QString& password)
     {
         return engine.session().Action1Execute([=] { return LoginEntry{name, password, true}; });
@@ -117,6 +146,72 @@ TEST_F(OperatorSideTest, DisplaySettingsAndOptionsReachTheListAtStartUp)
     EXPECT_EQ(display.colourSets.set(2).background, DesignColour{0x123456});
     EXPECT_FALSE(display.coloursDisplay);
     EXPECT_GE(changed.count(), 1);
+}
+
+TEST_F(OperatorSideTest, FilterShowsTheArchivedRowsOfTheUsersExtensionUntilMonitorDiscardsThem)
+{
+    for (int day = 0; day < 3; ++day) {
+        archive(day, 1, QStringLiteral("105"));
+        archive(day, 2, QStringLiteral("201"));
+    }
+    put(9, QStringLiteral("105"));
+    start();
+    ASSERT_TRUE(login(QStringLiteral("ana"), QStringLiteral("a1")));
+    QSignalSpy opened(&engine, &RecorderEngine::callListViewOpened);
+    QSignalSpy progress(&engine, &RecorderEngine::filterProgress);
+    QSignalSpy finished(&engine, &RecorderEngine::filterFinished);
+
+    // The user's extension holds whatever the criteria ask for.
+    engine.Action16Execute(days(3, QStringLiteral("201")));
+    EXPECT_FALSE(engine.isMonitorView());
+    EXPECT_TRUE(engine.isFilterRunning());
+    EXPECT_EQ(engine.callList().rowCount(), 0);
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(finished.at(0).at(0), QVariant(false));
+    EXPECT_EQ(progress.last(), (QVariantList{qint64(3), qint64(3)}));
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_TRUE(engine.callList().isFilterView());
+    EXPECT_EQ(extensions(), QStringList(3, QStringLiteral("105")));
+
+    // A snapshot: a store does not reach it.
+    put(10, QStringLiteral("105"));
+    EXPECT_EQ(engine.callList().rowCount(), 3);
+
+    engine.Action22Execute();
+    EXPECT_TRUE(engine.isMonitorView());
+    EXPECT_FALSE(resultExists());
+    EXPECT_FALSE(engine.callList().isFilterView());
+    EXPECT_EQ(extensions(), QStringList(2, QStringLiteral("105")));
+    ASSERT_TRUE(engine.callList().sortByTitle(CallListColumns::C3));
+    EXPECT_EQ(extensions(), QStringList(2, QStringLiteral("105")));
+}
+
+TEST_F(OperatorSideTest, CancelShowsTheRowsSoFarAndMonitorStopsARunWithoutShowingIt)
+{
+    for (int day = 0; day < 3; ++day)
+        archive(day, 1, QStringLiteral("201"));
+    start();
+    QSignalSpy finished(&engine, &RecorderEngine::filterFinished);
+
+    engine.Action16Execute(days(3));
+    ASSERT_TRUE(engine.filter().step());
+    engine.cancelFilter();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0), QVariant(true));
+    EXPECT_FALSE(engine.isFilterRunning());
+    EXPECT_TRUE(engine.callList().isFilterView());
+    EXPECT_EQ(extensions(), QStringList{QStringLiteral("201")});
+
+    // "Monitor" in the middle of a run: the run stops, nothing of it is shown or kept.
+    engine.Action16Execute(days(3));
+    ASSERT_TRUE(engine.filter().step());
+    engine.Action22Execute();
+    EXPECT_FALSE(engine.isFilterRunning());
+    EXPECT_TRUE(engine.isMonitorView());
+    EXPECT_FALSE(engine.callList().isFilterView());
+    EXPECT_FALSE(resultExists());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished.count(), 1);
 }
 
 } // namespace
