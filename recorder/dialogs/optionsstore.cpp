@@ -1,0 +1,84 @@
+#include "recorder/dialogs/optionsstore.h"
+
+#include "shared/settingsstore.h"
+
+namespace {
+
+class Writer
+{
+public:
+    explicit Writer(SettingsStore& s) : m_s(s) {}
+
+    void text(const QString& key, const QString& value) { count(m_s.SetParam_String(key, value)); }
+    void integer(const QString& key, int value) { count(m_s.SetParam_Integer(key, value)); }
+    void boolean(const QString& key, bool value) { count(m_s.SetParam_Boolean(key, value)); }
+    // The colour's 32 bits as the integer column holds them (a system colour is negative).
+    void colour(const QString& key, DesignColour value) { integer(key, int(value.value)); }
+
+    int failures() const { return m_failures; }
+
+private:
+    void count(bool ok)
+    {
+        if (!ok)
+            ++m_failures;
+    }
+
+    SettingsStore& m_s;
+    int m_failures = 0;
+};
+
+QString numbered(const char* key, int n)
+{
+    return QString::fromLatin1(key) + QString::number(n);
+}
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsStore& settings)
+{
+    Writer w(settings);
+    for (int n = 1; n <= 4; ++n) {
+        const ColourSet& set = v.colourSets.set(n);
+        w.text(numbered("Font name", n), set.font.name);
+        w.integer(numbered("Font size", n), set.font.pointSize);
+        w.colour(numbered("Font color", n), set.font.colour);
+        w.boolean(numbered("Font bold", n), set.font.bold);
+        w.boolean(numbered("Font italic", n), set.font.italic);
+        w.colour(numbered("Background color", n), set.background);
+    }
+    for (int n = 1; n <= CallListColumns::kShownCount; ++n)
+        w.integer(numbered("Field", n), v.widths[size_t(n - 1)]);
+    w.boolean(key("Field4 visible"), v.c4Visible);
+    w.boolean(key("Field5 visible"), v.c5Visible);
+    w.boolean(key("Field6 visible"), v.c6Visible);
+    w.boolean(key("Automatic"), v.automatic);
+    w.boolean(key("Incoming"), v.incoming);
+    w.boolean(key("Outgoing"), v.outgoing);
+    w.boolean(key("Intern"), v.intern);
+    w.boolean(key("Close with password"), v.closeWithPassword);
+    w.boolean(key("Close in Tray"), v.closeInTray);
+    w.boolean(key("Start in Tray"), v.startInTray);
+    w.boolean(key("Colors display"), v.colorsDisplay);
+    w.integer(key("Delay"), v.delay);
+    w.integer(key("Start recording level"), v.startRecordingLevel);
+    w.integer(key("Minim recording length"), v.minimRecordingLength);
+    w.integer(key("Stop recording time"), v.stopRecordingTime);
+    w.boolean(key("Add recording time"), v.addRecordingTime);
+    w.text(key("Port Orvane"), v.portOrvane);
+    w.text(key("Orvane IP address"), v.orvaneAddress);
+    for (int n = 1; n <= kLineCount; ++n)
+        w.text(numbered("Device channel", n), deviceText(v.lines[size_t(n - 1)], devices));
+    for (int n = 1; n <= kLineCount; ++n)
+        w.boolean(numbered("Record channel", n), v.lines[size_t(n - 1)].active);
+    for (int n = 1; n <= kLineCount; ++n)
+        w.text(numbered("ID Channel", n), v.lines[size_t(n - 1)].id);
+    for (int n = 1; n <= kLineCount; ++n)
+        w.integer(numbered("Type Channel", n), v.lines[size_t(n - 1)].type);
+    return w.failures();
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "recorder/dialogs/optionsvalues.h"
+
+class SettingsStore;
+
+// Stores every key of the five pages, in this order: for each colour set 1 to 4 its font name,
+// size, colour, bold, italic and background colour; "Field1" to "Field8"; "Field4 visible" to
+// "Field6 visible"; the general options; the thresholds; port and address; the eight device
+// names (the text each list shows, empty for none), active flags, line numbers and line types.
+// Colours are stored as 0x00BBGGRR integers (0xFF0000nn for a system colour). A failed write
+// does not stop the writes after it; answers the number of writes that failed.
+int storeOptions(const OptionsValues& values, const QStringList& devices, SettingsStore& settings);

@@ -1,0 +1,504 @@
+#include "recorder/dialogs/toptiuni.h"
+
+#include "recorder/browser/calllistdelegate.h"
+#include "recorder/dialogs/designcolourdialogs.h"
+#include "recorder/dialogs/dialogbuttonstyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QShowEvent>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const std::array<const char16_t*, TOptiuni::kSets> kSampleTexts{u"Mesagerie", u"Intrare", u"Ieşire",
+                                                                u"Intern"};
+const std::array<const char16_t*, TOptiuni::kSets> kFontCaptions{
+    u"Tip Font Tabele", u"Tip Font Apel Intrare", u"Tip Font Apel Ieşire", u"Tip Font Apel"};
+const std::array<const char16_t*, 8> kWidthCaptions{u"Data : ",
+                                                    u"Ora : ",
+                                                    u"Interior : ",
+                                                    u"Numar format / CLIP : ",
+                                                    u"Trunchi :",
+                                                    u"Durata conversatie :",
+                                                    u"Durata inregistrare :",
+                                                    u"Tip mesaj :"};
+
+QString text(const char16_t* s)
+{
+    return QString::fromUtf16(s);
+}
+
+// A caption without the separator after it, as an accessible name.
+QString plain(const QString& caption)
+{
+    QString out = caption.trimmed();
+    while (out.endsWith(u':'))
+        out.chop(1);
+    return out.trimmed();
+}
+
+// The accessible name of a control whose caption repeats on its page: the caption and the
+// caption of what it belongs to.
+QString qualified(const QString& caption, const QString& owner)
+{
+    return plain(caption) + QStringLiteral(" (") + plain(owner) + u')';
+}
+
+QLabel* label(const QString& caption, QWidget* parent)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setAccessibleName(plain(caption));
+    return l;
+}
+
+QCheckBox* checkBox(const QString& caption, QWidget* parent)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setAccessibleName(plain(caption));
+    return box;
+}
+
+QPushButton* button(const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setAccessibleName(plain(caption));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QSpinBox* numberBox(OptionRange range, const QString& accessibleName, QWidget* parent)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(range.low, range.high);
+    box->setAccessibleName(accessibleName);
+    return box;
+}
+
+QLineEdit* textBox(int maxLength, const QString& accessibleName, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setMaxLength(maxLength);
+    box->setAccessibleName(accessibleName);
+    return box;
+}
+
+FontSpec fontSpecOf(const QFont& font, const FontSpec& previous)
+{
+    FontSpec spec = previous;
+    spec.name = font.family();
+    // A font given in pixels has no point size; the previous size stays.
+    if (font.pointSize() > 0)
+        spec.pointSize = font.pointSize();
+    spec.bold = font.bold();
+    spec.italic = font.italic();
+    return spec;
+}
+
+} // namespace
+
+TOptiuni::TOptiuni(OptionsEditor& editor, QWidget* parent) : QDialog(parent), m_editor(editor)
+{
+    setWindowTitle(QStringLiteral("Opţiuni"));
+    setAccessibleName(windowTitle());
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setAccessibleName(QStringLiteral("Pagini"));
+    PageControl1->addTab(buildColoursPage(), QStringLiteral("Culori"));
+    PageControl1->addTab(buildColumnsPage(), QStringLiteral("Coloane"));
+    PageControl1->addTab(buildGeneralPage(), QStringLiteral("Diverse"));
+    PageControl1->addTab(buildLinesPage(), QStringLiteral("Linii audio"));
+    PageControl1->addTab(buildLineSettingsPage(), QStringLiteral("Setări linii"));
+
+    SetButton = button(QStringLiteral("Setează"), this);
+    CancelButton = button(QStringLiteral("Renunţă"), this);
+    InitButton = button(QStringLiteral("Iniţializare"), this);
+    for (QPushButton* b : {SetButton, CancelButton, InitButton})
+        setDialogButtonStyle(b);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(InitButton);
+    buttons->addStretch(1);
+    buttons->addWidget(SetButton);
+    buttons->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+
+    connect(SetButton, &QPushButton::clicked, this, &TOptiuni::confirm);
+    connect(CancelButton, &QPushButton::clicked, this, &TOptiuni::reject);
+    connect(InitButton, &QPushButton::clicked, this, &TOptiuni::initialize);
+    connect(OtherSettingsButton, &QPushButton::clicked, this, &TOptiuni::otherSettingsRequested);
+    connect(RestartButton, &QPushButton::clicked, this, &TOptiuni::restartScheduleRequested);
+    disableDefaultButtons(this);
+    showValues(m_editor.values());
+}
+
+QWidget* TOptiuni::buildColoursPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    for (int i = 0; i < kSets; ++i) {
+        const QString sample = text(kSampleTexts[size_t(i)]);
+        const QString fontCaption = text(kFontCaptions[size_t(i)]);
+        Samples[size_t(i)] = label(sample, page);
+        Samples[size_t(i)]->setAutoFillBackground(true);
+        Samples[size_t(i)]->setMinimumWidth(160);
+        FontCaptions[size_t(i)] = label(fontCaption, page);
+        FontButtons[size_t(i)] = button(QStringLiteral(">"), page);
+        FontButtons[size_t(i)]->setAccessibleName(fontCaption);
+        // The font dialog here has no colour of its own: the font colour has its own chooser.
+        FontColourCaptions[size_t(i)] = label(QStringLiteral("Culoare Font"), page);
+        FontColourCaptions[size_t(i)]->setAccessibleName(
+            qualified(QStringLiteral("Culoare Font"), sample));
+        FontColourButtons[size_t(i)] = button(QStringLiteral(">"), page);
+        FontColourButtons[size_t(i)]->setAccessibleName(
+            qualified(QStringLiteral("Culoare Font"), sample));
+        BackgroundCaptions[size_t(i)] = label(QStringLiteral("Culoare Fundal"), page);
+        BackgroundCaptions[size_t(i)]->setAccessibleName(
+            qualified(QStringLiteral("Culoare Fundal"), sample));
+        BackgroundButtons[size_t(i)] = button(QStringLiteral(">"), page);
+        BackgroundButtons[size_t(i)]->setAccessibleName(
+            qualified(QStringLiteral("Culoare Fundal"), sample));
+        const int row = i * 3;
+        grid->addWidget(Samples[size_t(i)], row, 0, 3, 1);
+        grid->addWidget(FontCaptions[size_t(i)], row, 1);
+        grid->addWidget(FontButtons[size_t(i)], row, 2);
+        grid->addWidget(FontColourCaptions[size_t(i)], row + 1, 1);
+        grid->addWidget(FontColourButtons[size_t(i)], row + 1, 2);
+        grid->addWidget(BackgroundCaptions[size_t(i)], row + 2, 1);
+        grid->addWidget(BackgroundButtons[size_t(i)], row + 2, 2);
+        for (QLabel* caption : {FontCaptions[size_t(i)], FontColourCaptions[size_t(i)],
+                                BackgroundCaptions[size_t(i)]}) {
+            caption->setCursor(Qt::PointingHandCursor);
+            caption->installEventFilter(this);
+        }
+        connect(FontButtons[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { chooseFont(i + 1); });
+        connect(FontColourButtons[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { chooseFontColour(i + 1); });
+        connect(BackgroundButtons[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { chooseBackground(i + 1); });
+    }
+    ColorsDisplay = checkBox(QStringLiteral("Afişare culori"), page);
+    grid->addWidget(ColorsDisplay, kSets * 3, 0, 1, 3);
+    return page;
+}
+
+QWidget* TOptiuni::buildColumnsPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    for (int i = 0; i < 8; ++i) {
+        const QString caption = text(kWidthCaptions[size_t(i)]);
+        WidthLabels[size_t(i)] = label(caption, page);
+        Widths[size_t(i)] = numberBox(kColumnWidthRange, plain(caption), page);
+        // The number changes only by its up/down buttons and keys.
+        if (auto* edit = Widths[size_t(i)]->findChild<QLineEdit*>())
+            edit->setReadOnly(true);
+        WidthLabels[size_t(i)]->setBuddy(Widths[size_t(i)]);
+        grid->addWidget(WidthLabels[size_t(i)], i, 0);
+        grid->addWidget(Widths[size_t(i)], i, 1);
+        if (i >= 3 && i <= 5) {
+            QCheckBox* box = checkBox(QStringLiteral("Vizibil"), page);
+            box->setAccessibleName(qualified(QStringLiteral("Vizibil"), caption));
+            Visible[size_t(i - 3)] = box;
+            grid->addWidget(box, i, 2);
+        }
+    }
+    grid->setRowStretch(8, 1);
+    return page;
+}
+
+QWidget* TOptiuni::buildGeneralPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    Automatic = checkBox(QStringLiteral("Pornire automată"), page);
+    Delay = numberBox(kDelayRange, QStringLiteral("Pornire automată (secunde)"), page);
+    Outgoing = checkBox(QStringLiteral("Înregistare apeluri ieşire"), page);
+    Intern = checkBox(QStringLiteral("Înregistrare apeluri interne"), page);
+    Incoming = checkBox(QStringLiteral("Înregistrare apeluri intrare"), page);
+    CloseWithPassword = checkBox(QStringLiteral("Închide aplicaţia cu parolă"), page);
+    CloseInTray = checkBox(QStringLiteral("Închide aplicaţia in \"Tray Icons\""), page);
+    StartInTray = checkBox(QStringLiteral("Pornire aplicaţie in \"Tray Icons\""), page);
+    AddRecordingTime = checkBox(QStringLiteral("Adaugă ora înregistrarii"), page);
+    PortLabel = label(QStringLiteral("Port conectare Orvane"), page);
+    Port = textBox(kPortDigits, PortLabel->text(), page);
+    Port->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Port));
+    PortLabel->setBuddy(Port);
+    AddressLabel = label(QStringLiteral("Adresă IP conectare Orvane"), page);
+    Address = textBox(kOptionTextLength, AddressLabel->text(), page);
+    AddressLabel->setBuddy(Address);
+    OtherSettingsButton = button(QStringLiteral("Alte setari"), page);
+    RestartButton = button(QStringLiteral("Repornire aplicatie"), page);
+
+    int row = 0;
+    grid->addWidget(Automatic, row, 0);
+    grid->addWidget(Delay, row++, 1);
+    for (QCheckBox* box : {Outgoing, Intern, Incoming, CloseWithPassword, CloseInTray, StartInTray,
+                           AddRecordingTime})
+        grid->addWidget(box, row++, 0, 1, 2);
+    grid->addWidget(PortLabel, row, 0);
+    grid->addWidget(Port, row++, 1);
+    grid->addWidget(AddressLabel, row, 0);
+    grid->addWidget(Address, row++, 1);
+    grid->addWidget(OtherSettingsButton, row, 0);
+    grid->addWidget(RestartButton, row++, 1);
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QWidget* TOptiuni::buildLinesPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    for (int i = 0; i < kLineCount; ++i) {
+        const QString caption = QStringLiteral("Linia ") + QString::number(i + 1);
+        LineLabels[size_t(i)] = label(caption, page);
+        Devices[size_t(i)] = new QComboBox(page);
+        Devices[size_t(i)]->setAccessibleName(caption);
+        LineLabels[size_t(i)]->setBuddy(Devices[size_t(i)]);
+        Active[size_t(i)] = checkBox(QStringLiteral("Activ"), page);
+        Active[size_t(i)]->setAccessibleName(qualified(QStringLiteral("Activ"), caption));
+        grid->addWidget(LineLabels[size_t(i)], i, 0);
+        grid->addWidget(Devices[size_t(i)], i, 1);
+        grid->addWidget(Active[size_t(i)], i, 2);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(kLineCount, 1);
+    return page;
+}
+
+QWidget* TOptiuni::buildLineSettingsPage()
+{
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    const QStringList types = lineTypeCaptions();
+    for (int i = 0; i < kLineCount; ++i) {
+        const QString caption = QStringLiteral("Denumire linie %1:").arg(i + 1);
+        LineNameLabels[size_t(i)] = label(caption, page);
+        LineIds[size_t(i)] = textBox(kOptionTextLength, plain(caption), page);
+        LineNameLabels[size_t(i)]->setBuddy(LineIds[size_t(i)]);
+        LineTypes[size_t(i)] = new QComboBox(page);
+        LineTypes[size_t(i)]->addItems(types);
+        LineTypes[size_t(i)]->setAccessibleName(qualified(QStringLiteral("Tip"), caption));
+        grid->addWidget(LineNameLabels[size_t(i)], i, 0);
+        grid->addWidget(LineIds[size_t(i)], i, 1);
+        grid->addWidget(LineTypes[size_t(i)], i, 2);
+    }
+    StartLevelLabel = label(QStringLiteral("Nivel audio pentru pornire înregistrare"), page);
+    StartLevel = numberBox(kStartRecordingLevelRange, StartLevelLabel->text(), page);
+    MinLengthLabel = label(QStringLiteral("Lungime minima înregistrare (secunde)"), page);
+    MinLength = numberBox(kMinimRecordingLengthRange, MinLengthLabel->text(), page);
+    StopTimeLabel = label(QStringLiteral("Timp aşteptare finalizare (secunde)"), page);
+    StopTime = numberBox(kStopRecordingTimeRange, StopTimeLabel->text(), page);
+    int row = kLineCount;
+    for (auto [l, box] :
+         {std::pair{StartLevelLabel, StartLevel}, std::pair{MinLengthLabel, MinLength},
+          std::pair{StopTimeLabel, StopTime}}) {
+        l->setBuddy(box);
+        grid->addWidget(l, row, 0, 1, 2);
+        grid->addWidget(box, row++, 2);
+    }
+    grid->setRowStretch(row, 1);
+    return page;
+}
+
+QStringList TOptiuni::lineTypeCaptions()
+{
+    return {QStringLiteral("Înregistrator"),
+            QStringLiteral("Înregistrator 5m"),
+            QStringLiteral("Înregistrator 10m"),
+            QStringLiteral("Înregistrator 15m"),
+            QStringLiteral("Înregistrator 30m"),
+            QStringLiteral("Înregistrator 60m"),
+            QStringLiteral("Canal audio"),
+            QStringLiteral("Interior"),
+            QStringLiteral("Trunchi")};
+}
+
+void TOptiuni::fillDevices()
+{
+    if (m_shownDevices == m_editor.devices() && Devices[0]->count() == m_shownDevices.size())
+        return;
+    m_shownDevices = m_editor.devices();
+    for (QComboBox* list : Devices) {
+        list->clear();
+        list->addItems(m_shownDevices);
+    }
+}
+
+void TOptiuni::showValues(const OptionsValues& v)
+{
+    fillDevices();
+    m_samples = v.colourSets;
+    for (int set = 1; set <= kSets; ++set)
+        paintSample(set);
+    ColorsDisplay->setChecked(v.colorsDisplay);
+    for (size_t i = 0; i < Widths.size(); ++i)
+        Widths[i]->setValue(v.widths[i]);
+    Visible[0]->setChecked(v.c4Visible);
+    Visible[1]->setChecked(v.c5Visible);
+    Visible[2]->setChecked(v.c6Visible);
+    Automatic->setChecked(v.automatic);
+    Delay->setValue(v.delay);
+    Outgoing->setChecked(v.outgoing);
+    Intern->setChecked(v.intern);
+    Incoming->setChecked(v.incoming);
+    CloseWithPassword->setChecked(v.closeWithPassword);
+    CloseInTray->setChecked(v.closeInTray);
+    StartInTray->setChecked(v.startInTray);
+    AddRecordingTime->setChecked(v.addRecordingTime);
+    Port->setText(v.portOrvane);
+    Address->setText(v.orvaneAddress);
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        Devices[i]->setCurrentIndex(v.lines[i].device);
+        Active[i]->setChecked(v.lines[i].active);
+        LineIds[i]->setText(v.lines[i].id);
+        LineTypes[i]->setCurrentIndex(v.lines[i].type);
+    }
+    StartLevel->setValue(v.startRecordingLevel);
+    MinLength->setValue(v.minimRecordingLength);
+    StopTime->setValue(v.stopRecordingTime);
+}
+
+OptionsValues TOptiuni::collect() const
+{
+    OptionsValues v;
+    v.colourSets = m_samples;
+    v.colorsDisplay = ColorsDisplay->isChecked();
+    for (size_t i = 0; i < Widths.size(); ++i)
+        v.widths[i] = Widths[i]->value();
+    v.c4Visible = Visible[0]->isChecked();
+    v.c5Visible = Visible[1]->isChecked();
+    v.c6Visible = Visible[2]->isChecked();
+    v.automatic = Automatic->isChecked();
+    v.delay = Delay->value();
+    v.outgoing = Outgoing->isChecked();
+    v.intern = Intern->isChecked();
+    v.incoming = Incoming->isChecked();
+    v.closeWithPassword = CloseWithPassword->isChecked();
+    v.closeInTray = CloseInTray->isChecked();
+    v.startInTray = StartInTray->isChecked();
+    v.addRecordingTime = AddRecordingTime->isChecked();
+    v.portOrvane = Port->text();
+    v.orvaneAddress = Address->text();
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        v.lines[i].device = Devices[i]->currentIndex();
+        v.lines[i].active = Active[i]->isChecked();
+        v.lines[i].id = LineIds[i]->text();
+        v.lines[i].type = LineTypes[i]->currentIndex();
+    }
+    v.startRecordingLevel = StartLevel->value();
+    v.minimRecordingLength = MinLength->value();
+    v.stopRecordingTime = StopTime->value();
+    return v;
+}
+
+void TOptiuni::paintSample(int set)
+{
+    const ColourSet& look = m_samples.set(set);
+    QLabel* sample = Samples[size_t(set - 1)];
+    sample->setFont(fontOfSpec(look.font));
+    QPalette palette = sample->palette();
+    if (const QColor text = resolveDesignColour(look.font.colour, palette); text.isValid())
+        palette.setColor(QPalette::WindowText, text);
+    if (const QColor back = resolveDesignColour(look.background, palette); back.isValid())
+        palette.setColor(QPalette::Window, back);
+    sample->setPalette(palette);
+}
+
+void TOptiuni::chooseFont(int set)
+{
+    FontSpec& spec = m_samples.set(set).font;
+    QFontDialog dialog(fontOfSpec(spec), this);
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(FontCaptions[size_t(set - 1)]->text());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    spec = fontSpecOf(dialog.selectedFont(), spec);
+    paintSample(set);
+}
+
+void TOptiuni::chooseFontColour(int set)
+{
+    DesignColour& colour = m_samples.set(set).font.colour;
+    if (const auto chosen = chooseDesignColour(
+            colour, FontColourButtons[size_t(set - 1)]->accessibleName(), this)) {
+        colour = *chosen;
+        paintSample(set);
+    }
+}
+
+void TOptiuni::chooseBackground(int set)
+{
+    DesignColour& colour = m_samples.set(set).background;
+    if (const auto chosen = chooseDesignColour(
+            colour, BackgroundButtons[size_t(set - 1)]->accessibleName(), this)) {
+        colour = *chosen;
+        paintSample(set);
+    }
+}
+
+bool TOptiuni::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < kSets; ++i) {
+            if (watched == FontCaptions[size_t(i)]) {
+                chooseFont(i + 1);
+                return true;
+            }
+            if (watched == FontColourCaptions[size_t(i)]) {
+                chooseFontColour(i + 1);
+                return true;
+            }
+            if (watched == BackgroundCaptions[size_t(i)]) {
+                chooseBackground(i + 1);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOptiuni::showEvent(QShowEvent* event)
+{
+    // A real opening (not the window coming back from minimised) shows the running values.
+    if (!event->spontaneous()) {
+        m_editor.open();
+        showValues(m_editor.values());
+        PageControl1->setCurrentIndex(0);
+    }
+    QDialog::showEvent(event);
+}
+
+void TOptiuni::confirm()
+{
+    m_editor.setValues(collect());
+    m_lastApplied = m_editor.Seteaza();
+    accept();
+}
+
+void TOptiuni::initialize()
+{
+    m_editor.setValues(collect());
+    m_editor.Initializare(static_cast<OptionsPage>(PageControl1->currentIndex()));
+    showValues(m_editor.values());
+}
+
+void TOptiuni::reject()
+{
+    m_editor.Renunta();
+    showValues(m_editor.values());
+    QDialog::reject();
+}
