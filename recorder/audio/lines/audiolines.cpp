@@ -24,9 +24,33 @@ const QStringList AudioLines::kPromptNames = [] {
     return names;
 }();
 
+namespace {
+const MessageTexts& noMessageTexts()
+{
+    static const MessageTexts kNone;
+    return kNone;
+}
+
+// The device id of a line's stored device name in the present devices; -1 when it has none
+// or that device is not there.
+int presentDeviceId(const LineOptions& options, const QStringList& devices)
+{
+    return options.deviceName.isEmpty() ? -1
+                                        : static_cast<int>(devices.indexOf(options.deviceName));
+}
+} // namespace
+
 AudioLines::AudioLines(const Clock& clock, const RunningConfig& config, RecordIdGenerator& ids,
                        const RecorderFolders& folders, HandOffQueues& queues,
                        std::function<QStringList()> captureDevices, QObject* parent)
+    : AudioLines(clock, config, noMessageTexts(), ids, folders, queues, std::move(captureDevices),
+                 parent)
+{}
+
+AudioLines::AudioLines(const Clock& clock, const RunningConfig& config, const MessageTexts& texts,
+                       RecordIdGenerator& ids, const RecorderFolders& folders,
+                       HandOffQueues& queues, std::function<QStringList()> captureDevices,
+                       QObject* parent)
     : QObject(parent), m_config(config), m_folders(folders),
       m_captureDevices(std::move(captureDevices))
 {
@@ -39,6 +63,8 @@ AudioLines::AudioLines(const Clock& clock, const RunningConfig& config, RecordId
         line = std::make_unique<LineRecorder>(n, context, this);
         connect(line.get(), &LineRecorder::recordingHandedOff, &queues,
                 &HandOffQueues::queueRecording);
+        m_players[static_cast<size_t>(n - 1)] =
+            std::make_unique<LinePlayer>(n, *line, config, texts, clock, this);
     }
 }
 
@@ -66,14 +92,35 @@ void AudioLines::StartLinii()
         const auto time = state.recordingTime(n);
         const auto date = state.recordingDate(n);
         // A stored name selects the device of exactly that name; otherwise the line has none.
-        const int deviceId = options.deviceName.isEmpty()
-                                 ? -2
-                                 : static_cast<int>(devices.indexOf(options.deviceName));
+        const int deviceId = presentDeviceId(options, devices);
         // One line failing to start does not keep the others from recording.
         guarded("starting an audio line", [&] {
             line(n).start(date.value_or(QDate()), time.value_or(QTime()), date.has_value(),
                           time.has_value(), deviceId < 0 ? -2 : deviceId);
         });
+        guarded("showing an audio line",
+                [&] { player(n).ActivareLinia(deviceId >= 0 && options.active); });
+    }
+}
+
+void AudioLines::applyLineOptions()
+{
+    QStringList devices;
+    guarded("listing the capture devices", [&] {
+        if (m_captureDevices)
+            devices = m_captureDevices();
+    });
+    for (int n = 1; n <= 8; ++n) {
+        const LineOptions& options = m_config.lines[static_cast<size_t>(n - 1)];
+        const int deviceId = presentDeviceId(options, devices);
+        const bool on = options.active && deviceId >= 0;
+        guarded("switching an audio line", [&] {
+            if (on)
+                line(n).activate(deviceId);
+            else
+                line(n).deactivate();
+        });
+        guarded("showing an audio line", [&] { player(n).ActivareLinia(on); });
     }
 }
 

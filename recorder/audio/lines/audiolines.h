@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/audio/lines/lineplayer.h"
 #include "recorder/audio/lines/linerecorder.h"
 #include "recorder/audio/wavecollection.h"
 #include "recorder/audio/wavestorage.h"
@@ -27,7 +28,12 @@ public:
     // The prompt names, in item order.
     static const QStringList kPromptNames;
 
-    // `captureDevices` lists the names of the capture devices in device order.
+    // `captureDevices` lists the names of the capture devices in device order; `texts` are
+    // the message texts the lines window shows.
+    AudioLines(const Clock& clock, const RunningConfig& config, const MessageTexts& texts,
+               RecordIdGenerator& ids, const RecorderFolders& folders, HandOffQueues& queues,
+               std::function<QStringList()> captureDevices, QObject* parent = nullptr);
+    // The same with message texts that stay empty.
     AudioLines(const Clock& clock, const RunningConfig& config, RecordIdGenerator& ids,
                const RecorderFolders& folders, HandOffQueues& queues,
                std::function<QStringList()> captureDevices, QObject* parent = nullptr);
@@ -37,8 +43,14 @@ public:
     // Ends every active line's run and judges it: a level-activated line hands off what it
     // kept, a continuous line saves its open segment.
     void flushAll();
+    // After the options have changed (their "Setează"): every line whose "Activ" is on and
+    // whose device is present listens on that device and is shown as recording; every other
+    // line has its recorder closed, without judging its run, and is shown as off.
+    void applyLineOptions();
 
     LineRecorder& line(int n) { return *m_lines.at(static_cast<size_t>(n - 1)); }
+    // The line's player and what the lines window shows of the line.
+    LinePlayer& player(int n) { return *m_players.at(static_cast<size_t>(n - 1)); }
     TWaveStorage Temp;
     TWaveCollection WaveTime;
 
@@ -49,4 +61,6 @@ private:
     const RecorderFolders& m_folders;
     std::function<QStringList()> m_captureDevices;
     std::array<std::unique_ptr<LineRecorder>, 8> m_lines;
+    // After the lines: a player goes before the line it listens to.
+    std::array<std::unique_ptr<LinePlayer>, 8> m_players;
 };

@@ -58,6 +58,8 @@ bool LineRecorder::isContinuous() const
 
 void LineRecorder::requestStop()
 {
+    if (m_switchedOff)
+        return;
     m_stopRequested = true;
     if (m_recorder->Active())
         m_recorder->SetActive(false);
@@ -177,6 +179,11 @@ void LineRecorder::closeSegment()
     // Throws with nothing changed: the segment stays open in memory and in its work file.
     const auto closed = LineFiles::closeSegment(m_line, code, m_context.workFolder,
                                                 m_context.dropFolder, message, m_closeStepHook);
+    try {
+        Q_EMIT segmentClosed(m_segment.Wave());
+    } catch (const std::exception& e) {
+        qWarning("Line %d: passing on the closed segment failed: %s", m_line, e.what());
+    }
     if (closed.messagePending) {
         qWarning("Line %d: %s waits in the drop folder for its message file", m_line,
                  qUtf8Printable(closed.audioFile));
@@ -341,6 +348,7 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
     m_state.HadSound = false;
     m_recorder->Wave().Clear();
     m_stopRequested = false;
+    m_switchedOff = false;
     m_state.RunStartTime = now.time();
     m_state.RunStartDate = now.date();
     if (deviceId < -1)
@@ -355,7 +363,7 @@ void LineRecorder::flush()
 {
     // A line that is listening, and also one whose recorder has already closed for a stop
     // whose run step has not run yet: that run is judged here, or it would be lost.
-    if (!m_recorder->Active() && !m_stopRequested)
+    if (m_switchedOff || (!m_recorder->Active() && !m_stopRequested))
         return;
     m_closing = true;
     m_TMCanal.stop();
@@ -365,4 +373,24 @@ void LineRecorder::flush()
     TMCanalTimer();
     // The run has been judged; a second flush finds nothing to hand off again.
     m_stopRequested = false;
+}
+
+void LineRecorder::activate(int deviceId)
+{
+    m_switchedOff = false;
+    if (m_recorder->Active() || m_stopRequested)
+        return;
+    m_recorder->SetDeviceID(deviceId);
+    // A run starts as after a restart: the silence before the switch does not count.
+    restart();
+}
+
+void LineRecorder::deactivate()
+{
+    m_switchedOff = true;
+    m_TMCanal.stop();
+    m_stopRequested = false;
+    if (m_recorder->Active())
+        m_recorder->SetActive(false);
+    Q_EMIT stateChanged();
 }

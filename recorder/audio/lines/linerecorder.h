@@ -15,6 +15,7 @@
 class Clock;
 class RecordIdGenerator;
 class TAudioRecorder;
+class TWave;
 class TWaveCollection;
 struct LineOptions;
 struct RunningConfig;
@@ -81,6 +82,13 @@ public:
     // judges it, without restarting.
     void flush();
 
+    // The options switched the line on: its recorder opens on `deviceId` (when it is not
+    // open already) and the line listens as after a restart.
+    void activate(int deviceId);
+    // The options switched the line off: its recorder closes without a run step. The current
+    // run is discarded at the next open; the open segment stays in memory and in its work file.
+    void deactivate();
+
     // Fault-injection seam: called at each point of closing a segment.
     void setCloseStepHook(LineFiles::CloseStepHook hook) { m_closeStepHook = std::move(hook); }
 
@@ -91,6 +99,9 @@ Q_SIGNALS:
     void deviceError();
     // A segment was closed and handed off.
     void recordingClosed(const QString& messageFile);
+    // A segment has been closed into a recording; `recording` is the closed segment, valid
+    // only during the call (the segment is reset right after).
+    void segmentClosed(const TWave& recording);
     // A recording's pair of files is ready in the drop folder for the archive to take up: a
     // closed segment, or audio left by an interrupted close that got its message file.
     void recordingHandedOff(const QString& messageFile);
@@ -122,4 +133,6 @@ private:
     // The run step is running: the level events of the closing recorder that it waits for
     // must not arm the run step again.
     bool m_inRunStep = false;
+    // Switched off by the options: the events of the closing recorder request no stop.
+    bool m_switchedOff = false;
 };
