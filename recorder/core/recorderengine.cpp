@@ -11,6 +11,9 @@
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/core/usersession.h"
 #include "recorder/core/usersstore.h"
+#include "recorder/dialogs/autostartentry.h"
+#include "recorder/dialogs/optionseditor.h"
+#include "recorder/dialogs/othersettings.h"
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
@@ -37,8 +40,9 @@ bool RecorderEngine::create(QString* error)
         std::make_unique<RecordingArchive>(context, *m_queues, *m_matcher, *m_intake, *m_writer);
     m_callAccounting = std::make_unique<CallAccounting>(m_core.config(), m_core.TextMesaje,
                                                         m_core.events(), *m_queues);
-    m_lines = std::make_unique<AudioLines>(m_core.clock(), m_core.config(), m_core.ids(),
-                                           m_core.folders(), *m_queues, m_captureDevices);
+    m_lines =
+        std::make_unique<AudioLines>(m_core.clock(), m_core.config(), m_core.TextMesaje,
+                                     m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
     connect(m_callAccounting.get(), &CallAccounting::statusChanged, &m_core,
             [this](const QString& text) { m_core.setStatusPanel(3, text); });
     joinOperatorSide();
@@ -63,7 +67,10 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::EnableQueuePump, [this] { m_archive->pump().enable(); });
     startup.add(StartupStep::ServerConnection, [this] { m_callAccounting->open(); });
     // After the options have been read: the lines need the devices and types they name.
-    startup.add(StartupStep::StartOptionsAndLines, [this] { m_lines->StartLinii(); });
+    startup.add(StartupStep::StartOptionsAndLines, [this] {
+        m_options->StartApp(m_captureDevices ? m_captureDevices() : QStringList());
+        m_lines->StartLinii();
+    });
     // The options are read by now: "Colors display" and the visibility of C5 and C6 decide the
     // rows' colours and the titles of C3 and C4.
     startup.add(StartupStep::ColumnTitles, [this] {
@@ -96,6 +103,17 @@ void RecorderEngine::joinOperatorSide()
     connect(m_filter.get(), &ArchiveFilter::finished, this, [this](bool cancelled) {
         guarded("showing the filter result", [&] { showFilterResult(cancelled); });
     });
+    m_options = std::make_unique<OptionsEditor>(
+        OptionsContext{m_core.settings(), m_core.config(), m_callListDisplay,
+                       m_core.folders().ProgramFolder, AutostartEntry::defaultFolder()});
+    m_otherSettings = std::make_unique<OtherSettingsEditor>(m_core.settings(), m_core.config());
+    // "Setează" of the options: lines switched on and off at once, the list repainted with
+    // its new colours, widths, columns and titles.
+    connect(m_options.get(), &OptionsEditor::lineOptionsChanged, this, [this] {
+        guarded("applying the line options", [this] { m_lines->applyLineOptions(); });
+    });
+    connect(m_options.get(), &OptionsEditor::callListDisplayChanged, this,
+            &RecorderEngine::callListDisplayChanged);
     m_player = std::make_unique<TAudioPlayer>();
     m_playback =
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);

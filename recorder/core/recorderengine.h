@@ -10,6 +10,8 @@
 #include <memory>
 
 class ArchiveFilter;
+class OptionsEditor;
+class OtherSettingsEditor;
 class AudioLines;
 class CallAccounting;
 class CallListModel;
@@ -74,6 +76,9 @@ public:
     void cancelFilter();
     bool isFilterRunning() const;
     ArchiveFilter& filter() { return *m_filter; }
+    // What "Opţiuni" and "Alte setări" edit; "Setează" applies it to the lines and the list.
+    OptionsEditor& options() { return *m_options; }
+    OtherSettingsEditor& otherSettings() { return *m_otherSettings; }
 
 Q_SIGNALS:
     // The colour sets, widths, visible columns or titles of the call list changed.
@@ -105,6 +110,8 @@ private:
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;
     std::unique_ptr<ArchiveFilter> m_filter;
+    std::unique_ptr<OptionsEditor> m_options;
+    std::unique_ptr<OtherSettingsEditor> m_otherSettings;
     CallListDisplay m_callListDisplay;
     bool m_monitorView = true;
     bool m_recordsReady = false;

@@ -2,8 +2,10 @@
 
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/recordingarchive.h"
-#include "recorder/browser/calllistview.h"
+#include "recorder/audio/lines/audiolines.h"
+#include "recorder/audio/lines/tliniiaudio.h"
 #include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/calllistview.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/core/playbackactions.h"
@@ -11,9 +13,12 @@
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/terrorlog.h"
+#include "recorder/core/tfiltru.h"
 #include "recorder/core/tparola.h"
 #include "recorder/core/tusers.h"
 #include "recorder/core/usersession.h"
+#include "recorder/dialogs/taltesetari.h"
+#include "recorder/dialogs/toptiuni.h"
 #include "shared/guarded.h"
 
 #include <QAction>
@@ -41,6 +46,12 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     Aboutbox = new TAboutbox(this);
     ErrorLog = new TErrorLog(m_core.events(), this);
     Parola = new TParola(this);
+    Filtru = new TFiltru(m_core.clock(), this);
+    Optiuni = new TOptiuni(m_engine.options(), this);
+    AlteSetari = new TAlteSetari(m_engine.otherSettings(), this);
+    LiniiAudio = new TLiniiAudio(m_engine.lines(), this);
+    connect(Optiuni, &TOptiuni::otherSettingsRequested, this,
+            [this] { guarded("Alte setări", [this] { AlteSetari->exec(); }); });
     Users =
         new TUsers(m_core.connections().main, m_core.ids(), m_core.language().rightAlignment, this);
     createActions();
@@ -70,6 +81,18 @@ void TDispecerat::createActions()
                           QStringLiteral("Închide"), this);
     Action12 = new QAction(style()->standardIcon(QStyle::SP_DirHomeIcon),
                            QStringLiteral("Utilizatori"), this);
+    Action4 = new QAction(style()->standardIcon(QStyle::SP_MediaVolume),
+                          QStringLiteral("Linii audio"), this);
+    Action13 = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                           QStringLiteral("Opţiuni"), this);
+    Action16 = new QAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                           QStringLiteral("Filtrare"), this);
+    Action16->setCheckable(true);
+    connect(Action4, &QAction::triggered, this,
+            [this] { guarded("Linii audio", [this] { LiniiAudio->exec(); }); });
+    connect(Action13, &QAction::triggered, this,
+            [this] { guarded("Opţiuni", [this] { Optiuni->exec(); }); });
+    connect(Action16, &QAction::triggered, this, &TDispecerat::Action16Execute);
     Action15 = new QAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Salvează"), this);
     Action24 =
@@ -97,7 +120,7 @@ void TDispecerat::createActions()
     connect(Action22, &QAction::triggered, this, [this] {
         m_engine.Action22Execute();
         // "Monitor" stays on: a click on it while it is on opens the view again.
-        Action22->setChecked(m_engine.isMonitorView());
+        syncViewButtons();
     });
     Playback = new PlaybackActions(
         m_engine.playback(), [this] { return DBGrid1->currentRecord(); }, this);
@@ -172,6 +195,8 @@ void TDispecerat::createRibbon()
     VolumeCaption->setAccessibleName(QStringLiteral("Volum"));
     ExportCaption = new QLabel(this);
     ExportCaption->setAccessibleName(QStringLiteral("Export"));
+    FilterCaption = new QLabel(display, this);
+    FilterCaption->setAccessibleName(display);
     page(QStringLiteral("Autentificare"),
          {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), {Action1, Action2, Action3}),
           ribbonGroup(Ribbon, display, {Action22})});
@@ -185,7 +210,7 @@ void TDispecerat::createRibbon()
                      VolumeCaption),
          ribbonGroup(Ribbon, display, {Action22})});
     page(QStringLiteral("Setări"),
-         {ribbonGroup(Ribbon, QStringLiteral("Setări"), {Action12, Action25})});
+         {ribbonGroup(Ribbon, QStringLiteral("Setări"), {Action4, Action13, Action12, Action25})});
     page(QStringLiteral("Despre"),
          {ribbonGroup(Ribbon, QStringLiteral("Despre"), {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -206,7 +231,7 @@ void TDispecerat::createCallList()
     DBGrid1 = new CallListView(m_engine.callList(), this);
     DBGrid1->setPopupActions({Playback->Action5, Playback->Action19, Playback->Action9,
                               Playback->Action17, Playback->Action11, Playback->Action10,
-                              Playback->Action18, Action15, Action22});
+                              Playback->Action18, Action15, Action16, Action22});
     connect(DBGrid1, &CallListView::recordingCellDoubleClicked, this,
             &TDispecerat::DBGrid1DblClick);
 }
@@ -223,7 +248,16 @@ void TDispecerat::joinEngine()
             [this] { DBGrid1->applyDisplay(m_engine.callListDisplay()); });
     connect(&m_engine, &RecorderEngine::callListViewOpened, this, [this] {
         DBGrid1->moveToLastRow();
-        Action22->setChecked(m_engine.isMonitorView());
+        syncViewButtons();
+    });
+    connect(&m_engine, &RecorderEngine::filterProgress, this, [this](qint64 done, qint64 total) {
+        FilterCaption->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
+        Action16->setText(QStringLiteral("Stop"));
+    });
+    connect(&m_engine, &RecorderEngine::filterFinished, this, [this](bool) {
+        FilterCaption->setText(QStringLiteral("Afişare"));
+        Action16->setText(QStringLiteral("Filtrare"));
+        syncViewButtons();
     });
     connect(&playback, &PlaybackControl::playingRecordingChanged, DBGrid1,
             &CallListView::setPlayingRecordingId);
@@ -239,11 +273,16 @@ void TDispecerat::rightsApplied(const RightsView& view)
 {
     Action1->setEnabled(view.isEnabled(RightsAction::Action1));
     Action2->setEnabled(view.isEnabled(RightsAction::Action2));
+    Action4->setEnabled(view.isEnabled(RightsAction::Action4));
+    Action13->setEnabled(view.isEnabled(RightsAction::Action13));
+    Action16->setEnabled(view.isEnabled(RightsAction::Action16));
     Action12->setEnabled(view.isEnabled(RightsAction::Action12));
     Action15->setEnabled(view.isEnabled(RightsAction::Action15));
     Action22->setEnabled(view.isEnabled(RightsAction::Action22));
     Action24->setEnabled(view.isEnabled(RightsAction::Action24));
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
+    Filtru->setUserExtension(m_core.user().UserExtension);
+    syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
     DBGrid1->setVisible(view.gridShown);
     if (DBGrid1->isEnabled())
@@ -295,6 +334,26 @@ void TDispecerat::Action15Execute()
         m_exportFolders->fileChosen(file);
         saveRecording(m_engine.archive().attachments(), *row, file);
     });
+}
+
+void TDispecerat::Action16Execute()
+{
+    guarded("Action16Execute", [this] {
+        if (m_engine.isFilterRunning()) {
+            m_engine.cancelFilter();
+            return;
+        }
+        const std::optional<FilterCriteria> criteria = Filtru->ask();
+        if (criteria)
+            m_engine.Action16Execute(*criteria);
+        syncViewButtons();
+    });
+}
+
+void TDispecerat::syncViewButtons()
+{
+    Action22->setChecked(m_engine.isMonitorView());
+    Action16->setChecked(!m_engine.isMonitorView());
 }
 
 void TDispecerat::Action24Execute()

@@ -19,7 +19,11 @@ class QTabWidget;
 class RecorderCore;
 class RecorderEngine;
 class TAboutbox;
+class TAlteSetari;
 class TErrorLog;
+class TFiltru;
+class TLiniiAudio;
+class TOptiuni;
 class TParola;
 class TUsers;
 enum class Timer3Next;
@@ -38,11 +42,14 @@ public:
     QAction* Action1 = nullptr;          // "Deschide" (login)
     QAction* Action2 = nullptr;          // "Închide" (logout)
     QAction* Action3 = nullptr;          // "Ieşire"
+    QAction* Action4 = nullptr;          // "Linii audio"
     QAction* Action6 = nullptr;          // "Arată"
     QAction* Action7 = nullptr;          // "Ascunde"
     QAction* Action12 = nullptr;         // "Utilizatori"
+    QAction* Action13 = nullptr;         // "Opţiuni"
     QAction* Action14 = nullptr;         // "Despre"
     QAction* Action15 = nullptr;         // "Salvează"
+    QAction* Action16 = nullptr;         // "Filtrare" (a second use while it runs stops it)
     QAction* Action22 = nullptr;         // "Monitor"
     QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;         // "Evenimente"
@@ -52,12 +59,17 @@ public:
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QLabel* ExportCaption = nullptr;    // the progress of an export
+    QLabel* FilterCaption = nullptr;    // the progress of a filter run
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
     TErrorLog* ErrorLog = nullptr;
     TParola* Parola = nullptr;
     TUsers* Users = nullptr;
     RecordingExport* Export = nullptr;
+    TFiltru* Filtru = nullptr;
+    TOptiuni* Optiuni = nullptr;
+    TAlteSetari* AlteSetari = nullptr;
+    TLiniiAudio* LiniiAudio = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
 
@@ -86,6 +98,9 @@ private:
     void Action6Execute();
     void Action12Execute();
     void Action15Execute();
+    void Action16Execute();
+    // "Monitor" and "Filtrare": exactly one is on, as the list's view.
+    void syncViewButtons();
     void Action24Execute();
     void exportCaptionsChanged();
     void Action14Execute();

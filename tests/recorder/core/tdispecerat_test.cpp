@@ -139,6 +139,11 @@ TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)
     EXPECT_FALSE(window->Action1->isEnabled());
     EXPECT_TRUE(window->Action2->isEnabled());
     EXPECT_FALSE(window->Action12->isEnabled()) << "Utilizatori is for administrators";
+    EXPECT_TRUE(window->Action4->isEnabled()) << "Linii audio";
+    EXPECT_TRUE(window->Action13->isEnabled()) << "Opţiuni";
+    EXPECT_TRUE(window->Action16->isEnabled()) << "Filtrare";
+    EXPECT_TRUE(window->Action22->isChecked());
+    EXPECT_FALSE(window->Action16->isChecked());
     EXPECT_TRUE(window->Playback->Action5->isEnabled());
     EXPECT_FALSE(window->Playback->Action9->isEnabled());
     EXPECT_EQ(window->statusPanelLabel(2)->text(), QStringLiteral(" SEF (Supervisor)"));
@@ -200,7 +205,7 @@ TEST_F(MainWindowTest, PlaybackActionsShowTheirShortcutsAndThePopupHoldsThemInOr
                                   QStringLiteral("Stop"), QStringLiteral("La început"),
                                   QStringLiteral("Înapoi"), QStringLiteral("Înainte"),
                                   QStringLiteral("La sfârşit"), QStringLiteral("Salvează"),
-                                  QStringLiteral("Monitor")}));
+                                  QStringLiteral("Filtrare"), QStringLiteral("Monitor")}));
 }
 
 } // namespace
