@@ -82,6 +82,8 @@ void RecorderEngine::joinStartupAndShutdown()
         m_session->enableTimer3();
         m_callAccounting->enableTimer5();
     });
+    // A filter still running stops before the connection it reads through closes.
+    m_core.addShutdownStep([this] { m_filter->discard(); });
     // The main window's player stops and its temporary file goes before the archives close.
     m_core.addShutdownStep([this] { m_playback->Stop(); });
     // Every active line hands off or saves what it holds before the databases close.

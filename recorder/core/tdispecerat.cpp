@@ -48,7 +48,8 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     Parola = new TParola(this);
     Filtru = new TFiltru(m_core.clock(), this);
     Optiuni = new TOptiuni(m_engine.options(), this);
-    AlteSetari = new TAlteSetari(m_engine.otherSettings(), this);
+    // Opened from the options dialog, so it stays above it.
+    AlteSetari = new TAlteSetari(m_engine.otherSettings(), Optiuni);
     LiniiAudio = new TLiniiAudio(m_engine.lines(), this);
     connect(Optiuni, &TOptiuni::otherSettingsRequested, this,
             [this] { guarded("Alte setări", [this] { AlteSetari->exec(); }); });
@@ -100,15 +101,28 @@ void TDispecerat::createActions()
     connect(Action15, &QAction::triggered, this, &TDispecerat::Action15Execute);
     connect(Action24, &QAction::triggered, this, &TDispecerat::Action24Execute);
     m_exportFolders = std::make_unique<ExportFolders>(QDir::homePath());
-    m_exportRows = std::make_unique<CallListExportRows>(m_engine.callList());
+
     Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
     connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
     // While it runs the export walks the list's current row through the rows.
     connect(Export, &RecordingExport::progress, this, [this](int row, int) {
-        const QModelIndex at = m_engine.callList().index(row, DBGrid1->currentIndex().column());
+        CallListModel& list = m_engine.callList();
+        const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
+        const QModelIndex at = list.index(row, column);
         if (at.isValid())
             DBGrid1->setCurrentIndex(at);
     });
+    // A filter result does not change while an export goes through it, but its order and the
+    // view do: a sort, "Monitor", "Filtrare" or a login stop the export rather than let it
+    // continue over other rows.
+    const auto stopExportOverFilter = [this] {
+        if (Export->running() && !m_exportOverSnapshot)
+            Export->stop();
+    };
+    connect(&m_engine.callList(), &QAbstractItemModel::modelAboutToBeReset, this,
+            stopExportOverFilter);
+    connect(&m_engine.callList(), &QAbstractItemModel::layoutAboutToBeChanged, this,
+            stopExportOverFilter);
     Action22 = new QAction(style()->standardIcon(QStyle::SP_FileDialogListView),
                            QStringLiteral("Monitor"), this);
     Action22->setCheckable(true);
@@ -144,6 +158,28 @@ void TDispecerat::createActions()
 }
 
 namespace {
+
+// The rows of the monitor view as they were when an export started: the live list follows
+// stores and trims while the export runs, and a row must neither be skipped nor written twice
+// because the rows moved under it. The live list holds at most one and a half times "Monitor
+// rows", so the copy is small.
+class SnapshotExportRows final : public ExportRowSource
+{
+public:
+    explicit SnapshotExportRows(CallListModel& model)
+    {
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        m_rows.reserve(size_t(model.rowCount()));
+        for (int i = 0; i < model.rowCount(); ++i)
+            m_rows.push_back(model.rowAt(i));
+    }
+    int rowCount() override { return int(m_rows.size()); }
+    CallRecordRow rowAt(int row) override { return m_rows.at(size_t(row)); }
+
+private:
+    std::vector<CallRecordRow> m_rows;
+};
 
 // A group of the ribbon: its actions as buttons and, under them, its caption.
 QWidget* ribbonGroup(QWidget* parent, const QString& name, std::initializer_list<QAction*> actions,
@@ -199,7 +235,7 @@ void TDispecerat::createRibbon()
     FilterCaption->setAccessibleName(display);
     page(QStringLiteral("Autentificare"),
          {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), {Action1, Action2, Action3}),
-          ribbonGroup(Ribbon, display, {Action22})});
+          ribbonGroup(Ribbon, display, {Action22, Action16})});
     page(
         QStringLiteral("Fişiere audio"),
         {ribbonGroup(Ribbon, QStringLiteral("Redare"),
@@ -208,7 +244,8 @@ void TDispecerat::createRibbon()
                      TransportCaption),
          ribbonGroup(Ribbon, QStringLiteral("Volum"), {Playback->Action21, Playback->Action20},
                      VolumeCaption),
-         ribbonGroup(Ribbon, display, {Action22})});
+         ribbonGroup(Ribbon, QStringLiteral("Fişiere"), {Action15, Action24}, ExportCaption),
+         ribbonGroup(Ribbon, display, {Action22, Action16}, FilterCaption)});
     page(QStringLiteral("Setări"),
          {ribbonGroup(Ribbon, QStringLiteral("Setări"), {Action4, Action13, Action12, Action25})});
     page(QStringLiteral("Despre"),
@@ -249,14 +286,16 @@ void TDispecerat::joinEngine()
     connect(&m_engine, &RecorderEngine::callListViewOpened, this, [this] {
         DBGrid1->moveToLastRow();
         syncViewButtons();
+        // A run discarded by "Monitor" or a login ends without its own report.
+        if (!m_engine.isFilterRunning())
+            resetFilterCaptions();
     });
     connect(&m_engine, &RecorderEngine::filterProgress, this, [this](qint64 done, qint64 total) {
         FilterCaption->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
         Action16->setText(QStringLiteral("Stop"));
     });
     connect(&m_engine, &RecorderEngine::filterFinished, this, [this](bool) {
-        FilterCaption->setText(QStringLiteral("Afişare"));
-        Action16->setText(QStringLiteral("Filtrare"));
+        resetFilterCaptions();
         syncViewButtons();
     });
     connect(&playback, &PlaybackControl::playingRecordingChanged, DBGrid1,
@@ -271,6 +310,9 @@ void TDispecerat::joinEngine()
 
 void TDispecerat::rightsApplied(const RightsView& view)
 {
+    // The rows of an export belong to the user who started it.
+    if (Export->running())
+        Export->stop();
     Action1->setEnabled(view.isEnabled(RightsAction::Action1));
     Action2->setEnabled(view.isEnabled(RightsAction::Action2));
     Action4->setEnabled(view.isEnabled(RightsAction::Action4));
@@ -328,6 +370,8 @@ void TDispecerat::Action15Execute()
         QFileDialog dialog(this, QStringLiteral("Salvează"), m_exportFolders->saveFolder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters({QStringLiteral("*.wav"), QStringLiteral("*.*")});
+        // The file written ends in ".wav": the dialog asks before replacing that one.
+        dialog.setDefaultSuffix(QStringLiteral("wav"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
         const QString file = dialog.selectedFiles().constFirst();
@@ -350,6 +394,12 @@ void TDispecerat::Action16Execute()
     });
 }
 
+void TDispecerat::resetFilterCaptions()
+{
+    FilterCaption->setText(QStringLiteral("Afişare"));
+    Action16->setText(QStringLiteral("Filtrare"));
+}
+
 void TDispecerat::syncViewButtons()
 {
     Action22->setChecked(m_engine.isMonitorView());
@@ -368,6 +418,11 @@ void TDispecerat::Action24Execute()
         if (folder.isEmpty())
             return;
         m_exportFolders->folderChosen(folder);
+        m_exportOverSnapshot = m_engine.isMonitorView();
+        if (m_exportOverSnapshot)
+            m_exportRows = std::make_unique<SnapshotExportRows>(m_engine.callList());
+        else
+            m_exportRows = std::make_unique<CallListExportRows>(m_engine.callList());
         Export->start(*m_exportRows, folder);
     });
 }
@@ -471,6 +526,7 @@ void TDispecerat::closeEvent(QCloseEvent* event)
 {
     switch (m_core.FormCloseQuery()) {
     case CloseAnswer::Allow:
+        Export->stop();
         m_core.FormClose();
         event->accept();
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 
-class CallListExportRows;
+class ExportRowSource;
 class CallListView;
 class ExportFolders;
 class RecordingExport;
@@ -101,6 +101,7 @@ private:
     void Action16Execute();
     // "Monitor" and "Filtrare": exactly one is on, as the list's view.
     void syncViewButtons();
+    void resetFilterCaptions();
     void Action24Execute();
     void exportCaptionsChanged();
     void Action14Execute();
@@ -110,5 +111,7 @@ private:
     std::array<QLabel*, 4> m_panels{};
     QMenu* m_trayMenu = nullptr;
     std::unique_ptr<ExportFolders> m_exportFolders;
-    std::unique_ptr<CallListExportRows> m_exportRows;
+    std::unique_ptr<ExportRowSource> m_exportRows;
+    // The running export goes through a copy of the monitor view's rows.
+    bool m_exportOverSnapshot = false;
 };

@@ -220,12 +220,28 @@ void TLiniiAudio::refreshLine(int n)
 {
     const LinePlayer& player = m_lines.player(n);
     LineControls& controls = m_controls[static_cast<size_t>(n - 1)];
+    // Screen readers hear what the labels show, and the meter's level in words, not only as
+    // colours.
+    const QString lineName = QStringLiteral("Linia %1").arg(n);
     controls.Label->setText(player.caption());
-    for (int k = 1; k <= kMeterSegments; ++k)
-        fill(controls.VolCh[static_cast<size_t>(k - 1)], QPalette::Window,
-             meterSegmentColour(k, player.segmentsLit()));
+    controls.Label->setAccessibleName(player.caption().trimmed().isEmpty() ? lineName
+                                                                           : player.caption());
+    const int lit = player.segmentsLit();
+    for (int k = 1; k <= kMeterSegments; ++k) {
+        QFrame* segment = controls.VolCh[static_cast<size_t>(k - 1)];
+        fill(segment, QPalette::Window, meterSegmentColour(k, lit));
+        segment->setAccessibleName(
+            QStringLiteral("Nivel %1 %2")
+                .arg(k)
+                .arg(k <= lit ? QStringLiteral("aprins") : QStringLiteral("stins")));
+    }
+    if (QWidget* box = controls.Label->parentWidget())
+        box->setAccessibleDescription(
+            QStringLiteral("Nivel %1 din %2").arg(lit).arg(kMeterSegments));
     controls.LbDur->setText(player.durationText());
+    controls.LbDur->setAccessibleName(QStringLiteral("Durata ") + player.durationText().trimmed());
     controls.LbVol->setText(player.volumeText());
+    controls.LbVol->setAccessibleName(QStringLiteral("Volum ") + player.volumeText().trimmed());
     for (int position = 1; position <= kButtons; ++position) {
         QToolButton* button = controls.But[static_cast<size_t>(position - 1)];
         button->setEnabled(player.enabled(buttonAt(position)));

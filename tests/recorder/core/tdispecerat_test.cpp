@@ -1,5 +1,7 @@
+#include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/browser/calllistview.h"
+#include "recorder/browser/recordingexport.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
@@ -13,11 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -206,6 +211,41 @@ TEST_F(MainWindowTest, PlaybackActionsShowTheirShortcutsAndThePopupHoldsThemInOr
                                   QStringLiteral("Înapoi"), QStringLiteral("Înainte"),
                                   QStringLiteral("La sfârşit"), QStringLiteral("Salvează"),
                                   QStringLiteral("Filtrare"), QStringLiteral("Monitor")}));
+}
+
+TEST_F(MainWindowTest, ALogoutStopsARunningExport)
+{
+    // The automatic login: nobody is asked.
+    core.connections().main.exec(
+        QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                       "VALUES ('', '', 'Administrator', 'ADMIN', '', 0, '99')"));
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.user().nobody(); }, 5000));
+    for (int n = 1; n <= 50; ++n) {
+        CallRecordRow row;
+        row.c1 = QDate(2024, 11, 9);
+        row.c2 = QTime(8, 0).addSecs(n);
+        row.c3 = QStringLiteral("105");
+        row.c10 = QStringLiteral("1");
+        row.cnp = QStringLiteral("20241109080000000%1").arg(n, 8, 10, QLatin1Char('0'));
+        ASSERT_TRUE(engine.writer().putLive(row));
+    }
+    QTemporaryDir target;
+    QSignalSpy finished(window->Export, &RecordingExport::finished);
+    whenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->setDirectory(target.path());
+        files->selectFile(target.path());
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    window->Action24->trigger();
+    ASSERT_TRUE(window->Export->running());
+    window->Action2->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Export->running(); }, 5000));
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(1).toBool()) << "stopped, not run to the end";
+    EXPECT_LT(window->Export->rowsDone(), 50);
 }
 
 } // namespace
