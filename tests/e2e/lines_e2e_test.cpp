@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -172,9 +173,12 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     // silence has passed.
     QElapsedTimer listening;
     listening.start();
-    while (captureStreams() < 4 && listening.elapsed() < 30000)
+    // The most streams seen: a line's stream is closed and opened again at each restart, so
+    // asking a second time can find one less.
+    int streams = 0;
+    while ((streams = std::max(streams, captureStreams())) < 4 && listening.elapsed() < 30000)
         QThread::msleep(100);
-    ASSERT_GE(captureStreams(), 4) << "the lines never started capturing";
+    ASSERT_GE(streams, 4) << "the lines never started capturing";
     // A stream on a freshly started sound server delivers its first audio late.
     QThread::msleep(1500);
 
