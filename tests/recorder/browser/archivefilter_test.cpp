@@ -5,6 +5,7 @@
 #include "recorder/archive/databaserepair.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/browser/archivedaypool.h"
 #include "recorder/browser/archivefilter.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
@@ -522,6 +523,46 @@ TEST_F(ArchiveFilterTest, CancelWhileDaysAreReadKeepsTheDaysMergedAndNoneReaches
     }
     EXPECT_EQ(filter.resultCount(), rowsPerDay);
     EXPECT_TRUE(events.lines().isEmpty());
+}
+
+TEST_F(ArchiveFilterTest, DayPoolHandsBackEachDayInTheCallersOrderWithAndWithoutWorkers)
+{
+    {
+        QFile file(paths.callArchive(kWed).file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+    DayQuery query{QStringLiteral("SELECT C8 FROM day.%1 WHERE C3 = ?"), {QStringLiteral("105")}};
+    struct Expected
+    {
+        QDate day;
+        bool failed;
+        qsizetype rows;
+    };
+    const std::vector<Expected> expected = {
+        {kThu, false, 1}, {kMon, false, 2}, {kWed, true, 0}, {kTue, false, 1}};
+    // No workers: the days are read by take(), on the caller's thread.
+    for (const int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        ArchiveDayPool pool(TestProgramFolder::key(), workers);
+        EXPECT_EQ(pool.workers(), workers);
+        // A day of a cancelled run reaches no later run, though it has the same number.
+        pool.begin(query);
+        pool.submit(1, paths.callArchive(kWed));
+        pool.cancel();
+        pool.begin(query);
+        quint64 number = 0;
+        for (const Expected& e : expected)
+            pool.submit(++number, paths.callArchive(e.day));
+        number = 0;
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(qPrintable(e.day.toString()));
+            const DayResult result = pool.take(++number);
+            EXPECT_EQ(result.file, paths.callArchive(e.day).file);
+            EXPECT_EQ(result.failed, e.failed);
+            EXPECT_EQ(result.rows.rowCount(), e.rows);
+        }
+    }
 }
 
 } // namespace
