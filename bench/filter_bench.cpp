@@ -6,8 +6,8 @@
 // same files (sqlcipher_export) beside them.
 //
 // Timed, each three times (median):
-//   - the filter over the whole range (ArchiveFilter start .. runToEnd) with no condition,
-//     with an extension, and with a number pattern;
+//   - the filter over the whole range (ArchiveFilter start .. runToEnd, its day archives read
+//     by its worker threads) with no condition, with an extension, and with a number pattern;
 //   - the floor of each: the same queries (the same WHERE clause and bound values, one per day
 //     file, INSERT INTO an in-memory table) over the unencrypted copies with the same SQLite
 //     engine and no key, in this process;
@@ -22,6 +22,7 @@
 #include "recorder/archive/databaserepair.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/browser/archivedaypool.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/calllistmodel.h"
@@ -217,7 +218,8 @@ int main(int argc, char* argv[])
     const std::vector<Query> queries = {
         {"no condition", year}, {"extension", extension}, {"number pattern", number}};
 
-    std::printf("filter days=%d rows_per_day=%d\n", days, rows);
+    std::printf("filter days=%d rows_per_day=%d workers=%d\n", days, rows,
+                ArchiveDayPool::workersForThisMachine());
     for (const Query& q : queries) {
         qint64 found = 0;
         const double filterMs = medianMs(3, [&] {

@@ -3,17 +3,18 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/base/eventlog.h"
+#include "recorder/browser/archivedaypool.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/tablelayout.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
-
-const QString kDaySchema = QStringLiteral("day");
 
 // The time as the picker gives it, to the second.
 QTime toSecond(const QTime& t)
@@ -124,7 +125,12 @@ ArchiveFilter::ArchiveFilter(Database& connection, const ArchivePaths& paths, Ev
     connect(&m_timer, &QTimer::timeout, this, &ArchiveFilter::timerTick);
 }
 
-ArchiveFilter::~ArchiveFilter() = default;
+ArchiveFilter::~ArchiveFilter()
+{
+    dropPending();
+    // The workers end after the day each is reading.
+    m_pool.reset();
+}
 
 void ArchiveFilter::prepareConnection()
 {
@@ -136,7 +142,6 @@ void ArchiveFilter::prepareConnection()
             attached || database.value(1).toString().compare(kSchema, Qt::CaseInsensitive) == 0;
     if (!attached)
         m_db.attachInMemory(kSchema);
-    setLocking(true);
 }
 
 void ArchiveFilter::createResult()
@@ -151,29 +156,70 @@ void ArchiveFilter::createResult()
               columns.join(QStringLiteral(", ")) + u')');
 }
 
+sqlite3_stmt* ArchiveFilter::prepareInsert(int rows)
+{
+    const QStringList& columns = CallRecordRow::columns();
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << u'(' + placeholders(columns.size()) + u')';
+    const QByteArray sql =
+        (QStringLiteral("INSERT INTO ") + quoteIdentifier(kSchema) + u'.' +
+         quoteIdentifier(kResultTable) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+         QStringLiteral(") VALUES ") + values.join(QStringLiteral(", ")))
+            .toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(m_db.handle(), sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        m_db.fail(rc, QString::fromUtf8(sql.left(200)));
+    }
+    return statement;
+}
+
+void ArchiveFilter::dropPending()
+{
+    commitBatch();
+    if (m_pool)
+        m_pool->cancel();
+    m_pending.clear();
+    // The statements would keep the old table's schema; they are prepared again for each run.
+    sqlite3_finalize(m_insert);
+    sqlite3_finalize(m_insertMany);
+    m_insert = nullptr;
+    m_insertMany = nullptr;
+}
+
 bool ArchiveFilter::start(const FilterCriteria& criteria, bool autoRun)
 {
     m_timer.stop();
+    dropPending();
     m_running = false;
     m_cancelled = false;
     m_skipped.clear();
     m_daysDone = 0;
     m_daysTotal = 0;
+    m_scanned = 0;
     try {
         prepareConnection();
         createResult();
+        m_insert = prepareInsert(1);
+        m_rowsPerInsert = std::clamp(int(999 / CallRecordRow::columns().size()), 1, kRowsPerInsert);
+        m_insertMany = prepareInsert(m_rowsPerInsert);
     } catch (const std::exception& e) {
         qWarning("ArchiveFilter: making the result table: %s", e.what());
         return false;
     }
 
     const ListQuery condition = filterCondition(criteria);
-    const QString columns = CallRecordRow::columns().join(QStringLiteral(", "));
-    m_insertSql = QStringLiteral("INSERT INTO ") + quoteIdentifier(kSchema) + u'.' +
-                  quoteIdentifier(kResultTable) + QStringLiteral(" (") + columns +
-                  QStringLiteral(") SELECT ") + columns + QStringLiteral(" FROM ") +
-                  quoteIdentifier(kDaySchema) + QStringLiteral(".%1") + condition.sql;
-    m_params = condition.params;
+    DayQuery query;
+    query.sql = QStringLiteral("SELECT ") + CallRecordRow::columns().join(QStringLiteral(", ")) +
+                QStringLiteral(" FROM day.%1") + condition.sql;
+    query.params = condition.params;
+    if (!m_pool)
+        m_pool =
+            std::make_unique<ArchiveDayPool>(m_db.key(), ArchiveDayPool::workersForThisMachine());
+    m_pool->begin(std::move(query));
 
     m_next = criteria.S;
     m_end = criteria.E;
@@ -210,16 +256,16 @@ void ArchiveFilter::listYears()
 
 QDate ArchiveFilter::nextCandidate(int& looks)
 {
-    // Past the end (or past the last date there is): the range is done.
+    // Past the end (or past the last date there is): the range is scanned.
     const auto moveTo = [this](const QDate& day) {
         if (!day.isValid() || day > m_end) {
-            m_daysDone = m_daysTotal;
+            m_scanned = m_daysTotal;
             return;
         }
-        m_daysDone += m_next.daysTo(day);
+        m_scanned += m_next.daysTo(day);
         m_next = day;
     };
-    while (m_daysDone < m_daysTotal && looks < kLooksPerStep) {
+    while (m_scanned < m_daysTotal && looks < kLooksPerStep) {
         if (!m_years.contains(m_next.year())) {
             const auto later = m_years.upper_bound(m_next.year());
             moveTo(later == m_years.end() ? QDate() : QDate(*later, 1, 1));
@@ -232,7 +278,7 @@ QDate ArchiveFilter::nextCandidate(int& looks)
             continue;
         }
         // The days of a month that exists: a file look each.
-        while (m_daysDone < m_daysTotal && looks < kLooksPerStep) {
+        while (m_scanned < m_daysTotal && looks < kLooksPerStep) {
             const QDate day = m_next;
             ++looks;
             if (QFileInfo::exists(m_paths.callArchive(day).file))
@@ -245,112 +291,148 @@ QDate ArchiveFilter::nextCandidate(int& looks)
     return {};
 }
 
-bool ArchiveFilter::step()
+void ArchiveFilter::handOutDays(int& looks)
+{
+    while (qsizetype(m_pending.size()) < kDaysInFlight && m_scanned < m_daysTotal) {
+        const QDate day = nextCandidate(looks);
+        if (!day.isValid())
+            return;
+        const ArchivePaths::ArchiveFile archive = m_paths.callArchive(day);
+        m_pool->submit(++m_handedOut, archive);
+        ++m_scanned;
+        m_pending.push_back({m_handedOut, archive.file, m_scanned});
+        // The last date there is has no next day; the range ends with it.
+        const QDate after = day.addDays(1);
+        if (after.isValid())
+            m_next = after;
+        else
+            m_scanned = m_daysTotal;
+    }
+}
+
+bool ArchiveFilter::advance()
 {
     if (!m_running)
         return false;
     int looks = 0;
-    const QDate day = nextCandidate(looks);
-    if (day.isValid()) {
-        queryDay(m_paths.callArchive(day));
-        ++m_daysDone;
-        m_next = day.addDays(1);
+    handOutDays(looks);
+    if (!m_pending.empty()) {
+        const Pending day = m_pending.front();
+        m_pending.pop_front();
+        mergeDay(day);
+        m_daysDone = day.daysThrough;
     }
-    Q_EMIT progress(m_daysDone, m_daysTotal);
-    if (m_daysDone >= m_daysTotal) {
-        finish(false);
+    // Nothing handed out: the days scanned so far are done (those past the last day handed
+    // out have no archive).
+    if (m_pending.empty())
+        m_daysDone = m_scanned;
+    if (m_pending.empty() && m_scanned >= m_daysTotal) {
+        commitBatch();
+        Q_EMIT progress(m_daysDone, m_daysTotal);
+        // A slot of progress() may have cancelled the run already.
+        if (m_running)
+            finish(false);
         return false;
     }
     return true;
 }
 
-void ArchiveFilter::copyDay(const ArchivePaths::ArchiveFile& archive)
+bool ArchiveFilter::step()
 {
-    m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(kDaySchema) +
-                  QStringLiteral(" KEY ?"),
-              {archive.file, QString(QStringLiteral("x'") + m_db.key().hex() + u'\'')});
-    const auto detach = [&] {
-        try {
-            m_db.exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(kDaySchema));
-        } catch (const std::exception& e) {
-            qWarning("ArchiveFilter: detaching %s: %s", qPrintable(archive.file), e.what());
-        }
-    };
-    try {
-        // The first read of the file: a damaged file or another key shows here. A file
-        // without its day's table has no rows.
-        if (m_db.tableExists(archive.table, kDaySchema))
-            m_db.exec(m_insertSql.arg(quoteIdentifier(archive.table)), m_params);
-    } catch (...) {
-        detach();
-        throw;
+    const bool more = advance();
+    if (more) {
+        commitBatch();
+        Q_EMIT progress(m_daysDone, m_daysTotal);
     }
-    detach();
+    return more;
 }
 
-void ArchiveFilter::setLocking(bool exclusive)
+void ArchiveFilter::mergeDay(const Pending& day)
 {
-    // Exclusive locking keeps the write-ahead log's index of an attached archive in this
-    // connection's memory: no shared-memory file is made and removed for every day, which
-    // is most of the cost of reading a day. Another connection that has the file open keeps
-    // it from being locked so; the day is then read with normal locking, waiting for a
-    // writer as long as the other connections do.
-    m_db.selectValue(exclusive ? QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")
-                               : QStringLiteral("PRAGMA locking_mode = NORMAL"));
-    m_db.selectValue(
-        QStringLiteral("PRAGMA busy_timeout = %1").arg(exclusive ? 0 : kBusyTimeoutMs));
-}
-
-void ArchiveFilter::queryDay(const ArchivePaths::ArchiveFile& archive)
-{
-    const auto skip = [&](const std::exception& e) {
-        // The statement failed as a whole: none of the day's rows are in "Temp".
-        qWarning("ArchiveFilter: day archive %s skipped: %s", qPrintable(archive.file), e.what());
-        m_skipped << archive.file;
-        m_events.Evenimente(QStringLiteral("Filter: day archive not readable, skipped: ") +
-                            archive.file);
-        m_db.clearDamageReport();
-    };
-    try {
-        copyDay(archive);
-        return;
-    } catch (const DatabaseError& e) {
-        if (e.isCorruption()) {
-            skip(e);
-            return;
-        }
-        qWarning("ArchiveFilter: day archive %s not locked alone, read shared: %s",
-                 qPrintable(archive.file), e.what());
-    } catch (const std::exception& e) {
-        skip(e);
+    DayResult result = m_pool->take(day.number);
+    if (result.failed) {
+        skip(day.file, result.error);
         return;
     }
     try {
-        setLocking(false);
-        copyDay(archive);
+        insertRows(result.rows);
     } catch (const std::exception& e) {
-        skip(e);
+        skip(day.file, QString::fromUtf8(e.what()));
     }
+}
+
+void ArchiveFilter::insertRows(const DayRows& rows)
+{
+    if (rows.rowCount() == 0)
+        return;
+    // The days merged between two commits share one transaction (a commit costs about as much
+    // as a day's rows); each day is a savepoint in it, so that its rows are in "Temp" whole or
+    // not at all.
+    if (!m_batch)
+        m_batch = std::make_unique<Transaction>(m_db);
+    Transaction day(m_db);
+    size_t at = 0;
+    qsizetype left = rows.rowCount();
+    const auto insert = [&](sqlite3_stmt* statement, int count) {
+        for (int row = 0; row < count; ++row) {
+            const int rc = rows.bindRow(statement, at, row * rows.columns() + 1);
+            if (rc != SQLITE_OK)
+                m_db.fail(rc, QStringLiteral("binding a row of the result"));
+        }
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE)
+            m_db.fail(rc, QStringLiteral("inserting rows of the result"));
+    };
+    for (; left >= m_rowsPerInsert; left -= m_rowsPerInsert)
+        insert(m_insertMany, m_rowsPerInsert);
+    for (; left > 0; --left)
+        insert(m_insert, 1);
+    day.commit();
+}
+
+void ArchiveFilter::commitBatch()
+{
+    if (!m_batch)
+        return;
     try {
-        setLocking(true);
+        m_batch->commit();
     } catch (const std::exception& e) {
-        qWarning("ArchiveFilter: locking mode: %s", e.what());
+        qWarning("ArchiveFilter: committing the rows merged: %s", e.what());
     }
+    m_batch.reset();
+}
+
+void ArchiveFilter::skip(const QString& file, const QString& why)
+{
+    // None of the day's rows are in "Temp".
+    qWarning("ArchiveFilter: day archive %s skipped: %s", qPrintable(file), qPrintable(why));
+    m_skipped << file;
+    m_events.Evenimente(QStringLiteral("Filter: day archive not readable, skipped: ") + file);
 }
 
 void ArchiveFilter::runToEnd()
 {
     m_timer.stop();
-    while (step()) {
+    for (int merged = 1; advance(); ++merged) {
+        if (merged % kDaysPerCommit == 0) {
+            commitBatch();
+            Q_EMIT progress(m_daysDone, m_daysTotal);
+        }
     }
 }
 
 void ArchiveFilter::timerTick()
 {
+    // The days of a turn are committed, and their progress shown, once at its end.
     const qint64 began = m_clock.monotonicMs();
-    while (m_running && step()) {
-        if (m_clock.monotonicMs() - began >= kStepBudgetMs)
-            return;
+    for (int merged = 1; advance(); ++merged) {
+        if (merged % kDaysPerCommit == 0 || m_clock.monotonicMs() - began >= kStepBudgetMs) {
+            commitBatch();
+            Q_EMIT progress(m_daysDone, m_daysTotal);
+            if (m_clock.monotonicMs() - began >= kStepBudgetMs)
+                return;
+        }
     }
 }
 
@@ -364,6 +446,7 @@ void ArchiveFilter::cancel()
 void ArchiveFilter::finish(bool cancelled)
 {
     m_timer.stop();
+    dropPending();
     m_running = false;
     m_cancelled = cancelled;
     Q_EMIT finished(cancelled);
@@ -372,6 +455,7 @@ void ArchiveFilter::finish(bool cancelled)
 void ArchiveFilter::discard()
 {
     m_timer.stop();
+    dropPending();
     m_running = false;
     if (!m_db.isOpen())
         return;

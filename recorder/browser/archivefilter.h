@@ -8,11 +8,17 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <deque>
+#include <memory>
 #include <set>
 
+class ArchiveDayPool;
 class Clock;
+class DayRows;
 class Database;
 class EventLog;
+class Transaction;
+struct sqlite3_stmt;
 
 // The conditions of the day query for `criteria`, as a WHERE clause over the call-record
 // columns with every value bound: the date and time range (on the first and the last day only
@@ -24,21 +30,26 @@ ListQuery filterCondition(const FilterCriteria& criteria);
 
 // Collects the call records of every day archive from day S to day E that meet the criteria
 // into the in-memory table MEMORY."Temp" of `connection` (the filter's connection, opened in
-// memory when it is not open). Each day archive is attached to that connection with the key
-// and its rows are copied by one INSERT ... SELECT, so rows never pass through this code.
+// memory when it is not open). The day archives are read by a few worker threads, each with
+// its own connection that attaches one day archive at a time with the key: the decryption of
+// the pages is all the cost of a day, and the days are independent. Their matching rows come
+// back to this thread in day order and go into "Temp" by one prepared statement, a
+// transaction per day, so that "Temp" holds the same rows in the same order as a read of the
+// days one after another.
 //
 // The work is done in steps so that the window keeps drawing: start() prepares an empty
-// "Temp", each step() queries at most one day archive, and a timer runs steps for about
-// kStepBudgetMs per turn of the event loop until the range is done or cancel() is called;
-// then finished() is emitted. Days without an archive cost only a look at the folders: a
-// missing year or month folder skips the whole year or month, so that a range of any length
-// costs only the days that have archives.
+// "Temp", each step() hands the next days to the workers (at most kDaysInFlight days are read
+// and not yet merged) and merges the next day's rows, waiting for them if need be; a timer
+// runs steps for about kStepBudgetMs per turn of the event loop until the range is done or
+// cancel() is called; then finished() is emitted. Days without an archive cost only a look at
+// the folders: a missing year or month folder skips the whole year or month, so that a range
+// of any length costs only the days that have archives.
 //
 // A day archive that cannot be read (damaged, another key, its query fails) is skipped: an
 // event in the event log names it, a warning says why, and the filter goes on. A day archive
-// is read with exclusive locking while it is attached (a few milliseconds, between which the
-// event loop runs), or with normal locking when another connection has it open. "Temp" exists
-// after every start(), with the rows collected so far when the run was cancelled.
+// is read with exclusive locking while it is attached (a few milliseconds), or with normal
+// locking when another connection has it open. "Temp" exists after every start(), with the
+// rows of the days merged so far when the run was cancelled.
 class ArchiveFilter : public QObject
 {
     Q_OBJECT
@@ -47,8 +58,13 @@ public:
     static constexpr int kStepBudgetMs = 40;
     // The folders and files a step looks at before it gives the event loop back.
     static constexpr int kLooksPerStep = 400;
-    // How long a day archive that another connection writes is waited for.
-    static constexpr int kBusyTimeoutMs = 10000;
+    // Days handed to the workers and not yet merged, at most: bounds the rows held in memory.
+    static constexpr int kDaysInFlight = 12;
+    // Days merged into "Temp" between two commits when runToEnd() or the timer runs the steps.
+    static constexpr int kDaysPerCommit = 32;
+    // Rows put into "Temp" by one statement, at most (fewer when their values would pass the
+    // engine's limit of 999 bound values).
+    static constexpr int kRowsPerInsert = 32;
     static inline const QString kSchema = QStringLiteral("MEMORY");
     static inline const QString kResultTable = QStringLiteral("Temp");
 
@@ -61,13 +77,14 @@ public:
     // is cancelled first (without finished()). False, with nothing running, when "Temp" cannot
     // be made.
     bool start(const FilterCriteria& criteria, bool autoRun = true);
-    // Works on the range until one day archive was queried or kLooksPerStep folders and files
+    // Works on the range until one day archive was merged or kLooksPerStep folders and files
     // were looked at. True while days are left; a step after the end does nothing.
     bool step();
     // Runs steps until the range is done (tools and benchmarks).
     void runToEnd();
-    // Stops the run after the day being worked on; "Temp" keeps the rows collected so far.
-    // finished(true) follows at once. Nothing when no run is going.
+    // Stops the run: the workers take no further day and what they read is dropped; "Temp"
+    // keeps the rows of the days merged so far. finished(true) follows at once. Nothing when
+    // no run is going.
     void cancel();
     // Drops "Temp" (the monitor view discards the result); a running filter stops without
     // finished().
@@ -75,7 +92,8 @@ public:
 
     bool isRunning() const { return m_running; }
     bool wasCancelled() const { return m_cancelled; }
-    // Days of the range passed so far, and all days of the range (0 when S is after E).
+    // Days of the range passed so far (up to the last day merged), and all days of the range
+    // (0 when S is after E).
     qint64 daysDone() const { return m_daysDone; }
     qint64 daysTotal() const { return m_daysTotal; }
     // The day archives of the last run that were skipped because they could not be read.
@@ -90,19 +108,35 @@ Q_SIGNALS:
     void finished(bool cancelled);
 
 private:
+    // A day handed to the workers.
+    struct Pending
+    {
+        quint64 number;
+        QString file;
+        // The days of the range passed once it is merged.
+        qint64 daysThrough;
+    };
+
     void timerTick();
+    // A step without its commit and its progress signal (but both before finished()).
+    bool advance();
+    void commitBatch();
     void prepareConnection();
     void createResult();
+    sqlite3_stmt* prepareInsert(int rows);
+    void dropPending();
     // The next day from m_next on whose archive file exists, skipping years without a folder
     // (listed at the start) and missing month folders; counts the looks. Invalid when the
     // range is done or the looks are spent.
     QDate nextCandidate(int& looks);
     void listYears();
-    // Attaches the day archive, copies its matching rows and detaches it; throws when the
-    // archive cannot be read.
-    void copyDay(const ArchivePaths::ArchiveFile& archive);
-    void setLocking(bool exclusive);
-    void queryDay(const ArchivePaths::ArchiveFile& archive);
+    // Hands days to the workers until kDaysInFlight are out, the range is scanned or the
+    // looks are spent.
+    void handOutDays(int& looks);
+    // Puts the rows of the oldest day handed out into "Temp", or names it as skipped.
+    void mergeDay(const Pending& day);
+    void insertRows(const DayRows& rows);
+    void skip(const QString& file, const QString& why);
     void finish(bool cancelled);
 
     Database& m_db;
@@ -117,8 +151,16 @@ private:
     QDate m_end;
     qint64 m_daysDone = 0;
     qint64 m_daysTotal = 0;
-    QString m_insertSql; // with %1 for the day table
-    QVariantList m_params;
+    // Days of the range the scan for archives has passed.
+    qint64 m_scanned = 0;
+    std::deque<Pending> m_pending;
+    quint64 m_handedOut = 0;
+    std::unique_ptr<ArchiveDayPool> m_pool;
+    // Open between the commits of the days merged.
+    std::unique_ptr<Transaction> m_batch;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_insertMany = nullptr;
+    int m_rowsPerInsert = 1;
     QStringList m_skipped;
     std::set<int> m_years;
 };

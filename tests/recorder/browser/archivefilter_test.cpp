@@ -5,8 +5,10 @@
 #include "recorder/archive/databaserepair.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/browser/archivedaypool.h"
 #include "recorder/browser/archivefilter.h"
 #include "shared/database.h"
+#include "shared/formatdt.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,52 @@ protected:
     {
         writer.putInDayArchive(s.archiveDay.isValid() ? s.archiveDay : s.day, rowOf(s));
         writer.finish();
+    }
+
+    // Day archives of `count` days from `first`, day d with rowsPerDay(d) rows (none: no
+    // archive), one batch each, as the recorder stores a burst.
+    void storeDays(const QDate& first, int count, const std::function<int(int)>& rowsPerDay)
+    {
+        for (int d = 0; d < count; ++d) {
+            const QDate day = first.addDays(d);
+            if (rowsPerDay(d) == 0)
+                continue;
+            writer.beginBatch();
+            for (int n = 0; n < rowsPerDay(d); ++n) {
+                writer.beginItem();
+                CallRecordRow row;
+                row.c1 = day;
+                row.c2 = QTime(0, 0).addSecs(n * 7);
+                row.c3 = QString::number(100 + n % 9);
+                // Empty, short and long texts, and both flags.
+                row.c4 = n % 3 == 0 ? QString() : QStringLiteral("07%1").arg(n * 7919);
+                row.c8 = QStringLiteral("d%1n%2").arg(d).arg(n);
+                row.c9 = QString(n % 50, u'ă');
+                row.c10 = QString::number(n % 4);
+                row.c11 = n % 2 == 0;
+                row.cnp =
+                    FormatDT::compactDate(day) + QStringLiteral("%1").arg(n, 6, 10, QChar(u'0'));
+                writer.putInDayArchive(day, row);
+                writer.finish();
+            }
+            ASSERT_TRUE(writer.endBatch().empty());
+        }
+    }
+    // The call records of a day archive, each value as stored, in the order of the file.
+    std::vector<QVariantList> dayRows(const QDate& day)
+    {
+        const ArchivePaths::ArchiveFile archive = paths.callArchive(day);
+        Database db(QStringLiteral("check"), TestProgramFolder::key());
+        db.open(archive.file, Database::OpenMode::ExistingOnly);
+        return db.select(QStringLiteral("SELECT ") +
+                         CallRecordRow::columns().join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM ") + quoteIdentifier(archive.table));
+    }
+    std::vector<QVariantList> resultRows()
+    {
+        return connections.raport.select(QStringLiteral("SELECT ") +
+                                         CallRecordRow::columns().join(QStringLiteral(", ")) +
+                                         QStringLiteral(" FROM MEMORY.\"Temp\" ORDER BY rowid"));
     }
 
     // The ids (C8) of the result's rows, sorted.
@@ -384,6 +433,135 @@ TEST_F(ArchiveFilterTest, HugeRangeCostsOnlyTheDaysThatHaveArchives)
         EXPECT_LE(steps, 6);
         EXPECT_EQ(filter.daysDone(), filter.daysTotal());
         EXPECT_EQ(result().size(), qsizetype(storedRows().size()));
+    }
+}
+
+TEST_F(ArchiveFilterTest, ManyDaysArriveWholeInDayOrderValueForValue)
+{
+    // More days than are read at once, with as many rows as fill one insert statement, one
+    // row less and one more; every tenth day has no archive and one day archive is damaged
+    // while the days around it are being read.
+    const QDate first(2024, 5, 1);
+    const int days = 3 * ArchiveFilter::kDaysInFlight + 5;
+    const int per = ArchiveFilter::kRowsPerInsert;
+    const std::vector<int> sizes = {1, per - 1, per, per + 1, 2 * per, 2 * per + 1, 3};
+    const auto rowsPerDay = [&](int d) {
+        return d % 10 == 9 ? 0 : sizes[size_t(d) % sizes.size()];
+    };
+    storeDays(first, days, rowsPerDay);
+    const QDate damaged = first.addDays(17);
+    std::vector<QVariantList> expected;
+    for (int d = 0; d < days; ++d) {
+        const QDate day = first.addDays(d);
+        if (rowsPerDay(d) == 0 || day == damaged)
+            continue;
+        const std::vector<QVariantList> rows = dayRows(day);
+        ASSERT_EQ(rows.size(), size_t(rowsPerDay(d)));
+        expected.insert(expected.end(), rows.begin(), rows.end());
+    }
+    {
+        QFile file(paths.callArchive(damaged).file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+
+    run(range(first, first.addDays(days - 1)));
+    EXPECT_EQ(filter.daysDone(), days);
+    EXPECT_EQ(filter.skippedArchives(), QStringList{paths.callArchive(damaged).file});
+    ASSERT_EQ(events.lines().size(), 1);
+    const std::vector<QVariantList> result = resultRows();
+    ASSERT_EQ(result.size(), expected.size());
+    for (size_t i = 0; i < result.size(); ++i) {
+        SCOPED_TRACE(
+            qPrintable(QStringLiteral("row %1, %2").arg(i).arg(expected[i].at(7).toString())));
+        ASSERT_EQ(result[i], expected[i]);
+    }
+}
+
+TEST_F(ArchiveFilterTest, CancelWhileDaysAreReadKeepsTheDaysMergedAndNoneReachesTheNextRun)
+{
+    const QDate first(2024, 5, 1);
+    const int days = 3 * ArchiveFilter::kDaysInFlight;
+    const int rowsPerDay = 20;
+    storeDays(first, days, [&](int) { return rowsPerDay; });
+    const FilterCriteria all = range(first, first.addDays(days - 1));
+
+    // Stopped by hand while the next days are read: only the days merged stay.
+    ASSERT_TRUE(filter.start(all, false));
+    ASSERT_TRUE(filter.step());
+    ASSERT_TRUE(filter.step());
+    filter.cancel();
+    EXPECT_EQ(filter.daysDone(), 2);
+    EXPECT_EQ(filter.resultCount(), 2 * rowsPerDay);
+
+    // Stopped from the progress of the timer's run: the rows are those of the days done.
+    QSignalSpy progress(&filter, &ArchiveFilter::progress);
+    QSignalSpy finished(&filter, &ArchiveFilter::finished);
+    QObject::connect(&filter, &ArchiveFilter::progress, &filter, [&](qint64 done, qint64) {
+        if (done > 0)
+            filter.cancel();
+    });
+    ASSERT_TRUE(filter.start(all));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(filter.wasCancelled());
+    EXPECT_GT(filter.daysDone(), 0);
+    EXPECT_EQ(filter.resultCount(), filter.daysDone() * rowsPerDay);
+    filter.disconnect(&filter);
+
+    // What the workers were reading when the runs stopped is in no later run.
+    FilterCriteria one = all;
+    one.extension = QStringLiteral("103");
+    run(one);
+    EXPECT_EQ(filter.resultCount(), qint64(days * 2));
+    EXPECT_TRUE(filter.skippedArchives().isEmpty());
+
+    // A filter destroyed while its days are read leaves the rows it merged.
+    {
+        ArchiveFilter other(connections.raport, paths, events, clock);
+        ASSERT_TRUE(other.start(all, false));
+        ASSERT_TRUE(other.step());
+    }
+    EXPECT_EQ(filter.resultCount(), rowsPerDay);
+    EXPECT_TRUE(events.lines().isEmpty());
+}
+
+TEST_F(ArchiveFilterTest, DayPoolHandsBackEachDayInTheCallersOrderWithAndWithoutWorkers)
+{
+    {
+        QFile file(paths.callArchive(kWed).file);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    }
+    DayQuery query{QStringLiteral("SELECT C8 FROM day.%1 WHERE C3 = ?"), {QStringLiteral("105")}};
+    struct Expected
+    {
+        QDate day;
+        bool failed;
+        qsizetype rows;
+    };
+    const std::vector<Expected> expected = {
+        {kThu, false, 1}, {kMon, false, 2}, {kWed, true, 0}, {kTue, false, 1}};
+    // No workers: the days are read by take(), on the caller's thread.
+    for (const int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        ArchiveDayPool pool(TestProgramFolder::key(), workers);
+        EXPECT_EQ(pool.workers(), workers);
+        // A day of a cancelled run reaches no later run, though it has the same number.
+        pool.begin(query);
+        pool.submit(1, paths.callArchive(kWed));
+        pool.cancel();
+        pool.begin(query);
+        quint64 number = 0;
+        for (const Expected& e : expected)
+            pool.submit(++number, paths.callArchive(e.day));
+        number = 0;
+        for (const Expected& e : expected) {
+            SCOPED_TRACE(qPrintable(e.day.toString()));
+            const DayResult result = pool.take(++number);
+            EXPECT_EQ(result.file, paths.callArchive(e.day).file);
+            EXPECT_EQ(result.failed, e.failed);
+            EXPECT_EQ(result.rows.rowCount(), e.rows);
+        }
     }
 }
 
