@@ -205,9 +205,17 @@ std::vector<QTime> startTimes(const QDate& day, const QDateTime& now, int count)
         return times;
     }
     // Today: the slots end a few minutes before now, at most a quarter of an hour apart, and
-    // are squeezed into the hours since midnight.
+    // are squeezed into the hours since midnight - but never closer than a call and the search
+    // windows around it, or a call would take over the recording of the slot before. Shortly
+    // after midnight the last slots therefore lie a little after now.
+    constexpr int kMinStep = 6 * 60;
     const int end = std::max(0, now.time().msecsSinceStartOfDay() / 1000 - 300);
     const int step = std::min(15 * 60, end / count);
+    if (step < kMinStep) {
+        for (int i = 0; i < count; ++i)
+            times.push_back(QTime(0, 1).addSecs(i * kMinStep));
+        return times;
+    }
     for (int i = 0; i < count; ++i)
         times.push_back(QTime(0, 0).addSecs(end - (count - i) * step));
     return times;
