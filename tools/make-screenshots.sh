@@ -262,7 +262,9 @@ fi
 maximise() {
     local id
     id=$(x_window "$1")
-    [ -n "$id" ] && xdotool windowmove "$id" 0 0 windowsize "$id" 1280 800 || true
+    if [ -n "$id" ]; then
+        xdotool windowmove "$id" 0 0 windowsize "$id" 1280 800 || true
+    fi
     sleep 0.5
 }
 

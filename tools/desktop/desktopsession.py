@@ -28,7 +28,7 @@ def missing_tools():
     if not any(os.access(p, os.X_OK) for p in LAUNCHERS):
         missing.append("at-spi2-core")
     try:
-        import pyatspi  # noqa: F401
+        import pyatspi  # noqa: F401 (only whether it is there)
     except ImportError:
         missing.append("python3-pyatspi")
     return missing

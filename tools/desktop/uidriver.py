@@ -134,10 +134,6 @@ class Recorder:
         action = button.queryAction()
         return action.nActions > 0 and bool(action.doAction(0))
 
-    def checked(self, window, name):
-        box = self.need(BUTTONS, name, within=window)
-        return box.getState().contains(pyatspi.STATE_CHECKED)
-
     def centre(self, name, within=None):
         """The screen point at the middle of the sensitive button `name`."""
         button = self.need(BUTTONS, name, within=within)
