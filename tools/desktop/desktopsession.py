@@ -114,6 +114,11 @@ class DesktopSession:
         its main window; the Recorder that drives it."""
         env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_ACCESSIBILITY="1")
+        if env.get("ASAN_OPTIONS"):
+            # libxkbcommon-x11 hands strndup() key names that end without a NUL, which the
+            # strict string checks of a sanitizer build report at the X connection's start.
+            # The later option wins.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         with open(self.recorder_log, "w") as log:
             self.recorder = subprocess.Popen([os.path.join(program_folder, "Calvetra")], env=env,
                                              stdout=log, stderr=subprocess.STDOUT,
