@@ -7,8 +7,12 @@
 #   login.png         the login dialog as the recorder shows it at start-up
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
 #   users-window.png  the users window, opened through "Utilizatori"
+#   filter-dialog.png the filter dialog, opened through "Filtrare"
+#   lines-window.png  the audio lines window, opened through "Linii audio"
+#   options-window.png the options dialog on its first page, opened through "Opţiuni"
+#   other-settings.png the dialog "Alte setări", opened from the options dialog
 #
-#   tools/make-screenshots.sh               all three, or none when a step fails
+#   tools/make-screenshots.sh               all of them, or none when a step fails
 #   tools/make-screenshots.sh --keep-going  every picture whose steps worked (exit 1 if any failed)
 #
 # JOBS sets the build's parallel jobs (default: all processors). Everything the script starts
@@ -150,104 +154,9 @@ a11y_address() {
 }
 wait_for 15 "the accessibility bus's start" a11y_address || exit 1
 
-# --- The accessibility helper: finds the recorder's controls by role and accessible name. ---
-cat >"$work/atspi.py" <<'PYTHON'
-import sys
-import pyatspi
-
-BUTTONS = {pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON, pyatspi.ROLE_MENU_ITEM}
-BOXES = {pyatspi.ROLE_TEXT, pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_ENTRY}
-WINDOWS = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_WINDOW}
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:
-            pass
-    return None
-
-
-def showing(node):
-    states = node.getState()
-    return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
-
-
-def find(root, roles, name, within=None):
-    """The first showing object of one of `roles` named `name`, breadth first; inside the
-    showing window named `within` when given. The cells of tables are not searched."""
-    queue = [root]
-    while queue:
-        node = queue.pop(0)
-        try:
-            role = node.getRole()
-            if within is not None and role in WINDOWS and node.name == within and showing(node):
-                return find_in(node, roles, name)
-            if within is None and role in roles and node.name == name and showing(node):
-                return node
-            if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
-                continue
-            queue.extend(child for child in node if child is not None)
-        except Exception:
-            continue
-    return None
-
-
-def find_in(window, roles, name):
-    return find(window, roles, name) if window is not None else None
-
-
-def main():
-    command, pid = sys.argv[1], int(sys.argv[2])
-    args = sys.argv[3:]
-    app = application(pid)
-    if app is None:
-        return 1
-    if command == "window":  # window NAME
-        return 0 if find(app, WINDOWS, args[0]) else 1
-    if command == "rows":  # rows NAME MIN: a table of at least MIN rows
-        table = find(app, {pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE}, args[0])
-        return 0 if table and table.queryTable().nRows >= int(args[1]) else 1
-    if command == "type":  # type WINDOW NAME TEXT
-        box = find(app, BOXES, args[1], within=args[0])
-        if box is None:
-            return 1
-        box.queryEditableText().setTextContents(args[2])
-        return 0 if box.queryText().characterCount == len(args[2]) else 1
-    if command == "tab":  # tab NAME: brings the page tab NAME to the front
-        tab = find(app, {pyatspi.ROLE_PAGE_TAB}, args[0])
-        if tab is None:
-            return 1
-        try:
-            action = tab.queryAction()
-            if action.nActions > 0 and action.doAction(0):
-                return 0
-        except NotImplementedError:
-            pass
-        parent = tab.parent
-        return 0 if parent.querySelection().selectChild(tab.getIndexInParent()) else 1
-    if command == "centre":  # centre NAME: the screen point at the middle of button NAME
-        button = find(app, BUTTONS, args[0])
-        if button is None or not button.getState().contains(pyatspi.STATE_SENSITIVE):
-            return 1
-        box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        print(box.x + box.width // 2, box.y + box.height // 2)
-        return 0
-    if command == "press":  # press WINDOW NAME (WINDOW "-": anywhere)
-        within = None if args[0] == "-" else args[0]
-        button = find(app, BUTTONS, args[1], within=within)
-        if button is None or not button.getState().contains(pyatspi.STATE_SENSITIVE):
-            return 1
-        action = button.queryAction()
-        return 0 if action.nActions > 0 and action.doAction(0) else 1
-    return 2
-
-
-sys.exit(main())
-PYTHON
-atspi() { /usr/bin/python3 "$work/atspi.py" "$1" "$recorder_pid" "${@:2}"; }
+# --- The accessibility helper (tools/desktop/uidriver.py): finds the recorder's controls by
+# role and accessible name. ---
+atspi() { /usr/bin/python3 "$repo/tools/desktop/uidriver.py" "$1" "$recorder_pid" "${@:2}"; }
 
 # The top-level X window titled exactly $1, when it is shown. There is no window manager: the
 # top-level windows are the root window's children, and only the recorder's are there.
@@ -347,6 +256,64 @@ if [ "$logged_in" -eq 1 ] &&
     atspi press Utilizatori "Renunţă" || true
 else
     step_failed "users-window.png: no users window"
+fi
+
+# A maximised window, as a window manager would show it.
+maximise() {
+    local id
+    id=$(x_window "$1")
+    if [ -n "$id" ]; then
+        xdotool windowmove "$id" 0 0 windowsize "$id" 1280 800 || true
+    fi
+    sleep 0.5
+}
+
+# The filter dialog, opened through "Filtrare" on the first ribbon page and closed again.
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Autentificare\" being chosen" atspi tab "Autentificare" &&
+    wait_for 10 "the button \"Filtrare\" being clicked" click_button Filtrare &&
+    wait_for 15 "the filter dialog \"Filtrare\" showing" shown Filtrare; then
+    shoot filter-dialog.png Filtrare || step_failed filter-dialog.png
+    atspi press Filtrare "Închide" || true
+    wait_for 10 "the filter dialog closing" hidden Filtrare || true
+else
+    step_failed "filter-dialog.png: no filter dialog"
+fi
+
+# The audio lines window, "Linii audio" on the page "Setări"; "Închide" only hides it.
+lines_title="Agendă casuţe vocale"
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
+    wait_for 10 "the button \"Linii audio\" being clicked" click_button "Linii audio" &&
+    wait_for 15 "the lines window \"$lines_title\" showing" shown "$lines_title"; then
+    maximise "$lines_title"
+    shoot lines-window.png "$lines_title" || step_failed lines-window.png
+    atspi press "$lines_title" "Închide" || true
+    wait_for 10 "the lines window closing" hidden "$lines_title" || true
+else
+    step_failed "lines-window.png: no lines window"
+fi
+
+# The options dialog on its first page, then "Alte setări" from its page "Diverse"; both are
+# left with "Renunţă", so that nothing is stored.
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
+    wait_for 10 "the button \"Opţiuni\" being clicked" click_button "Opţiuni" &&
+    wait_for 15 "the options dialog \"Opţiuni\" showing" shown "Opţiuni"; then
+    shoot options-window.png "Opţiuni" || step_failed options-window.png
+    if wait_for 10 "the options page \"Diverse\" being chosen" atspi tab Diverse &&
+        wait_for 10 "the button \"Alte setari\" being clicked" click_button "Alte setari" &&
+        wait_for 15 "the dialog \"Alte setări\" showing" shown "Alte setări"; then
+        shoot other-settings.png "Alte setări" || step_failed other-settings.png
+        atspi press "Alte setări" "Renunţă" || true
+        wait_for 10 "the dialog \"Alte setări\" closing" hidden "Alte setări" || true
+    else
+        step_failed "other-settings.png: no other settings dialog"
+    fi
+    atspi press "Opţiuni" "Renunţă" || true
+    wait_for 10 "the options dialog closing" hidden "Opţiuni" || true
+else
+    step_failed "options-window.png and other-settings.png: no options dialog"
 fi
 
 mkdir -p "$repo/docs/screenshots"

@@ -235,7 +235,7 @@ void TDispecerat::createRibbon()
     FilterCaption->setAccessibleName(display);
     page(QStringLiteral("Autentificare"),
          {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), {Action1, Action2, Action3}),
-          ribbonGroup(Ribbon, display, {Action22, Action16})});
+          ribbonGroup(Ribbon, display, {Action22, Action16}, FilterCaption)});
     page(
         QStringLiteral("Fişiere audio"),
         {ribbonGroup(Ribbon, QStringLiteral("Redare"),
@@ -244,8 +244,8 @@ void TDispecerat::createRibbon()
                      TransportCaption),
          ribbonGroup(Ribbon, QStringLiteral("Volum"), {Playback->Action21, Playback->Action20},
                      VolumeCaption),
-         ribbonGroup(Ribbon, QStringLiteral("Fişiere"), {Action15, Action24}, ExportCaption),
-         ribbonGroup(Ribbon, display, {Action22, Action16}, FilterCaption)});
+         ribbonGroup(Ribbon, QStringLiteral("Export"), {Action15, Action24}, ExportCaption),
+         ribbonGroup(Ribbon, display, {Action22, Action16})});
     page(QStringLiteral("Setări"),
          {ribbonGroup(Ribbon, QStringLiteral("Setări"), {Action4, Action13, Action12, Action25})});
     page(QStringLiteral("Despre"),
