@@ -7,7 +7,12 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 
+class AttachmentReadAhead;
 class AttachmentStore;
 class CallListModel;
 
@@ -69,6 +74,13 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
 // export gets "_2", "_3" ... Rows without extension or recording are counted but give no file;
 // a row whose recording is not found or cannot be written is skipped with a warning. A stop
 // request ends the export before the next row.
+//
+// While one row is written, the recordings of the rows after it are read out of the archive
+// ahead on worker threads (AttachmentStore::readAhead), a few at a time; their results are
+// taken in row order, so the files, their names and their bytes are those of one row after
+// the other. A row whose read-ahead found nothing or failed, or that changed in the list since
+// it was read ahead, is read again through save_file. A stop throws away what was read ahead;
+// the archives the export opened are closed when it ends.
 class RecordingExport : public QObject
 {
     Q_OBJECT
@@ -80,7 +92,11 @@ public:
         Running,
     };
 
-    RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent = nullptr);
+    // `readAheadWorkers` threads read ahead (AttachmentReadAhead::defaultWorkers() by
+    // default); 0 reads every row on the calling thread as it is written.
+    RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent = nullptr,
+                    int readAheadWorkers = -1);
+    ~RecordingExport() override;
 
     // Starts exporting `rows` (which must live until finished) into `folder`; false, and
     // nothing starts, while an export runs or when the folder is empty. The first row is
@@ -117,6 +133,11 @@ Q_SIGNALS:
 
 private:
     void exportRow(const CallRecordRow& row, int index);
+    // Asks for the recordings of the rows after `index` (up to `rows`) while there is room.
+    void readAhead(int index, int rows);
+    // The audio read ahead for row `index`, when it was read for this row's recording and
+    // found; what was asked for the row is dropped either way.
+    std::optional<QByteArray> takeReadAhead(const CallRecordRow& row, int index);
     void finish(bool stopped);
 
     AttachmentStore& m_store;
@@ -132,4 +153,10 @@ private:
     int m_rowsDone = 0;
     int m_filesWritten = 0;
     int m_rowsFailed = 0;
+    int m_readAheadWorkers;
+    std::unique_ptr<AttachmentReadAhead> m_readAhead;
+    // The first row not yet looked at for reading ahead.
+    int m_nextAhead = 0;
+    // The rows read ahead and not yet written, with the recording (C9, C12) asked for.
+    std::map<int, std::pair<QString, QString>> m_askedAhead;
 };

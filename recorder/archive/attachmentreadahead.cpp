@@ -1,0 +1,123 @@
+#include "recorder/archive/attachmentreadahead.h"
+
+#include "recorder/archive/attachmentreader.h"
+#include "shared/database.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Day archives each worker keeps open: those of the eight lines of one day, and some more
+// for a list that goes back and forth between days.
+constexpr int kOpenArchivesPerWorker = 12;
+
+} // namespace
+
+AttachmentReadAhead::AttachmentReadAhead(const ArchivePaths& paths, const DatabaseKey& key,
+                                         int workers, int limit)
+    : m_paths(paths), m_key(key), m_limit(std::max(1, limit))
+{
+    const int count = std::max(1, workers);
+    m_workers.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_workers.emplace_back([this, i] { work(i); });
+}
+
+AttachmentReadAhead::~AttachmentReadAhead()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_jobQueued.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+int AttachmentReadAhead::defaultWorkers()
+{
+    const int cores = int(std::thread::hardware_concurrency());
+    return std::clamp(cores - 2, 1, 8);
+}
+
+bool AttachmentReadAhead::hasRoom() const
+{
+    const std::lock_guard lock(m_mutex);
+    return int(m_outstanding.size()) < m_limit;
+}
+
+bool AttachmentReadAhead::request(int ticket, const QString& IDr, const QString& IDm)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (int(m_outstanding.size()) >= m_limit || m_outstanding.contains(ticket))
+            return false;
+        m_outstanding.insert(ticket);
+        m_jobs.push_back(Job{ticket, m_generation, IDr, IDm});
+    }
+    m_jobQueued.notify_one();
+    return true;
+}
+
+bool AttachmentReadAhead::requested(int ticket) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_outstanding.contains(ticket);
+}
+
+AttachmentRead AttachmentReadAhead::take(int ticket)
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_outstanding.contains(ticket))
+        return {AttachmentRead::Outcome::Failed, {}};
+    m_resultReady.wait(lock, [&] { return m_results.contains(ticket); });
+    AttachmentRead result = std::move(m_results.at(ticket));
+    m_results.erase(ticket);
+    m_outstanding.erase(ticket);
+    return result;
+}
+
+void AttachmentReadAhead::clear()
+{
+    const std::lock_guard lock(m_mutex);
+    m_jobs.clear();
+    m_outstanding.clear();
+    m_results.clear();
+    ++m_generation;
+}
+
+void AttachmentReadAhead::work(int worker)
+{
+    AttachmentReader reader(m_paths, m_key,
+                            QStringLiteral("CalvetraLog2ReadAhead%1").arg(worker + 1),
+                            kOpenArchivesPerWorker);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_jobQueued.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        AttachmentRead result;
+        try {
+            if (auto audio = reader.read(job.IDr, job.IDm))
+                result = {AttachmentRead::Outcome::Found, std::move(*audio)};
+        } catch (const std::exception& e) {
+            qWarning("reading recording %s of line %s ahead: %s", qPrintable(job.IDr),
+                     qPrintable(job.IDm), e.what());
+            result = {AttachmentRead::Outcome::Failed, {}};
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (job.generation != m_generation)
+                continue;
+            m_results[job.ticket] = std::move(result);
+        }
+        m_resultReady.notify_all();
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "recorder/archive/archivepaths.h"
+#include "shared/databasekey.h"
+
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+// What reading one recording ahead came to.
+struct AttachmentRead
+{
+    enum class Outcome
+    {
+        Found,    // `audio` holds it (empty for a row stored without audio)
+        NotFound, // no such archive, table or row
+        Failed,   // a database failure (traced)
+    };
+    Outcome outcome = Outcome::NotFound;
+    QByteArray audio;
+};
+
+// Reads recordings out of their day archives ahead of the thread that writes them: worker
+// threads, each with its own AttachmentReader (its own connections, a few day archives kept
+// open), take the requests in the order they were made, and the owner takes the results by
+// the ticket it gave each request. At most `limit` requests are outstanding (requested and
+// not taken), which bounds the memory held by recordings read and not yet written.
+//
+// Requests and results are made and taken on the owner's thread. Destroying it (or clear())
+// drops the requests not yet started and throws away the results of reads in progress;
+// destroying it waits for those reads to end and closes every archive.
+class AttachmentReadAhead
+{
+public:
+    AttachmentReadAhead(const ArchivePaths& paths, const DatabaseKey& key, int workers, int limit);
+    ~AttachmentReadAhead();
+    AttachmentReadAhead(const AttachmentReadAhead&) = delete;
+    AttachmentReadAhead& operator=(const AttachmentReadAhead&) = delete;
+
+    // Worker threads for this machine: its cores but two (the owner's thread and the rest of
+    // the program), at least one, at most eight.
+    static int defaultWorkers();
+
+    // True when another request fits under the limit.
+    bool hasRoom() const;
+    // Asks for the recording (IDr, IDm) under `ticket`, which no outstanding request uses.
+    // False, asking nothing, when the limit is reached or the ticket is in use.
+    bool request(int ticket, const QString& IDr, const QString& IDm);
+    bool requested(int ticket) const;
+    // Waits for the result of `ticket` and hands it over; Failed for a ticket not requested.
+    AttachmentRead take(int ticket);
+    // Drops every outstanding request.
+    void clear();
+
+private:
+    struct Job
+    {
+        int ticket = 0;
+        quint64 generation = 0;
+        QString IDr;
+        QString IDm;
+    };
+
+    void work(int worker);
+
+    const ArchivePaths m_paths;
+    const DatabaseKey m_key;
+    const int m_limit;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_jobQueued;
+    std::condition_variable m_resultReady;
+    std::deque<Job> m_jobs;
+    std::set<int> m_outstanding;
+    std::map<int, AttachmentRead> m_results;
+    // Raised by clear(): results of jobs of an earlier generation are thrown away.
+    quint64 m_generation = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
