@@ -188,6 +188,7 @@ int main(int argc, char* argv[])
     std::vector<double> exportMs;
     std::vector<double> copyMs;
     std::vector<double> readMs;
+    std::vector<double> readAheadMs;
     for (int round = 0; round < rounds; ++round) {
         for (const QString& folder : {target, copyTarget}) {
             QDir(folder).removeRecursively();
@@ -230,13 +231,33 @@ int main(int argc, char* argv[])
             }
         }
         readMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        std::printf("round %d export_ms=%.0f cp_ms=%.0f read_one_thread_ms=%.0f\n", round + 1,
-                    exportMs.back(), copyMs.back(), readMs.back());
+
+        t.restart();
+        if (workers > 0) {
+            const auto ahead = engine.archive().attachments().readAhead(workers, 2 * workers);
+            int taken = 0;
+            for (int row = 0; row < count || taken < count;) {
+                while (row < count && ahead->hasRoom()) {
+                    const CallRecordRow r = rows.rowAt(row);
+                    ahead->request(row++, r.c9, r.c12);
+                }
+                if (ahead->take(taken++).outcome != AttachmentRead::Outcome::Found) {
+                    std::fprintf(stderr, "row %d not read ahead\n", taken - 1);
+                    return 1;
+                }
+            }
+        }
+        readAheadMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        std::printf("round %d export_ms=%.0f cp_ms=%.0f read_one_thread_ms=%.0f "
+                    "read_workers_ms=%.0f\n",
+                    round + 1, exportMs.back(), copyMs.back(), readMs.back(), readAheadMs.back());
     }
     const double e = median(exportMs);
     const double c = median(copyMs);
     std::printf("export recordings=%d bytes_each=%d rounds=%d workers=%d median_ms=%.0f "
-                "cp_median_ms=%.0f read_one_thread_median_ms=%.0f ratio=%.2f\n",
-                count, 46 + 480000, rounds, workers, e, c, median(readMs), e / c);
+                "cp_median_ms=%.0f read_one_thread_median_ms=%.0f read_workers_median_ms=%.0f "
+                "ratio=%.2f\n",
+                count, 46 + 480000, rounds, workers, e, c, median(readMs), median(readAheadMs),
+                e / c);
     return 0;
 }

@@ -1,10 +1,13 @@
 #include "recorder/archive/attachmentreadahead.h"
 
 #include "recorder/archive/attachmentreader.h"
+#include "recorder/archive/preparedfile.h"
 #include "shared/database.h"
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -15,8 +18,8 @@ constexpr int kOpenArchivesPerWorker = 12;
 } // namespace
 
 AttachmentReadAhead::AttachmentReadAhead(const ArchivePaths& paths, const DatabaseKey& key,
-                                         int workers, int limit)
-    : m_paths(paths), m_key(key), m_limit(std::max(1, limit))
+                                         int workers, int limit, QString writeFolder)
+    : m_paths(paths), m_key(key), m_limit(std::max(1, limit)), m_writeFolder(std::move(writeFolder))
 {
     const int count = std::max(1, workers);
     m_workers.reserve(size_t(count));
@@ -34,6 +37,14 @@ AttachmentReadAhead::~AttachmentReadAhead()
     m_jobQueued.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
+    discardResults();
+}
+
+void AttachmentReadAhead::discardResults()
+{
+    for (const auto& [ticket, result] : m_results)
+        PreparedFile::discard(result.file);
+    m_results.clear();
 }
 
 int AttachmentReadAhead::defaultWorkers()
@@ -48,14 +59,15 @@ bool AttachmentReadAhead::hasRoom() const
     return int(m_outstanding.size()) < m_limit;
 }
 
-bool AttachmentReadAhead::request(int ticket, const QString& IDr, const QString& IDm)
+bool AttachmentReadAhead::request(int ticket, const QString& IDr, const QString& IDm,
+                                  const QString& stem)
 {
     {
         const std::lock_guard lock(m_mutex);
         if (int(m_outstanding.size()) >= m_limit || m_outstanding.contains(ticket))
             return false;
         m_outstanding.insert(ticket);
-        m_jobs.push_back(Job{ticket, m_generation, IDr, IDm});
+        m_jobs.push_back(Job{ticket, m_generation, IDr, IDm, stem});
     }
     m_jobQueued.notify_one();
     return true;
@@ -71,7 +83,7 @@ AttachmentRead AttachmentReadAhead::take(int ticket)
 {
     std::unique_lock lock(m_mutex);
     if (!m_outstanding.contains(ticket))
-        return {AttachmentRead::Outcome::Failed, {}};
+        return {AttachmentRead::Outcome::Failed, {}, {}};
     m_resultReady.wait(lock, [&] { return m_results.contains(ticket); });
     AttachmentRead result = std::move(m_results.at(ticket));
     m_results.erase(ticket);
@@ -84,40 +96,66 @@ void AttachmentReadAhead::clear()
     const std::lock_guard lock(m_mutex);
     m_jobs.clear();
     m_outstanding.clear();
-    m_results.clear();
+    discardResults();
     ++m_generation;
 }
 
 void AttachmentReadAhead::work(int worker)
 {
-    AttachmentReader reader(m_paths, m_key,
-                            QStringLiteral("CalvetraLog2ReadAhead%1").arg(worker + 1),
-                            kOpenArchivesPerWorker);
+    auto reader = std::make_unique<AttachmentReader>(
+        m_paths, m_key, QStringLiteral("CalvetraLog2ReadAhead%1").arg(worker + 1),
+        kOpenArchivesPerWorker);
+    // The readers close their archives one after the other: the last connection to close a
+    // file in WAL mode removes its log, and two closing at once may each leave it to the
+    // other.
+    const auto closeReader = [&] {
+        const std::lock_guard closing(m_closeMutex);
+        reader.reset();
+    };
     for (;;) {
         Job job;
         {
             std::unique_lock lock(m_mutex);
             m_jobQueued.wait(lock, [&] { return m_stopping || !m_jobs.empty(); });
             if (m_stopping)
-                return;
+                break;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        AttachmentRead result;
-        try {
-            if (auto audio = reader.read(job.IDr, job.IDm))
-                result = {AttachmentRead::Outcome::Found, std::move(*audio)};
-        } catch (const std::exception& e) {
-            qWarning("reading recording %s of line %s ahead: %s", qPrintable(job.IDr),
-                     qPrintable(job.IDm), e.what());
-            result = {AttachmentRead::Outcome::Failed, {}};
-        }
+        AttachmentRead result = run(*reader, job);
         {
             const std::lock_guard lock(m_mutex);
-            if (job.generation != m_generation)
+            if (job.generation != m_generation || m_stopping) {
+                PreparedFile::discard(result.file);
                 continue;
+            }
             m_results[job.ticket] = std::move(result);
         }
         m_resultReady.notify_all();
     }
+    closeReader();
+}
+
+AttachmentRead AttachmentReadAhead::run(AttachmentReader& reader, const Job& job) const
+{
+    std::optional<QByteArray> audio;
+    try {
+        audio = reader.read(job.IDr, job.IDm);
+    } catch (const std::exception& e) {
+        qWarning("reading recording %s of line %s ahead: %s", qPrintable(job.IDr),
+                 qPrintable(job.IDm), e.what());
+        return {AttachmentRead::Outcome::Failed, {}, {}};
+    }
+    if (!audio)
+        return {AttachmentRead::Outcome::NotFound, {}, {}};
+    if (m_writeFolder.isEmpty())
+        return {AttachmentRead::Outcome::Found, std::move(*audio), {}};
+    QString error;
+    const QString file = PreparedFile::write(m_writeFolder, job.stem, *audio, &error);
+    if (file.isEmpty()) {
+        qWarning("writing recording %s of line %s ahead: %s", qPrintable(job.IDr),
+                 qPrintable(job.IDm), qPrintable(error));
+        return {AttachmentRead::Outcome::Failed, {}, {}};
+    }
+    return {AttachmentRead::Outcome::Found, {}, file};
 }

@@ -13,17 +13,22 @@
 #include <thread>
 #include <vector>
 
+class AttachmentReader;
+
 // What reading one recording ahead came to.
 struct AttachmentRead
 {
     enum class Outcome
     {
-        Found,    // `audio` holds it (empty for a row stored without audio)
+        Found,    // `audio` or `file` holds it (empty for a row stored without audio)
         NotFound, // no such archive, table or row
-        Failed,   // a database failure (traced)
+        Failed,   // a database failure, or the file could not be written (traced)
     };
     Outcome outcome = Outcome::NotFound;
     QByteArray audio;
+    // With a write folder: the temporary file holding the audio, flushed to disk, for
+    // PreparedFile::commit (or discard); `audio` is then empty.
+    QString file;
 };
 
 // Reads recordings out of their day archives ahead of the thread that writes them: worker
@@ -32,13 +37,17 @@ struct AttachmentRead
 // the ticket it gave each request. At most `limit` requests are outstanding (requested and
 // not taken), which bounds the memory held by recordings read and not yet written.
 //
+// With a write folder, each recording found is also written there by the worker, into a
+// temporary file flushed to disk (PreparedFile), so that the owner only has to rename it.
+//
 // Requests and results are made and taken on the owner's thread. Destroying it (or clear())
-// drops the requests not yet started and throws away the results of reads in progress;
-// destroying it waits for those reads to end and closes every archive.
+// drops the requests not yet started and throws away the results of reads in progress, with
+// their temporary files; destroying it waits for those reads to end and closes every archive.
 class AttachmentReadAhead
 {
 public:
-    AttachmentReadAhead(const ArchivePaths& paths, const DatabaseKey& key, int workers, int limit);
+    AttachmentReadAhead(const ArchivePaths& paths, const DatabaseKey& key, int workers, int limit,
+                        QString writeFolder = QString());
     ~AttachmentReadAhead();
     AttachmentReadAhead(const AttachmentReadAhead&) = delete;
     AttachmentReadAhead& operator=(const AttachmentReadAhead&) = delete;
@@ -49,9 +58,11 @@ public:
 
     // True when another request fits under the limit.
     bool hasRoom() const;
-    // Asks for the recording (IDr, IDm) under `ticket`, which no outstanding request uses.
-    // False, asking nothing, when the limit is reached or the ticket is in use.
-    bool request(int ticket, const QString& IDr, const QString& IDm);
+    // Asks for the recording (IDr, IDm) under `ticket`, which no outstanding request uses;
+    // `stem` starts the name of its temporary file. False, asking nothing, when the limit is
+    // reached or the ticket is in use.
+    bool request(int ticket, const QString& IDr, const QString& IDm,
+                 const QString& stem = QString());
     bool requested(int ticket) const;
     // Waits for the result of `ticket` and hands it over; Failed for a ticket not requested.
     AttachmentRead take(int ticket);
@@ -65,14 +76,20 @@ private:
         quint64 generation = 0;
         QString IDr;
         QString IDm;
+        QString stem;
     };
 
     void work(int worker);
+    AttachmentRead run(AttachmentReader& reader, const Job& job) const;
+    // Removes the temporary files of results that will never be taken. Under the lock.
+    void discardResults();
 
     const ArchivePaths m_paths;
     const DatabaseKey m_key;
     const int m_limit;
+    const QString m_writeFolder;
     mutable std::mutex m_mutex;
+    std::mutex m_closeMutex;
     std::condition_variable m_jobQueued;
     std::condition_variable m_resultReady;
     std::deque<Job> m_jobs;

@@ -108,7 +108,9 @@ bool AttachmentStore::writeAudio(QByteArrayView audio, const QString& fis)
     return AtomicFile::write(fis + QStringLiteral(".wav"), audio);
 }
 
-std::unique_ptr<AttachmentReadAhead> AttachmentStore::readAhead(int workers, int limit) const
+std::unique_ptr<AttachmentReadAhead> AttachmentStore::readAhead(int workers, int limit,
+                                                                const QString& writeFolder) const
 {
-    return std::make_unique<AttachmentReadAhead>(m_paths, m_log2.key(), workers, limit);
+    return std::make_unique<AttachmentReadAhead>(m_paths, m_log2.key(), workers, limit,
+                                                 writeFolder);
 }

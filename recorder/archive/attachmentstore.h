@@ -39,8 +39,10 @@ public:
 
     // A read-ahead over the same day archives for reading many recordings in a row (the
     // export): `workers` threads with their own connections, at most `limit` recordings
-    // outstanding. It does not use "CalvetraLog2", so playback goes on beside it.
-    std::unique_ptr<AttachmentReadAhead> readAhead(int workers, int limit) const;
+    // outstanding, written into temporary files of `writeFolder` when one is given. It does
+    // not use "CalvetraLog2", so playback goes on beside it.
+    std::unique_ptr<AttachmentReadAhead> readAhead(int workers, int limit,
+                                                   const QString& writeFolder = QString()) const;
 
     // The archive file and table of a recording; nullopt when the first eight characters of
     // IDr are not a date.

@@ -2,6 +2,7 @@
 
 #include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/attachmentstore.h"
+#include "recorder/archive/preparedfile.h"
 #include "recorder/browser/calllistmodel.h"
 
 #include <QDir>
@@ -20,6 +21,8 @@ constexpr int kReadAheadPerWorker = 2;
 // How far ahead of the row being written rows are looked at, so that a long stretch of rows
 // without recording does not make one step slow.
 constexpr int kReadAheadRows = 64;
+// Renames made durable together by one synchronisation of the folder.
+constexpr int kRenamesPerSync = 64;
 
 QString withSlash(const QString& folder)
 {
@@ -106,11 +109,13 @@ bool RecordingExport::start(ExportRowSource& rows, const QString& folder)
     m_rowsDone = 0;
     m_filesWritten = 0;
     m_rowsFailed = 0;
+    m_rowsReadAhead = 0;
     m_nextAhead = 0;
     m_askedAhead.clear();
+    m_unsynced = 0;
     if (m_readAheadWorkers > 0)
-        m_readAhead =
-            m_store.readAhead(m_readAheadWorkers, m_readAheadWorkers * kReadAheadPerWorker);
+        m_readAhead = m_store.readAhead(m_readAheadWorkers,
+                                        m_readAheadWorkers * kReadAheadPerWorker, m_folder);
     m_state = State::Running;
     m_timer.start();
     Q_EMIT captionsChanged();
@@ -156,12 +161,14 @@ void RecordingExport::readAhead(int index, int rows)
     while (m_nextAhead < end && m_readAhead->hasRoom()) {
         const int ahead = m_nextAhead++;
         const CallRecordRow row = m_rows->rowAt(ahead);
-        if (hasRecording(row) && m_readAhead->request(ahead, row.c9, row.c12))
+        if (hasRecording(row) &&
+            m_readAhead->request(ahead, row.c9, row.c12,
+                                 ExportNames::exportFileName(row) + QStringLiteral(".wav")))
             m_askedAhead[ahead] = {row.c9, row.c12};
     }
 }
 
-std::optional<QByteArray> RecordingExport::takeReadAhead(const CallRecordRow& row, int index)
+std::optional<AttachmentRead> RecordingExport::takeReadAhead(const CallRecordRow& row, int index)
 {
     const auto asked = m_askedAhead.find(index);
     if (asked == m_askedAhead.end())
@@ -169,23 +176,41 @@ std::optional<QByteArray> RecordingExport::takeReadAhead(const CallRecordRow& ro
     const bool sameRecording = asked->second == std::pair(row.c9, row.c12);
     m_askedAhead.erase(asked);
     AttachmentRead read = m_readAhead->take(index);
-    if (!sameRecording || read.outcome != AttachmentRead::Outcome::Found)
-        return std::nullopt;
-    return std::move(read.audio);
+    if (sameRecording && read.outcome == AttachmentRead::Outcome::Found)
+        return read;
+    PreparedFile::discard(read.file);
+    return std::nullopt;
+}
+
+bool RecordingExport::writeReadAhead(const AttachmentRead& read, const QString& target)
+{
+    if (read.file.isEmpty())
+        return AttachmentStore::writeAudio(read.audio, target);
+    QString error;
+    if (!PreparedFile::commit(read.file, target + QStringLiteral(".wav"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    if (++m_unsynced >= kRenamesPerSync) {
+        PreparedFile::syncFolder(m_folder);
+        m_unsynced = 0;
+    }
+    return true;
 }
 
 void RecordingExport::exportRow(const CallRecordRow& row, int index)
 {
-    const std::optional<QByteArray> audio = takeReadAhead(row, index);
+    const std::optional<AttachmentRead> ahead = takeReadAhead(row, index);
     if (!hasRecording(row))
         return;
     const QString name = m_names.unique(ExportNames::exportFileName(row));
     const QString target = m_folder + name;
     const QByteArray where = "exporting row " + QByteArray::number(index + 1);
-    // Without audio read ahead, save_file reads it (and repairs a damaged archive) itself.
+    // Without a read-ahead, save_file reads the recording (and repairs a damaged archive).
     bool written = false;
-    if (audio) {
-        written = AttachmentStore::writeAudio(*audio, target);
+    if (ahead) {
+        written = writeReadAhead(*ahead, target);
+        m_rowsReadAhead += written ? 1 : 0;
         if (!written)
             qWarning("%s: recording %s of line %s not written to %s.wav", where.constData(),
                      qPrintable(row.c9), qPrintable(row.c12), qPrintable(target));
@@ -206,6 +231,9 @@ void RecordingExport::finish(bool stopped)
     // Reads still in progress end and are thrown away; the archives are closed.
     m_readAhead.reset();
     m_askedAhead.clear();
+    if (m_unsynced > 0)
+        PreparedFile::syncFolder(m_folder);
+    m_unsynced = 0;
     m_state = State::Idle;
     m_stopRequested = false;
     m_rows = nullptr;

@@ -350,6 +350,7 @@ TEST_F(RecordingExportTest, ReadingAheadWritesWhatReadingRowByRowWrites)
         EXPECT_EQ(exporting.rowsDone(), 9);
         EXPECT_EQ(exporting.filesWritten(), 5);
         EXPECT_EQ(exporting.rowsFailed(), 3);
+        EXPECT_EQ(exporting.rowsReadAhead(), workers > 0 ? 5 : 0);
         EXPECT_EQ(filesBelow(exportFolder()), expected);
     }
 }
@@ -385,6 +386,7 @@ TEST_F(RecordingExportTest, ARowChangedAfterItWasReadAheadIsWrittenAsItIsNow)
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_EQ(exporting.filesWritten(), 3);
     EXPECT_EQ(exporting.rowsFailed(), 1);
+    EXPECT_EQ(exporting.rowsReadAhead(), 2) << "the rows before the change";
     const auto files = filesBelow(exportFolder());
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files.at(ExportNames::exportFileName(rows[2]) + u".wav"_s), audioById[rows[4].c9]);
