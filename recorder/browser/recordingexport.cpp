@@ -113,6 +113,7 @@ bool RecordingExport::start(ExportRowSource& rows, const QString& folder)
     m_nextAhead = 0;
     m_askedAhead.clear();
     m_unsynced = 0;
+    m_readAheadFailed = false;
     if (m_readAheadWorkers > 0)
         m_readAhead = m_store.readAhead(m_readAheadWorkers,
                                         m_readAheadWorkers * kReadAheadPerWorker, m_folder);
@@ -178,6 +179,7 @@ std::optional<AttachmentRead> RecordingExport::takeReadAhead(const CallRecordRow
     AttachmentRead read = m_readAhead->take(index);
     if (sameRecording && read.outcome == AttachmentRead::Outcome::Found)
         return read;
+    m_readAheadFailed = m_readAheadFailed || read.outcome == AttachmentRead::Outcome::Failed;
     PreparedFile::discard(read.file);
     return std::nullopt;
 }
@@ -198,6 +200,16 @@ bool RecordingExport::writeReadAhead(const AttachmentRead& read, const QString& 
     return true;
 }
 
+void RecordingExport::restartReadAhead(int index)
+{
+    m_readAhead.reset();
+    m_askedAhead.clear();
+    m_readAhead =
+        m_store.readAhead(m_readAheadWorkers, m_readAheadWorkers * kReadAheadPerWorker, m_folder);
+    m_nextAhead = index + 1;
+    m_readAheadFailed = false;
+}
+
 void RecordingExport::exportRow(const CallRecordRow& row, int index)
 {
     const std::optional<AttachmentRead> ahead = takeReadAhead(row, index);
@@ -215,6 +227,10 @@ void RecordingExport::exportRow(const CallRecordRow& row, int index)
             qWarning("%s: recording %s of line %s not written to %s.wav", where.constData(),
                      qPrintable(row.c9), qPrintable(row.c12), qPrintable(target));
     } else {
+        // A failed read-ahead may mean a damaged archive, which save_file repairs: no other
+        // connection may be open on it meanwhile.
+        if (m_readAheadFailed)
+            restartReadAhead(index);
         written = saveFile(m_store, row, target, where.constData());
     }
     if (written) {

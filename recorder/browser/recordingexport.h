@@ -82,9 +82,10 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
 // file and renames it to the row's name, in row order, so the files, their names and their
 // bytes are those of one row after the other; the folder is synchronised after every few
 // renames and at the end. A row whose read-ahead found nothing or failed, or that changed in
-// the list since it was read ahead, is read again through save_file. A stop throws away what
-// was read ahead (with its temporary files); the archives the export opened are closed when
-// it ends.
+// the list since it was read ahead, is read again through save_file (after a failed one, with
+// the read-ahead's archives closed, so that a damaged archive can be repaired). A stop throws away
+// what was read ahead (with its temporary files); the archives the export opened are closed when it
+// ends.
 class RecordingExport : public QObject
 {
     Q_OBJECT
@@ -146,6 +147,8 @@ private:
     std::optional<AttachmentRead> takeReadAhead(const CallRecordRow& row, int index);
     // Puts the file read ahead in place as `target` + ".wav".
     bool writeReadAhead(const AttachmentRead& read, const QString& target);
+    // Closes every archive the read-ahead holds open and starts it again after row `index`.
+    void restartReadAhead(int index);
     void finish(bool stopped);
 
     AttachmentStore& m_store;
@@ -170,4 +173,6 @@ private:
     std::map<int, std::pair<QString, QString>> m_askedAhead;
     // Files renamed into the folder since it was last synchronised.
     int m_unsynced = 0;
+    // A read ahead failed since the read-ahead was (re)started.
+    bool m_readAheadFailed = false;
 };

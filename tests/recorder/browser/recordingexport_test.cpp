@@ -427,4 +427,51 @@ TEST_F(RecordingExportTest, AStopWhileRowsAreReadAheadLeavesOnlyTheRowsGoneThrou
     EXPECT_EQ(filesBelow(exportFolder()).size(), 12u);
 }
 
+// A read-ahead that meets a damaged archive: the export closes what it reads ahead and reads
+// the row through save_file, which repairs the archive; every recording still readable is
+// written with its bytes, the others are counted as failed, and the export goes on to the end.
+TEST_F(RecordingExportTest, ADamagedArchiveIsRepairedAndTheReadableRecordingsAreWritten)
+{
+    for (int i = 1; i <= 8; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    std::map<QString, QByteArray> audioById;
+    for (const QVariantList& attachment : attachments(kLine))
+        audioById[attachment[0].toString()] = attachment[1].toByteArray();
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 8u);
+    const auto damaged = core.paths().attachmentArchive(QDate(2024, 3, 14), kLine);
+    {
+        QFile f(damaged.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 2));
+        f.write(QByteArray(3000, '\xA5'));
+    }
+
+    RecordingExport exporting(archive->attachments(), core.TextMesaje, nullptr, 3);
+    RowList source(rows);
+    QSignalSpy finished(&exporting, &RecordingExport::finished);
+    ASSERT_TRUE(exporting.start(source, exportFolder()));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.at(0).at(1).toBool()) << "went on to the end";
+    EXPECT_EQ(exporting.rowsDone(), 8);
+    EXPECT_EQ(exporting.filesWritten() + exporting.rowsFailed(), 8);
+    EXPECT_GE(exporting.rowsFailed(), 1);
+    EXPECT_TRUE(QFileInfo(damaged.file).dir().entryList({u"*.damaged-*"_s}, QDir::Files).size() ==
+                1)
+        << "repaired once";
+
+    // What was written is what the repaired archive gives.
+    std::map<QString, QByteArray> expected;
+    for (const CallRecordRow& row : rows) {
+        const QString file = archive->attachments().get_file(row.c9, row.c12);
+        if (!file.isEmpty()) {
+            expected[ExportNames::exportFileName(row) + u".wav"_s] = readFile(file);
+            EXPECT_EQ(readFile(file), audioById[row.c9]);
+            QFile::remove(file);
+        }
+    }
+    EXPECT_EQ(int(expected.size()), exporting.filesWritten());
+    EXPECT_EQ(filesBelow(exportFolder()), expected);
+}
+
 } // namespace
