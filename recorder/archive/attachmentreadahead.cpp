@@ -155,7 +155,7 @@ AttachmentRead AttachmentReadAhead::run(AttachmentReader& reader, const Job& job
     if (file.isEmpty()) {
         qWarning("writing recording %s of line %s ahead: %s", qPrintable(job.IDr),
                  qPrintable(job.IDm), qPrintable(error));
-        return {AttachmentRead::Outcome::Failed, {}, {}};
+        return {AttachmentRead::Outcome::NotWritten, {}, {}};
     }
     return {AttachmentRead::Outcome::Found, {}, file};
 }

@@ -20,9 +20,10 @@ struct AttachmentRead
 {
     enum class Outcome
     {
-        Found,    // `audio` or `file` holds it (empty for a row stored without audio)
-        NotFound, // no such archive, table or row
-        Failed,   // a database failure, or the file could not be written (traced)
+        Found,      // `audio` or `file` holds it (empty for a row stored without audio)
+        NotFound,   // no such archive, table or row
+        Failed,     // a database failure (traced)
+        NotWritten, // found, but its temporary file could not be written (traced)
     };
     Outcome outcome = Outcome::NotFound;
     QByteArray audio;

@@ -1,5 +1,6 @@
 #include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/attachmentreader.h"
+#include "recorder/archive/preparedfile.h"
 #include "tests/recorder/archive/archivefixture.h"
 
 #include <QDirIterator>
@@ -246,6 +247,42 @@ TEST_F(AttachmentStoreTest, ClearingDropsEveryOutstandingRead)
     }
     for (int i = 0; i < 6; ++i)
         ahead->request(i, kRecording, kLine);
+}
+
+// With a write folder each recording found is handed over as a temporary file holding its
+// bytes; what is dropped or never taken leaves no file, and a folder that cannot be written
+// gives NotWritten.
+TEST_F(AttachmentStoreTest, ReadAheadIntoAFolderHandsOverFilesAndRemovesTheDroppedOnes)
+{
+    const QString second = QStringLiteral("2024031409311500000000");
+    storeAttachment(QDate(2024, 3, 14), kLine, kRecording, wave('b', 200000));
+    storeAttachment(QDate(2024, 3, 14), kLine, second, wave('c', 100000));
+    const QString target = tempFolder() + QStringLiteral("export/");
+    QDir().mkpath(target);
+    QString handedOver;
+    {
+        const auto ahead = store.readAhead(2, 8, target);
+        ahead->request(0, kRecording, kLine, QStringLiteral("first.wav"));
+        ahead->request(1, QStringLiteral("2024031409301599999999"), kLine, QStringLiteral("x"));
+        for (int i = 2; i < 8; ++i)
+            ahead->request(i, second, kLine, QStringLiteral("dropped.wav"));
+        const AttachmentRead first = ahead->take(0);
+        ASSERT_EQ(first.outcome, AttachmentRead::Outcome::Found);
+        EXPECT_TRUE(first.audio.isEmpty());
+        EXPECT_TRUE(QFileInfo(first.file).fileName().startsWith(QStringLiteral("first.wav.tmp-")));
+        EXPECT_EQ(readFile(first.file), wave('b', 200000));
+        handedOver = first.file;
+        EXPECT_EQ(ahead->take(1).outcome, AttachmentRead::Outcome::NotFound);
+        const AttachmentRead third = ahead->take(2);
+        ahead->clear(); // 3 ... 7, done or not
+        ahead->request(3, second, kLine, QStringLiteral("dropped.wav"));
+        PreparedFile::discard(third.file);
+    } // 3 again, never taken
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QFileInfo(handedOver).fileName()});
+
+    const auto unwritable = store.readAhead(1, 1, target + QStringLiteral("missing/"));
+    unwritable->request(0, kRecording, kLine, QStringLiteral("first.wav"));
+    EXPECT_EQ(unwritable->take(0).outcome, AttachmentRead::Outcome::NotWritten);
 }
 
 } // namespace
