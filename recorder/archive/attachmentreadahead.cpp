@@ -25,6 +25,10 @@ AttachmentReadAhead::AttachmentReadAhead(const ArchivePaths& paths, const Databa
     m_workers.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         m_workers.emplace_back([this, i] { work(i); });
+    if (!m_writeFolder.isEmpty()) {
+        for (int i = 0; i < std::max(1, count / 2); ++i)
+            m_flushers.emplace_back([this] { flushFiles(); });
+    }
 }
 
 AttachmentReadAhead::~AttachmentReadAhead()
@@ -35,13 +39,19 @@ AttachmentReadAhead::~AttachmentReadAhead()
         m_jobs.clear();
     }
     m_jobQueued.notify_all();
+    m_flushQueued.notify_all();
     for (std::thread& worker : m_workers)
         worker.join();
+    for (std::thread& flusher : m_flushers)
+        flusher.join();
     discardResults();
 }
 
 void AttachmentReadAhead::discardResults()
 {
+    for (const Flush& waiting : m_flushes)
+        PreparedFile::discard(waiting.file);
+    m_flushes.clear();
     for (const auto& [ticket, result] : m_results)
         PreparedFile::discard(result.file);
     m_results.clear();
@@ -123,17 +133,48 @@ void AttachmentReadAhead::work(int worker)
             m_jobs.pop_front();
         }
         AttachmentRead result = run(*reader, job);
-        {
-            const std::lock_guard lock(m_mutex);
-            if (job.generation != m_generation || m_stopping) {
-                PreparedFile::discard(result.file);
-                continue;
-            }
-            m_results[job.ticket] = std::move(result);
+        const std::lock_guard lock(m_mutex);
+        if (!result.file.isEmpty() && job.generation == m_generation && !m_stopping) {
+            m_flushes.push_back(Flush{job.ticket, job.generation, result.file});
+            m_flushQueued.notify_one();
+        } else {
+            deliver(job.ticket, job.generation, std::move(result));
         }
-        m_resultReady.notify_all();
     }
     closeReader();
+}
+
+void AttachmentReadAhead::flushFiles()
+{
+    for (;;) {
+        Flush waiting;
+        {
+            std::unique_lock lock(m_mutex);
+            m_flushQueued.wait(lock, [&] { return m_stopping || !m_flushes.empty(); });
+            if (m_stopping)
+                return;
+            waiting = std::move(m_flushes.front());
+            m_flushes.pop_front();
+        }
+        QString error;
+        AttachmentRead result{AttachmentRead::Outcome::Found, {}, waiting.file};
+        if (!PreparedFile::flush(waiting.file, &error)) {
+            qWarning("writing a recording ahead: %s", qPrintable(error));
+            result = {AttachmentRead::Outcome::NotWritten, {}, {}};
+        }
+        const std::lock_guard lock(m_mutex);
+        deliver(waiting.ticket, waiting.generation, std::move(result));
+    }
+}
+
+void AttachmentReadAhead::deliver(int ticket, quint64 generation, AttachmentRead result)
+{
+    if (generation != m_generation || m_stopping) {
+        PreparedFile::discard(result.file);
+        return;
+    }
+    m_results[ticket] = std::move(result);
+    m_resultReady.notify_all();
 }
 
 AttachmentRead AttachmentReadAhead::run(AttachmentReader& reader, const Job& job) const
@@ -151,7 +192,7 @@ AttachmentRead AttachmentReadAhead::run(AttachmentReader& reader, const Job& job
     if (m_writeFolder.isEmpty())
         return {AttachmentRead::Outcome::Found, std::move(*audio), {}};
     QString error;
-    const QString file = PreparedFile::write(m_writeFolder, job.stem, *audio, &error);
+    const QString file = PreparedFile::write(m_writeFolder, job.stem, *audio, &error, false);
     if (file.isEmpty()) {
         qWarning("writing recording %s of line %s ahead: %s", qPrintable(job.IDr),
                  qPrintable(job.IDm), qPrintable(error));

@@ -39,7 +39,8 @@ struct AttachmentRead
 // not taken), which bounds the memory held by recordings read and not yet written.
 //
 // With a write folder, each recording found is also written there by the worker, into a
-// temporary file flushed to disk (PreparedFile), so that the owner only has to rename it.
+// temporary file (PreparedFile) that threads of their own (half as many) flush to disk, so
+// that the owner only has to rename it.
 //
 // Requests and results are made and taken on the owner's thread. Destroying it (or clear())
 // drops the requests not yet started and throws away the results of reads in progress, with
@@ -80,7 +81,19 @@ private:
         QString stem;
     };
 
+    // A recording written into a temporary file, waiting for its flush to disk.
+    struct Flush
+    {
+        int ticket = 0;
+        quint64 generation = 0;
+        QString file;
+    };
+
     void work(int worker);
+    // Flushes the files the workers wrote, so that a worker waits for no disk.
+    void flushFiles();
+    // Under the lock: hands a result over, or removes its file when it will never be taken.
+    void deliver(int ticket, quint64 generation, AttachmentRead result);
     AttachmentRead run(AttachmentReader& reader, const Job& job) const;
     // Removes the temporary files of results that will never be taken. Under the lock.
     void discardResults();
@@ -93,6 +106,8 @@ private:
     std::mutex m_closeMutex;
     std::condition_variable m_jobQueued;
     std::condition_variable m_resultReady;
+    std::condition_variable m_flushQueued;
+    std::deque<Flush> m_flushes;
     std::deque<Job> m_jobs;
     std::set<int> m_outstanding;
     std::map<int, AttachmentRead> m_results;
@@ -100,4 +115,5 @@ private:
     quint64 m_generation = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_flushers;
 };

@@ -47,7 +47,8 @@ int writeAll(int fd, QByteArrayView bytes)
 
 } // namespace
 
-QString write(const QString& folder, const QString& stem, QByteArrayView bytes, QString* error)
+QString write(const QString& folder, const QString& stem, QByteArrayView bytes, QString* error,
+              bool flushed)
 {
     const QByteArray prefix = QFile::encodeName(folder + stem) + ".tmp-";
     QByteArray name;
@@ -67,7 +68,7 @@ QString write(const QString& folder, const QString& stem, QByteArrayView bytes, 
     int code = writeAll(fd, bytes);
     if (code != 0)
         step = QStringLiteral("writing");
-    if (code == 0 && ::fsync(fd) != 0) {
+    if (code == 0 && flushed && ::fsync(fd) != 0) {
         code = errno;
         step = QStringLiteral("flushing to disk");
     }
@@ -83,6 +84,23 @@ QString write(const QString& folder, const QString& stem, QByteArrayView bytes, 
             QStringLiteral("cannot write %1: %2 failed: %3").arg(path, step, systemError(code)));
     }
     return path;
+}
+
+bool flush(const QString& temporary, QString* error)
+{
+    const QByteArray name = QFile::encodeName(temporary);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    int code = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::fsync(fd) != 0)
+        code = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (code == 0)
+        return true;
+    ::unlink(name.constData());
+    if (error)
+        *error = QStringLiteral("cannot flush %1 to disk: %2").arg(temporary, systemError(code));
+    return false;
 }
 
 bool commit(const QString& temporary, const QString& target, QString* error)

@@ -12,9 +12,13 @@
 namespace PreparedFile {
 
 // Writes `bytes` to a new temporary file in `folder` (ending with "/") whose name starts with
-// `stem`; its full path, or empty with the reason in `error`.
+// `stem`; its full path, or empty with the reason in `error`. Without `flushed`, the file is
+// not flushed to disk yet: flush() must follow before commit().
 QString write(const QString& folder, const QString& stem, QByteArrayView bytes,
-              QString* error = nullptr);
+              QString* error = nullptr, bool flushed = true);
+// Flushes a temporary file written without it to disk; false, with the file removed, when
+// that fails.
+bool flush(const QString& temporary, QString* error = nullptr);
 // Renames the temporary file over `target` (in the same folder), giving it the permissions of
 // the file it replaces; false, with the temporary file removed, when that fails.
 bool commit(const QString& temporary, const QString& target, QString* error = nullptr);
