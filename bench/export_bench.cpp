@@ -1,7 +1,7 @@
 // Exporting the call list's recordings, against copying the same bytes with cp, in a program
 // folder below the current folder (so on the disk a real installation uses, not a RAM-backed
 // /tmp):
-//   export_bench [RECORDINGS] [ROUNDS]
+//   export_bench [RECORDINGS] [ROUNDS] [WORKERS]
 // RECORDINGS (1000 by default) recordings of 60 s (8000 Hz 8-bit mono: a 46-byte header and
 // 480 000 bytes of audio) are handed off as a line does and stored by the recorder's own
 // ingestion into the day archives of ten days ("Monitor rows" as large, so that "Records" keeps
@@ -10,8 +10,15 @@
 // (every row) into an empty folder with RecordingExport, driven by its own timer as in the
 // window, and then copies files of the same sizes and bytes with one `cp` into another empty
 // folder. Both read warm caches; the export also writes each file durably (flushed to disk
-// before it is renamed into place), cp does not. Prints the medians and their ratio.
+// before it is renamed into place), cp does not. WORKERS is the number of threads reading
+// ahead (by default as many as the export takes on this machine; 0 reads each row as it is
+// written). Each round also reads every recording once with one AttachmentReader on this
+// thread, writing nothing: the floor of decryption on one core. Prints the medians and their
+// ratio.
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/attachmentreadahead.h"
+#include "recorder/archive/attachmentreader.h"
+#include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/archive/recordingingestion.h"
 #include "recorder/audio/lines/linefiles.h"
@@ -114,6 +121,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     const int count = std::max(1, args.value(1, QStringLiteral("1000")).toInt());
     const int rounds = std::max(1, args.value(2, QStringLiteral("3")).toInt());
+    const int workers =
+        args.size() > 3 ? std::max(0, args.at(3).toInt()) : AttachmentReadAhead::defaultWorkers();
     const QString dir =
         QDir::currentPath() + QStringLiteral("/export-bench-") + QString::number(count);
     const QString ready = dir + QStringLiteral("/stored");
@@ -171,12 +180,15 @@ int main(int argc, char* argv[])
     for (const QString& name : QDir(source).entryList(QDir::Files))
         sourceFiles << source + name;
 
-    RecordingExport exporter(engine.archive().attachments(), engine.core().TextMesaje);
+    RecordingExport exporter(engine.archive().attachments(), engine.core().TextMesaje, nullptr,
+                             workers);
     QObject::connect(&exporter, &RecordingExport::finished, &app, &QCoreApplication::quit);
     const QString target = dir + QStringLiteral("/export/");
     const QString copyTarget = dir + QStringLiteral("/cp-target/");
     std::vector<double> exportMs;
     std::vector<double> copyMs;
+    std::vector<double> readMs;
+    std::vector<double> readAheadMs;
     for (int round = 0; round < rounds; ++round) {
         for (const QString& folder : {target, copyTarget}) {
             QDir(folder).removeRecursively();
@@ -204,13 +216,48 @@ int main(int argc, char* argv[])
             return 1;
         }
         copyMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        std::printf("round %d export_ms=%.0f cp_ms=%.0f\n", round + 1, exportMs.back(),
-                    copyMs.back());
+
+        t.restart();
+        {
+            AttachmentReader reader(ArchivePaths(engine.core().folders().RecordsFolder),
+                                    engine.core().connections().log2.key(),
+                                    QStringLiteral("BenchReader"), kDays);
+            for (int row = 0; row < count; ++row) {
+                const CallRecordRow r = rows.rowAt(row);
+                if (!reader.read(r.c9, r.c12)) {
+                    std::fprintf(stderr, "row %d not read\n", row);
+                    return 1;
+                }
+            }
+        }
+        readMs.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        t.restart();
+        if (workers > 0) {
+            const auto ahead = engine.archive().attachments().readAhead(workers, 2 * workers);
+            int taken = 0;
+            for (int row = 0; row < count || taken < count;) {
+                while (row < count && ahead->hasRoom()) {
+                    const CallRecordRow r = rows.rowAt(row);
+                    ahead->request(row++, r.c9, r.c12);
+                }
+                if (ahead->take(taken++).outcome != AttachmentRead::Outcome::Found) {
+                    std::fprintf(stderr, "row %d not read ahead\n", taken - 1);
+                    return 1;
+                }
+            }
+        }
+        readAheadMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        std::printf("round %d export_ms=%.0f cp_ms=%.0f read_one_thread_ms=%.0f "
+                    "read_workers_ms=%.0f\n",
+                    round + 1, exportMs.back(), copyMs.back(), readMs.back(), readAheadMs.back());
     }
     const double e = median(exportMs);
     const double c = median(copyMs);
-    std::printf("export recordings=%d bytes_each=%d rounds=%d median_ms=%.0f cp_median_ms=%.0f "
+    std::printf("export recordings=%d bytes_each=%d rounds=%d workers=%d median_ms=%.0f "
+                "cp_median_ms=%.0f read_one_thread_median_ms=%.0f read_workers_median_ms=%.0f "
                 "ratio=%.2f\n",
-                count, 46 + 480000, rounds, e, c, e / c);
+                count, 46 + 480000, rounds, workers, e, c, median(readMs), median(readAheadMs),
+                e / c);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "recorder/archive/attachmentstore.h"
 
+#include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/databaserepair.h"
 #include "recorder/archive/dayarchive.h"
 #include "shared/atomicfile.h"
@@ -97,7 +98,19 @@ bool AttachmentStore::save_file(const QString& IDr, const QString& IDm, const QS
     const auto audio = readAudio(IDr, IDm);
     if (!audio)
         return false;
+    return writeAudio(*audio, fis);
+}
+
+bool AttachmentStore::writeAudio(QByteArrayView audio, const QString& fis)
+{
     // Written beside and renamed over the target: a failed write never destroys the file
     // that was there.
-    return AtomicFile::write(fis + QStringLiteral(".wav"), *audio);
+    return AtomicFile::write(fis + QStringLiteral(".wav"), audio);
+}
+
+std::unique_ptr<AttachmentReadAhead> AttachmentStore::readAhead(int workers, int limit,
+                                                                const QString& writeFolder) const
+{
+    return std::make_unique<AttachmentReadAhead>(m_paths, m_log2.key(), workers, limit,
+                                                 writeFolder);
 }

@@ -3,9 +3,12 @@
 #include "recorder/archive/archivepaths.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class AttachmentReadAhead;
 class Clock;
 class Database;
 class DatabaseRepair;
@@ -31,6 +34,15 @@ public:
     // extension), replacing a file of that name. Writes nothing and returns false when IDr is
     // empty, the recording is not found or writing fails; an existing file is then as it was.
     bool save_file(const QString& IDr, const QString& IDm, const QString& fis);
+    // Writes audio read elsewhere (by a read-ahead) exactly as save_file writes it.
+    static bool writeAudio(QByteArrayView audio, const QString& fis);
+
+    // A read-ahead over the same day archives for reading many recordings in a row (the
+    // export): `workers` threads with their own connections, at most `limit` recordings
+    // outstanding, written into temporary files of `writeFolder` when one is given. It does
+    // not use "CalvetraLog2", so playback goes on beside it.
+    std::unique_ptr<AttachmentReadAhead> readAhead(int workers, int limit,
+                                                   const QString& writeFolder = QString()) const;
 
     // The archive file and table of a recording; nullopt when the first eight characters of
     // IDr are not a date.

@@ -1,10 +1,13 @@
 #include "recorder/browser/recordingexport.h"
 
+#include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/attachmentstore.h"
+#include "recorder/archive/preparedfile.h"
 #include "recorder/browser/calllistmodel.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -12,6 +15,14 @@ namespace {
 constexpr int kActionIdleText = 15;
 constexpr int kActionRunningText = 4;
 constexpr int kProgressText = 10;
+// Recordings read ahead and not yet written, per worker: enough that no worker waits for the
+// writing, few enough that little memory is held (a recording of an hour is 29 MB).
+constexpr int kReadAheadPerWorker = 2;
+// How far ahead of the row being written rows are looked at, so that a long stretch of rows
+// without recording does not make one step slow.
+constexpr int kReadAheadRows = 64;
+// Renames made durable together by one synchronisation of the folder.
+constexpr int kRenamesPerSync = 64;
 
 QString withSlash(const QString& folder)
 {
@@ -73,13 +84,18 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
     return saveFile(store, row, ExportNames::saveTarget(chosenFile), "saving a recording");
 }
 
-RecordingExport::RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent)
-    : QObject(parent), m_store(store), m_texts(texts)
+RecordingExport::RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent,
+                                 int readAheadWorkers)
+    : QObject(parent), m_store(store), m_texts(texts),
+      m_readAheadWorkers(readAheadWorkers < 0 ? AttachmentReadAhead::defaultWorkers()
+                                              : readAheadWorkers)
 {
     // Zero: a row whenever the window has drawn and handled its input.
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &RecordingExport::step);
 }
+
+RecordingExport::~RecordingExport() = default;
 
 bool RecordingExport::start(ExportRowSource& rows, const QString& folder)
 {
@@ -93,6 +109,14 @@ bool RecordingExport::start(ExportRowSource& rows, const QString& folder)
     m_rowsDone = 0;
     m_filesWritten = 0;
     m_rowsFailed = 0;
+    m_rowsReadAhead = 0;
+    m_nextAhead = 0;
+    m_askedAhead.clear();
+    m_unsynced = 0;
+    m_readAheadFailed = false;
+    if (m_readAheadWorkers > 0)
+        m_readAhead = m_store.readAhead(m_readAheadWorkers,
+                                        m_readAheadWorkers * kReadAheadPerWorker, m_folder);
     m_state = State::Running;
     m_timer.start();
     Q_EMIT captionsChanged();
@@ -124,17 +148,92 @@ void RecordingExport::step()
                         u'/' + QString::number(rows);
     Q_EMIT captionsChanged();
     Q_EMIT progress(index, rows);
+    readAhead(index, rows);
     exportRow(m_rows->rowAt(index), index);
     ++m_rowsDone;
 }
 
+void RecordingExport::readAhead(int index, int rows)
+{
+    if (!m_readAhead)
+        return;
+    m_nextAhead = std::max(m_nextAhead, index);
+    const int end = std::min(rows, index + kReadAheadRows);
+    while (m_nextAhead < end && m_readAhead->hasRoom()) {
+        const int ahead = m_nextAhead++;
+        const CallRecordRow row = m_rows->rowAt(ahead);
+        if (hasRecording(row) &&
+            m_readAhead->request(ahead, row.c9, row.c12,
+                                 ExportNames::exportFileName(row) + QStringLiteral(".wav")))
+            m_askedAhead[ahead] = {row.c9, row.c12};
+    }
+}
+
+std::optional<AttachmentRead> RecordingExport::takeReadAhead(const CallRecordRow& row, int index)
+{
+    const auto asked = m_askedAhead.find(index);
+    if (asked == m_askedAhead.end())
+        return std::nullopt;
+    const bool sameRecording = asked->second == std::pair(row.c9, row.c12);
+    m_askedAhead.erase(asked);
+    AttachmentRead read = m_readAhead->take(index);
+    if (sameRecording && read.outcome == AttachmentRead::Outcome::Found)
+        return read;
+    m_readAheadFailed = m_readAheadFailed || read.outcome == AttachmentRead::Outcome::Failed;
+    PreparedFile::discard(read.file);
+    return std::nullopt;
+}
+
+bool RecordingExport::writeReadAhead(const AttachmentRead& read, const QString& target)
+{
+    if (read.file.isEmpty())
+        return AttachmentStore::writeAudio(read.audio, target);
+    QString error;
+    if (!PreparedFile::commit(read.file, target + QStringLiteral(".wav"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    if (++m_unsynced >= kRenamesPerSync) {
+        PreparedFile::syncFolder(m_folder);
+        m_unsynced = 0;
+    }
+    return true;
+}
+
+void RecordingExport::restartReadAhead(int index)
+{
+    m_readAhead.reset();
+    m_askedAhead.clear();
+    m_readAhead =
+        m_store.readAhead(m_readAheadWorkers, m_readAheadWorkers * kReadAheadPerWorker, m_folder);
+    m_nextAhead = index + 1;
+    m_readAheadFailed = false;
+}
+
 void RecordingExport::exportRow(const CallRecordRow& row, int index)
 {
+    const std::optional<AttachmentRead> ahead = takeReadAhead(row, index);
     if (!hasRecording(row))
         return;
     const QString name = m_names.unique(ExportNames::exportFileName(row));
+    const QString target = m_folder + name;
     const QByteArray where = "exporting row " + QByteArray::number(index + 1);
-    if (saveFile(m_store, row, m_folder + name, where.constData())) {
+    // Without a read-ahead, save_file reads the recording (and repairs a damaged archive).
+    bool written = false;
+    if (ahead) {
+        written = writeReadAhead(*ahead, target);
+        m_rowsReadAhead += written ? 1 : 0;
+        if (!written)
+            qWarning("%s: recording %s of line %s not written to %s.wav", where.constData(),
+                     qPrintable(row.c9), qPrintable(row.c12), qPrintable(target));
+    } else {
+        // A failed read-ahead may mean a damaged archive, which save_file repairs: no other
+        // connection may be open on it meanwhile.
+        if (m_readAheadFailed)
+            restartReadAhead(index);
+        written = saveFile(m_store, row, target, where.constData());
+    }
+    if (written) {
         m_names.add(name);
         ++m_filesWritten;
     } else {
@@ -145,6 +244,12 @@ void RecordingExport::exportRow(const CallRecordRow& row, int index)
 void RecordingExport::finish(bool stopped)
 {
     m_timer.stop();
+    // Reads still in progress end and are thrown away; the archives are closed.
+    m_readAhead.reset();
+    m_askedAhead.clear();
+    if (m_unsynced > 0)
+        PreparedFile::syncFolder(m_folder);
+    m_unsynced = 0;
     m_state = State::Idle;
     m_stopRequested = false;
     m_rows = nullptr;

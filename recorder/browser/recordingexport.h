@@ -7,8 +7,14 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 
+class AttachmentReadAhead;
 class AttachmentStore;
+struct AttachmentRead;
 class CallListModel;
 
 // The rows an export goes through, in list order.
@@ -69,6 +75,17 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
 // export gets "_2", "_3" ... Rows without extension or recording are counted but give no file;
 // a row whose recording is not found or cannot be written is skipped with a warning. A stop
 // request ends the export before the next row.
+//
+// While one row's file is put in place, the recordings of the rows after it are read out of
+// the archive and written into temporary files of the folder (flushed to disk) ahead, on
+// worker threads (AttachmentStore::readAhead), a few at a time. Each step takes its row's
+// file and renames it to the row's name, in row order, so the files, their names and their
+// bytes are those of one row after the other; the folder is synchronised after every few
+// renames and at the end. A row whose read-ahead found nothing or failed, or that changed in
+// the list since it was read ahead, is read again through save_file (after a failed one, with
+// the read-ahead's archives closed, so that a damaged archive can be repaired). A stop throws away
+// what was read ahead (with its temporary files); the archives the export opened are closed when it
+// ends.
 class RecordingExport : public QObject
 {
     Q_OBJECT
@@ -80,7 +97,11 @@ public:
         Running,
     };
 
-    RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent = nullptr);
+    // `readAheadWorkers` threads read ahead (AttachmentReadAhead::defaultWorkers() by
+    // default); 0 reads every row on the calling thread as it is written.
+    RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent = nullptr,
+                    int readAheadWorkers = -1);
+    ~RecordingExport() override;
 
     // Starts exporting `rows` (which must live until finished) into `folder`; false, and
     // nothing starts, while an export runs or when the folder is empty. The first row is
@@ -106,6 +127,8 @@ public:
     int rowsDone() const { return m_rowsDone; }
     int filesWritten() const { return m_filesWritten; }
     int rowsFailed() const { return m_rowsFailed; }
+    // Of the files written, those whose recording was read ahead.
+    int rowsReadAhead() const { return m_rowsReadAhead; }
 
 Q_SIGNALS:
     // The state, the action's caption or the progress caption changed.
@@ -117,6 +140,15 @@ Q_SIGNALS:
 
 private:
     void exportRow(const CallRecordRow& row, int index);
+    // Asks for the recordings of the rows after `index` (up to `rows`) while there is room.
+    void readAhead(int index, int rows);
+    // What was read ahead for row `index`, when it was read for this row's recording and
+    // found; what was asked for the row is dropped (its file removed) otherwise.
+    std::optional<AttachmentRead> takeReadAhead(const CallRecordRow& row, int index);
+    // Puts the file read ahead in place as `target` + ".wav".
+    bool writeReadAhead(const AttachmentRead& read, const QString& target);
+    // Closes every archive the read-ahead holds open and starts it again after row `index`.
+    void restartReadAhead(int index);
     void finish(bool stopped);
 
     AttachmentStore& m_store;
@@ -132,4 +164,15 @@ private:
     int m_rowsDone = 0;
     int m_filesWritten = 0;
     int m_rowsFailed = 0;
+    int m_rowsReadAhead = 0;
+    int m_readAheadWorkers;
+    std::unique_ptr<AttachmentReadAhead> m_readAhead;
+    // The first row not yet looked at for reading ahead.
+    int m_nextAhead = 0;
+    // The rows read ahead and not yet written, with the recording (C9, C12) asked for.
+    std::map<int, std::pair<QString, QString>> m_askedAhead;
+    // Files renamed into the folder since it was last synchronised.
+    int m_unsynced = 0;
+    // A read ahead failed since the read-ahead was (re)started.
+    bool m_readAheadFailed = false;
 };

@@ -1,3 +1,6 @@
+#include "recorder/archive/attachmentreadahead.h"
+#include "recorder/archive/attachmentreader.h"
+#include "recorder/archive/preparedfile.h"
 #include "tests/recorder/archive/archivefixture.h"
 
 #include <QDirIterator>
@@ -121,6 +124,165 @@ TEST_F(AttachmentStoreTest, LineIdentifierWithSeparatorsStaysInsideTheRecordsFol
     EXPECT_TRUE(archive->file.startsWith(recordsFolder() +
                                          QStringLiteral("Year_2024/March/Day_14/RECBox_")));
     EXPECT_EQ(QFileInfo(archive->file).dir().dirName(), QStringLiteral("RECBox_.._.._x"));
+}
+
+// Every kind of lookup read ahead, on several workers at once: each result is what the
+// store's own read gives for it, in the order asked, and nothing is left behind.
+TEST_F(AttachmentStoreTest, ReadAheadGivesWhatTheStoreReadsForEveryLookup)
+{
+    const QString second = QStringLiteral("2024031409311500000000");
+    const QString silent = QStringLiteral("2024031409321500000000");
+    const QString other = QStringLiteral("2024031509301512345678");
+    storeAttachment(QDate(2024, 3, 14), kLine, kRecording, wave('b', 200000));
+    storeAttachment(QDate(2024, 3, 14), kLine, second, wave('c', 100));
+    storeAttachment(QDate(2024, 3, 14), kLine, silent, QByteArray());
+    storeAttachment(QDate(2024, 3, 14), QStringLiteral("002"), kRecording, wave('d', 5000));
+    storeAttachment(QDate(2024, 3, 15), kLine, other, wave('e', 70000));
+    const QStringList before = allFiles();
+
+    using Outcome = AttachmentRead::Outcome;
+    const struct
+    {
+        const char* lookup;
+        QString IDr;
+        QString IDm;
+        Outcome outcome;
+    } cases[] = {
+        {"a recording", kRecording, kLine, Outcome::Found},
+        {"another line, same id", kRecording, QStringLiteral("002"), Outcome::Found},
+        {"another day", other, kLine, Outcome::Found},
+        {"the first archive again", second, kLine, Outcome::Found},
+        {"a row stored without audio", silent, kLine, Outcome::Found},
+        {"no such row", QStringLiteral("2024031409301599999999"), kLine, Outcome::NotFound},
+        {"no archive for that line", kRecording, QStringLiteral("003"), Outcome::NotFound},
+        {"no archive for that day", QStringLiteral("2024031309301512345678"), kLine,
+         Outcome::NotFound},
+        {"not a day", QStringLiteral("2024133109301512345678"), kLine, Outcome::NotFound},
+        {"no recording", QString(), kLine, Outcome::NotFound},
+    };
+    const int count = int(std::size(cases));
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        const auto ahead = store.readAhead(workers, count);
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(ahead->request(i, cases[i].IDr, cases[i].IDm));
+        EXPECT_FALSE(ahead->hasRoom());
+        EXPECT_FALSE(ahead->request(count, kRecording, kLine)) << "over the limit";
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(cases[i].lookup);
+            const AttachmentRead read = ahead->take(i);
+            EXPECT_EQ(read.outcome, cases[i].outcome);
+            const QString file = store.get_file(cases[i].IDr, cases[i].IDm);
+            EXPECT_EQ(read.outcome == Outcome::Found, !file.isEmpty());
+            EXPECT_EQ(read.audio, readFile(file));
+            QFile::remove(file);
+        }
+        EXPECT_TRUE(ahead->hasRoom());
+        EXPECT_EQ(ahead->take(0).outcome, Outcome::Failed) << "taken already";
+    }
+    EXPECT_EQ(allFiles(), before) << "a file created, or an archive's log left open";
+}
+
+TEST_F(AttachmentStoreTest, ADamagedArchiveFailsItsReadAndTheNextReadsGoOn)
+{
+    storeAttachment(QDate(2024, 3, 14), kLine, kRecording, wave('b', 200000));
+    storeAttachment(QDate(2024, 3, 15), kLine, QStringLiteral("2024031509301512345678"),
+                    wave('e', 200000));
+    const auto damaged = paths.attachmentArchive(QDate(2024, 3, 15), kLine);
+    damage(damaged.file, 4096);
+
+    AttachmentReader reader(paths, TestProgramFolder::key(), QStringLiteral("ReaderTest"), 4);
+    EXPECT_THROW(reader.read(QStringLiteral("2024031509301512345678"), kLine), DatabaseError);
+    EXPECT_EQ(reader.openArchives(), 0) << "the damaged archive stayed open";
+    EXPECT_EQ(reader.read(kRecording, kLine), wave('b', 200000));
+
+    const auto ahead = store.readAhead(2, 4);
+    ahead->request(7, QStringLiteral("2024031509301512345678"), kLine);
+    ahead->request(8, kRecording, kLine);
+    EXPECT_EQ(ahead->take(7).outcome, AttachmentRead::Outcome::Failed);
+    const AttachmentRead read = ahead->take(8);
+    EXPECT_EQ(read.outcome, AttachmentRead::Outcome::Found);
+    EXPECT_EQ(read.audio, wave('b', 200000));
+}
+
+TEST_F(AttachmentStoreTest, AReaderKeepsOnlyItsLimitOfArchivesOpen)
+{
+    for (int day = 14; day <= 16; ++day)
+        storeAttachment(QDate(2024, 3, day), kLine, QStringLiteral("202403%1093015123456").arg(day),
+                        wave(char('a' + day)));
+    AttachmentReader reader(paths, TestProgramFolder::key(), QStringLiteral("ReaderTest"), 2);
+    for (const int day : {14, 14, 15, 16, 14}) {
+        SCOPED_TRACE(day);
+        EXPECT_EQ(reader.read(QStringLiteral("202403%1093015123456").arg(day), kLine),
+                  wave(char('a' + day)));
+        EXPECT_LE(reader.openArchives(), 2);
+    }
+    EXPECT_EQ(reader.openArchives(), 2);
+}
+
+// Clearing (a stop of the export) while reads are queued and in progress: nothing of them is
+// handed out afterwards, the same tickets can be asked again, and destroying the read-ahead
+// with requests outstanding returns.
+TEST_F(AttachmentStoreTest, ClearingDropsEveryOutstandingRead)
+{
+    for (char c = 'a'; c < 'h'; ++c)
+        storeAttachment(QDate(2024, 3, 14), kLine,
+                        QStringLiteral("202403140930151234567") + QChar::fromLatin1(c),
+                        wave(c, 300000));
+    const auto ahead = store.readAhead(2, 6);
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(ahead->request(
+            i, QStringLiteral("202403140930151234567") + QChar::fromLatin1(char('a' + i)), kLine));
+    ahead->clear();
+    EXPECT_TRUE(ahead->hasRoom());
+    EXPECT_FALSE(ahead->requested(0));
+    EXPECT_EQ(ahead->take(0).outcome, AttachmentRead::Outcome::Failed);
+    // The same tickets for other recordings: their own results, never those dropped.
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(ahead->request(
+            i, QStringLiteral("202403140930151234567") + QChar::fromLatin1(char('g' - i)), kLine));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ahead->take(i).audio, wave(char('g' - i), 300000));
+    }
+    for (int i = 0; i < 6; ++i)
+        ahead->request(i, kRecording, kLine);
+}
+
+// With a write folder each recording found is handed over as a temporary file holding its
+// bytes; what is dropped or never taken leaves no file, and a folder that cannot be written
+// gives NotWritten.
+TEST_F(AttachmentStoreTest, ReadAheadIntoAFolderHandsOverFilesAndRemovesTheDroppedOnes)
+{
+    const QString second = QStringLiteral("2024031409311500000000");
+    storeAttachment(QDate(2024, 3, 14), kLine, kRecording, wave('b', 200000));
+    storeAttachment(QDate(2024, 3, 14), kLine, second, wave('c', 100000));
+    const QString target = tempFolder() + QStringLiteral("export/");
+    QDir().mkpath(target);
+    QString handedOver;
+    {
+        const auto ahead = store.readAhead(2, 8, target);
+        ahead->request(0, kRecording, kLine, QStringLiteral("first.wav"));
+        ahead->request(1, QStringLiteral("2024031409301599999999"), kLine, QStringLiteral("x"));
+        for (int i = 2; i < 8; ++i)
+            ahead->request(i, second, kLine, QStringLiteral("dropped.wav"));
+        const AttachmentRead first = ahead->take(0);
+        ASSERT_EQ(first.outcome, AttachmentRead::Outcome::Found);
+        EXPECT_TRUE(first.audio.isEmpty());
+        EXPECT_TRUE(QFileInfo(first.file).fileName().startsWith(QStringLiteral("first.wav.tmp-")));
+        EXPECT_EQ(readFile(first.file), wave('b', 200000));
+        handedOver = first.file;
+        EXPECT_EQ(ahead->take(1).outcome, AttachmentRead::Outcome::NotFound);
+        const AttachmentRead third = ahead->take(2);
+        ahead->clear(); // 3 ... 7, done or not
+        ahead->request(3, second, kLine, QStringLiteral("dropped.wav"));
+        PreparedFile::discard(third.file);
+    } // 3 again, never taken
+    EXPECT_EQ(QDir(target).entryList(QDir::Files), QStringList{QFileInfo(handedOver).fileName()});
+
+    const auto unwritable = store.readAhead(1, 1, target + QStringLiteral("missing/"));
+    unwritable->request(0, kRecording, kLine, QStringLiteral("first.wav"));
+    EXPECT_EQ(unwritable->take(0).outcome, AttachmentRead::Outcome::NotWritten);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ public:
     explicit RowList(std::vector<CallRecordRow> rows) : m_rows(std::move(rows)) {}
     int rowCount() override { return int(m_rows.size()); }
     CallRecordRow rowAt(int row) override { return m_rows.at(size_t(row)); }
+    void setRow(int row, CallRecordRow record) { m_rows.at(size_t(row)) = std::move(record); }
 
 private:
     std::vector<CallRecordRow> m_rows;
@@ -308,6 +309,169 @@ TEST(ExportFoldersTest, DialogsStartAtHomeThenWhereTheLastChoiceWas)
     folders.folderChosen(QString()); // the same
     EXPECT_EQ(folders.saveFolder(), u"/srv/apeluri/martie"_s);
     EXPECT_EQ(folders.exportFolder(), u"/media/stick"_s);
+}
+
+// The same list exported reading every row as it is written and reading ahead on one and on
+// several workers: the same files with the same bytes, the same rows counted and skipped.
+TEST_F(RecordingExportTest, ReadingAheadWritesWhatReadingRowByRowWrites)
+{
+    std::map<QString, QByteArray> audioById;
+    for (int i = 1; i <= 9; ++i)
+        storeRecording(QString::number(i), QTime(10, 0, 5 * i));
+    for (const QVariantList& attachment : attachments(kLine))
+        audioById[attachment[0].toString()] = attachment[1].toByteArray();
+    std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 9u);
+    // Rows whose reads ahead find nothing, between rows that are found.
+    rows[2].c9 = u"2024031409000000000000"_s; // no such row
+    rows[4].c12 = u"007"_s;                   // no archive for that line
+    rows[5].c9 = u"2024031309000000000000"_s; // no archive for that day
+    rows[7].c9.clear();                       // no recording
+    std::map<QString, QByteArray> expected;
+    ExportNameSet names;
+    for (const CallRecordRow& row : rows) {
+        if (!audioById.contains(row.c9) || row.c12 != kLine)
+            continue;
+        const QString name = names.unique(ExportNames::exportFileName(row));
+        names.add(name);
+        expected[name + u".wav"_s] = audioById[row.c9];
+    }
+    ASSERT_EQ(expected.size(), 5u);
+
+    for (const int workers : {0, 1, 4}) {
+        SCOPED_TRACE(workers);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        RecordingExport exporting(archive->attachments(), core.TextMesaje, nullptr, workers);
+        RowList source(rows);
+        QSignalSpy finished(&exporting, &RecordingExport::finished);
+        ASSERT_TRUE(exporting.start(source, exportFolder()));
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(exporting.rowsDone(), 9);
+        EXPECT_EQ(exporting.filesWritten(), 5);
+        EXPECT_EQ(exporting.rowsFailed(), 3);
+        EXPECT_EQ(exporting.rowsReadAhead(), workers > 0 ? 5 : 0);
+        EXPECT_EQ(filesBelow(exportFolder()), expected);
+    }
+}
+
+// Rows edited in the list after their recordings were read ahead are written as they are
+// when their turn comes: another recording, one that is not there, none at all.
+TEST_F(RecordingExportTest, ARowChangedAfterItWasReadAheadIsWrittenAsItIsNow)
+{
+    std::map<QString, QByteArray> audioById;
+    for (int i = 1; i <= 5; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    for (const QVariantList& attachment : attachments(kLine))
+        audioById[attachment[0].toString()] = attachment[1].toByteArray();
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 5u);
+    RowList source(rows);
+    RecordingExport exporting(archive->attachments(), core.TextMesaje, nullptr, 2);
+    QObject::connect(&exporting, &RecordingExport::progress, &exporting, [&](int row, int) {
+        if (row != 1)
+            return;
+        CallRecordRow swapped = rows[2];
+        swapped.c9 = rows[4].c9;
+        source.setRow(2, swapped);
+        CallRecordRow missing = rows[3];
+        missing.c9 = u"2024031409000000000000"_s;
+        source.setRow(3, missing);
+        CallRecordRow none = rows[4];
+        none.c9.clear();
+        source.setRow(4, none);
+    });
+    QSignalSpy finished(&exporting, &RecordingExport::finished);
+    ASSERT_TRUE(exporting.start(source, exportFolder()));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_EQ(exporting.filesWritten(), 3);
+    EXPECT_EQ(exporting.rowsFailed(), 1);
+    EXPECT_EQ(exporting.rowsReadAhead(), 2) << "the rows before the change";
+    const auto files = filesBelow(exportFolder());
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.at(ExportNames::exportFileName(rows[2]) + u".wav"_s), audioById[rows[4].c9]);
+}
+
+// A stop while the recordings of the next rows are being read: only the rows gone through have
+// files, nothing half written is left, and the next export reads every row again.
+TEST_F(RecordingExportTest, AStopWhileRowsAreReadAheadLeavesOnlyTheRowsGoneThrough)
+{
+    for (int i = 1; i <= 12; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 12u);
+    RecordingExport exporting(archive->attachments(), core.TextMesaje, nullptr, 3);
+    const auto stopAtSecondRow =
+        QObject::connect(&exporting, &RecordingExport::progress, &exporting, [&](int row, int) {
+            if (row == 1)
+                exporting.stop();
+        });
+    QSignalSpy finished(&exporting, &RecordingExport::finished);
+    ASSERT_TRUE(exporting.start(*callListRows, exportFolder()));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.at(0).at(1).toBool()) << "stopped";
+    EXPECT_EQ(exporting.filesWritten(), 2);
+    QStringList names;
+    for (const auto& [file, bytes] : filesBelow(exportFolder()))
+        names << file;
+    QStringList firstTwo{ExportNames::exportFileName(rows[0]) + u".wav"_s,
+                         ExportNames::exportFileName(rows[1]) + u".wav"_s};
+    firstTwo.sort();
+    EXPECT_EQ(names, firstTwo);
+
+    QObject::disconnect(stopAtSecondRow);
+    ASSERT_TRUE(exporting.start(*callListRows, exportFolder()));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.at(1).at(1).toBool());
+    EXPECT_EQ(exporting.filesWritten(), 12);
+    EXPECT_EQ(filesBelow(exportFolder()).size(), 12u);
+}
+
+// A read-ahead that meets a damaged archive: the export closes what it reads ahead and reads
+// the row through save_file, which repairs the archive; every recording still readable is
+// written with its bytes, the others are counted as failed, and the export goes on to the end.
+TEST_F(RecordingExportTest, ADamagedArchiveIsRepairedAndTheReadableRecordingsAreWritten)
+{
+    for (int i = 1; i <= 8; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    std::map<QString, QByteArray> audioById;
+    for (const QVariantList& attachment : attachments(kLine))
+        audioById[attachment[0].toString()] = attachment[1].toByteArray();
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 8u);
+    const auto damaged = core.paths().attachmentArchive(QDate(2024, 3, 14), kLine);
+    {
+        QFile f(damaged.file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(f.size() / 2));
+        f.write(QByteArray(3000, '\xA5'));
+    }
+
+    RecordingExport exporting(archive->attachments(), core.TextMesaje, nullptr, 3);
+    RowList source(rows);
+    QSignalSpy finished(&exporting, &RecordingExport::finished);
+    ASSERT_TRUE(exporting.start(source, exportFolder()));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(finished.at(0).at(1).toBool()) << "went on to the end";
+    EXPECT_EQ(exporting.rowsDone(), 8);
+    EXPECT_EQ(exporting.filesWritten() + exporting.rowsFailed(), 8);
+    EXPECT_GE(exporting.rowsFailed(), 1);
+    EXPECT_TRUE(QFileInfo(damaged.file).dir().entryList({u"*.damaged-*"_s}, QDir::Files).size() ==
+                1)
+        << "repaired once";
+
+    // What was written is what the repaired archive gives.
+    std::map<QString, QByteArray> expected;
+    for (const CallRecordRow& row : rows) {
+        const QString file = archive->attachments().get_file(row.c9, row.c12);
+        if (!file.isEmpty()) {
+            expected[ExportNames::exportFileName(row) + u".wav"_s] = readFile(file);
+            EXPECT_EQ(readFile(file), audioById[row.c9]);
+            QFile::remove(file);
+        }
+    }
+    EXPECT_EQ(int(expected.size()), exporting.filesWritten());
+    EXPECT_EQ(filesBelow(exportFolder()), expected);
 }
 
 } // namespace
