@@ -6,6 +6,7 @@
 // wait), against the same lines one per tick through the same call intake, each line
 // committing its own writes. Prints the ticks, the work time, the drain time at the
 // pump's pace, and the tick at which each waiting recording was stored.
+#include "bench/benchprogramfolder.h"
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/queuepump.h"
@@ -21,13 +22,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-const QByteArray kPassword = "benchmark password";
 
 QString callLine(int i)
 {
@@ -37,33 +35,14 @@ QString callLine(int i)
              QString::number(201 + i % 8));
 }
 
-struct Folder
+struct Folder : BenchProgramFolder
 {
-    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/callburst-bench-XXXXXX")};
-    SystemClock clock;
-    std::unique_ptr<RecorderEngine> engine;
+    Folder() : BenchProgramFolder("callburst-bench") {}
 
     bool make()
     {
-        QDir().mkpath(dir.path() + QStringLiteral("/Data"));
-        QFile conf(dir.path() + QStringLiteral("/Data/database.conf"));
-        conf.open(QIODevice::WriteOnly);
-        conf.write("DatabasePassword=" + kPassword + "\n");
-        conf.close();
-        {
-            Database db(QStringLiteral("setup"), DatabaseKey::derive(QString::fromUtf8(kPassword)));
-            db.open(dir.path() + QStringLiteral("/Data/MainDatabase.dbe"),
-                    Database::OpenMode::CreateIfMissing);
-            SettingsStore(db).Param_Exists(QStringLiteral("Language"));
-            db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
-        }
-        engine = std::make_unique<RecorderEngine>(clock, dir.path() + u'/',
-                                                  [] { return QStringList(); });
-        QString error;
-        if (!engine->create(&error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!BenchProgramFolder::make())
             return false;
-        }
         RecorderCore& core = engine->core();
         for (int n = 0; n < 8; ++n)
             core.config().lines[static_cast<size_t>(n)] = {QString(), true,

@@ -13,6 +13,7 @@
 // By default the model has read every row, as a view scrolled to the newest row at the end
 // of the list has; --top leaves it with the rows of its first fetch, as a view at the top.
 // No view is involved: this measures the model, which decides what a view is told.
+#include "bench/benchprogramfolder.h"
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/archive/callrecordwriter.h"
@@ -29,8 +30,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,7 +40,6 @@
 
 namespace {
 
-const QByteArray kPassword = "benchmark password";
 constexpr int kMonitorRows = 1000;
 const QDate kDay(2024, 3, 14);
 
@@ -62,33 +60,14 @@ CallRecordRow callRow(int n)
     return row;
 }
 
-struct Folder
+struct Folder : BenchProgramFolder
 {
-    QTemporaryDir dir{QDir::currentPath() + QStringLiteral("/monitor-bench-XXXXXX")};
-    SystemClock clock;
-    std::unique_ptr<RecorderEngine> engine;
+    Folder() : BenchProgramFolder("monitor-bench") {}
 
     bool make()
     {
-        QDir().mkpath(dir.path() + QStringLiteral("/Data"));
-        QFile conf(dir.path() + QStringLiteral("/Data/database.conf"));
-        conf.open(QIODevice::WriteOnly);
-        conf.write("DatabasePassword=" + kPassword + "\n");
-        conf.close();
-        {
-            Database db(QStringLiteral("setup"), DatabaseKey::derive(QString::fromUtf8(kPassword)));
-            db.open(dir.path() + QStringLiteral("/Data/MainDatabase.dbe"),
-                    Database::OpenMode::CreateIfMissing);
-            SettingsStore(db).Param_Exists(QStringLiteral("Language"));
-            db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
-        }
-        engine = std::make_unique<RecorderEngine>(clock, dir.path() + u'/',
-                                                  [] { return QStringList(); });
-        QString error;
-        if (!engine->create(&error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!BenchProgramFolder::make())
             return false;
-        }
         engine->core().config().monitorRows = kMonitorRows;
         return true;
     }
