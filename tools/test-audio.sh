@@ -89,9 +89,11 @@ start() {
     write_alsa_config
 
     # -n: no default script, so nothing but what is loaded here (no hardware, no
-    # suspend-on-idle, no stream rescue).
+    # suspend-on-idle, no stream rescue). No shared memory: audio goes over the socket, since
+    # the server aborts on a memfd block of a client that went away mid-stream (an assertion
+    # in memblock.c), which took the sound server down for every later test.
     XDG_RUNTIME_DIR="$runtime_dir" XDG_CONFIG_HOME="$config_dir" HOME="$dir" \
-        setsid pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+        setsid pulseaudio --daemonize=no --exit-idle-time=-1 -n --disable-shm=yes \
         --load=module-native-protocol-unix --load="module-null-sink $(sink_arguments 1)" \
         >"$log_file" 2>&1 </dev/null &
     echo $! >"$pid_file"
