@@ -78,7 +78,12 @@ protected:
         QDirIterator it(folder.path(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile f(it.next());
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            // The running recorder's transient files (journals, files written beside their
+            // target and renamed over it) may be gone between the listing and the open.
+            if (!f.open(QIODevice::ReadOnly)) {
+                EXPECT_FALSE(f.exists()) << "cannot read " << qPrintable(f.fileName());
+                continue;
+            }
             EXPECT_FALSE(f.read(16).startsWith("SQLite format 3")) << qPrintable(f.fileName());
         }
         const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
