@@ -63,25 +63,6 @@ int createTemporary(const QString& path, QByteArray& name)
     return -1;
 }
 
-// Writes all bytes, going on after interruptions and short writes; the errno of the failure.
-int writeAll(const SystemCalls& calls, int fd, QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = calls.write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
 ssize_t realWrite(int fd, const void* data, size_t size)
 {
     return ::write(fd, data, size);
@@ -122,7 +103,7 @@ bool write(const QString& path, QByteArrayView bytes, QString* error, const Syst
     // fail when the data reaches the disk (a full disk shows at the flush), and only a file
     // whose every byte is on disk may take the target's name.
     QString step;
-    int code = writeAll(calls, fd, bytes);
+    int code = writeAll(fd, bytes, calls);
     if (code != 0)
         step = QStringLiteral("writing");
     if (code == 0 && calls.fsync(fd) != 0) {
@@ -156,6 +137,24 @@ bool copy(const QString& from, const QString& to, QString* error)
     if (source.error() != QFileDevice::NoError)
         return fail(error, QStringLiteral("cannot read %1: %2").arg(from, source.errorString()));
     return write(to, bytes, error);
+}
+
+int writeAll(int fd, QByteArrayView bytes, const SystemCalls& calls)
+{
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = calls.write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return ENOSPC;
+        data += n;
+        left -= n;
+    }
+    return 0;
 }
 
 } // namespace AtomicFile

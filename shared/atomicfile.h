@@ -30,4 +30,9 @@ bool write(const QString& path, QByteArrayView bytes, QString* error, const Syst
 // Copies `from` over `to` the same way.
 bool copy(const QString& from, const QString& to, QString* error = nullptr);
 
+// Writes all of `bytes` to `fd`, going on after interruptions and short writes: 0, or the
+// errno of the failure (ENOSPC when the system wrote nothing). For writers that do the other
+// steps themselves.
+int writeAll(int fd, QByteArrayView bytes, const SystemCalls& calls = systemCalls());
+
 } // namespace AtomicFile

@@ -1,5 +1,7 @@
 #include "recorder/archive/preparedfile.h"
 
+#include "shared/atomicfile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRandomGenerator>
@@ -27,24 +29,6 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-int writeAll(int fd, QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return ENOSPC;
-        data += n;
-        left -= n;
-    }
-    return 0;
-}
-
 } // namespace
 
 QString write(const QString& folder, const QString& stem, QByteArrayView bytes, QString* error,
@@ -65,7 +49,7 @@ QString write(const QString& folder, const QString& stem, QByteArrayView bytes, 
         return failed(error, QStringLiteral("cannot create a temporary file in %1: %2")
                                  .arg(folder, systemError(errno)));
     QString step;
-    int code = writeAll(fd, bytes);
+    int code = AtomicFile::writeAll(fd, bytes);
     if (code != 0)
         step = QStringLiteral("writing");
     if (code == 0 && flushed && ::fsync(fd) != 0) {

@@ -11,6 +11,7 @@
 #include "recorder/browser/calllistview.h"
 #include "recorder/browser/resultpages.h"
 #include "recorder/browser/rowicons.h"
+#include "tests/recorder/browser/samplecallrow.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -60,16 +61,7 @@ protected:
     static CallRecordRow record(int n, const QString& kind = QStringLiteral("1"),
                                 const QString& extension = QStringLiteral("201"))
     {
-        CallRecordRow row;
-        row.c1 = QDate(2024, 3, 14);
-        row.c2 = QTime(10, 0).addSecs(n);
-        row.c3 = extension;
-        row.c4 = QStringLiteral("0722%1").arg(n, 6, 10, QLatin1Char('0'));
-        row.c8 = QStringLiteral("Apel intrare");
-        row.c10 = kind;
-        row.c11 = true;
-        row.cnp = QStringLiteral("20240314100000000%1").arg(n, 8, 10, QLatin1Char('0'));
-        return row;
+        return sampleCallRow(n, extension, kind);
     }
     void put(const CallRecordRow& row) { ASSERT_TRUE(writer.putLive(row)); }
     void open(const QString& extension = QString())
