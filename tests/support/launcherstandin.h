@@ -22,9 +22,12 @@ inline bool install(const QString& folder, int restartAfterSeconds = -1)
                                     "here=\"$(dirname \"$0\")\"\n"
                                     "echo \"$*\" >> \"$here/Start.calls\"\n");
     if (restartAfterSeconds >= 0) {
+        // The recorder it starts writes its process id to "Calvetra.pid" (the subshell's id,
+        // which exec keeps) and its error output to "Calvetra.restarted.log".
         script +=
-            QStringLiteral("(sleep %1; exec \"$here/Calvetra\" >> \"$here/Calvetra.restarted.log\" "
-                           "2>&1) </dev/null >/dev/null 2>&1 &\n")
+            QStringLiteral("(sleep %1; exec \"$here/Calvetra\" >>\"$here/Calvetra.restarted.log\" "
+                           "2>&1) </dev/null >/dev/null 2>&1 &\n"
+                           "echo $! > \"$here/Calvetra.pid\"\n")
                 .arg(restartAfterSeconds);
     }
     QFile file(folder + QStringLiteral("Start"));
