@@ -47,9 +47,9 @@ protected:
             admin({QStringLiteral("init"), QStringLiteral("--password-file"), QStringLiteral("-")},
                   "pw\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.constData();
-        setting("integer", "Minim recording length", QStringLiteral("10"));
-        setting("integer", "Stop recording time", QStringLiteral("5"));
-        setting("integer", "Start recording level", QStringLiteral("5"));
+        setting("integer", QStringLiteral("Minim recording length"), QStringLiteral("10"));
+        setting("integer", QStringLiteral("Stop recording time"), QStringLiteral("5"));
+        setting("integer", QStringLiteral("Start recording level"), QStringLiteral("5"));
     }
 
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
             p->waitForFinished(3000);
         }
         if (!unloadedSinkArguments.isEmpty())
-            pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
+            pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
                   unloadedSinkArguments);
     }
 
@@ -74,19 +74,18 @@ protected:
     {
         return runProgram(folder.path() + QStringLiteral("calvetra-admin"), args, input);
     }
-    void setting(const char* type, const char* name, const QString& value)
+    void setting(const char* type, const QString& name, const QString& value)
     {
-        const auto run = admin(
-            {QStringLiteral("set"), QString::fromLatin1(type), QString::fromLatin1(name), value});
-        ASSERT_EQ(run.exitCode, 0) << name << run.err.constData();
+        const auto run = admin({QStringLiteral("set"), QString::fromLatin1(type), name, value});
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(name) << run.err.constData();
     }
     void line(int n, const char* device, const char* id, int type)
     {
-        const QByteArray k = QByteArray::number(n);
-        setting("string", "Device channel" + k, QString::fromLatin1(device));
-        setting("boolean", "Record channel" + k, QStringLiteral("true"));
-        setting("string", "ID Channel" + k, QString::fromLatin1(id));
-        setting("integer", "Type Channel" + k, QString::number(type));
+        const QString k = QString::number(n);
+        setting("string", QStringLiteral("Device channel") + k, QString::fromLatin1(device));
+        setting("boolean", QStringLiteral("Record channel") + k, QStringLiteral("true"));
+        setting("string", QStringLiteral("ID Channel") + k, QString::fromLatin1(id));
+        setting("integer", QStringLiteral("Type Channel") + k, QString::number(type));
     }
     static ProgramRun pactl(const QStringList& args)
     {
@@ -141,14 +140,15 @@ TEST_F(RestartEndToEndTest, AScheduledRestartComesBackWithTheContinuousSegmentRe
     const QDateTime now = QDateTime::currentDateTime();
     // This hour and the next, in case the first tick comes after the hour has turned.
     const int day = now.date().dayOfWeek();
-    const QByteArray d = QByteArray::number(day);
-    setting("boolean", "Restart active", QStringLiteral("true"));
-    setting("boolean", "Restart Day" + d, QStringLiteral("true"));
-    setting("integer", "Restart Time1Day" + d, QString::number(now.time().hour() + 1));
-    setting("integer", "Restart Time2Day" + d,
+    const QString d = QString::number(day);
+    setting("boolean", QStringLiteral("Restart active"), QStringLiteral("true"));
+    setting("boolean", QStringLiteral("Restart Day") + d, QStringLiteral("true"));
+    setting("integer", QStringLiteral("Restart Time1Day") + d,
+            QString::number(now.time().hour() + 1));
+    setting("integer", QStringLiteral("Restart Time2Day") + d,
             QString::number(now.addSecs(3600).time().hour() + 1));
-    setting("integer", "Restart delay", QStringLiteral("10"));
-    setting("datetime", "Last restart", QStringLiteral("2000-01-01 00:00:00"));
+    setting("integer", QStringLiteral("Restart delay"), QStringLiteral("10"));
+    setting("datetime", QStringLiteral("Last restart"), QStringLiteral("2000-01-01 00:00:00"));
     ASSERT_NO_FATAL_FAILURE(startFirstRecorder(1));
     ASSERT_NO_FATAL_FAILURE(speak("line7", 12));
 
@@ -191,7 +191,7 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
     line(7, "line7", "107", 0);
     line(8, "line8", "108", 0);
     // The launcher's own countdown of a plain start is short here.
-    setting("integer", "Delay open", QStringLiteral("0"));
+    setting("integer", QStringLiteral("Delay open"), QStringLiteral("0"));
     ASSERT_NO_FATAL_FAILURE(startFirstRecorder(2));
 
     // A conversation on line 8 that is still going on when line 7's sink goes away.
@@ -217,7 +217,7 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
     EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 1),
               QStringList{QStringLiteral("RESTART")});
     // The sink is back before the new recorder opens its devices.
-    ASSERT_EQ(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
+    ASSERT_EQ(pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
                     unloadedSinkArguments)
                   .exitCode,
               0);

@@ -69,7 +69,8 @@ TEST_F(RestartSchedulerTest, MondaySlotTwoAtThreeRestartsOnceAndTheNextProcessNo
     EXPECT_EQ(stored.time().hour(), 3);
     EXPECT_EQ(stored.time().minute(), 0);
     ASSERT_FALSE(events.lines().isEmpty());
-    EXPECT_TRUE(events.lines().constLast().contains(QStringLiteral("45"))) << events.text();
+    EXPECT_TRUE(events.lines().constLast().contains(QStringLiteral("45")))
+        << qPrintable(events.text());
 
     // The restarted recorder reads the stored moment: no second restart from 03:02 to 03:59,
     // and none at 04:00, which is no chosen hour.
@@ -203,8 +204,9 @@ TEST_F(RestartSchedulerTest, WithoutItsLauncherTheRecorderStaysUpWithOneEventTha
     auto scheduler = started();
 
     EXPECT_TRUE(tickEveryMinute(*scheduler, QDateTime(kMonday, QTime(3, 0)), 60).isEmpty());
-    EXPECT_EQ(events.lines().size(), 1) << events.text();
-    EXPECT_TRUE(events.lines().value(0).contains(QStringLiteral("Start"))) << events.text();
+    EXPECT_EQ(events.lines().size(), 1) << qPrintable(events.text());
+    EXPECT_TRUE(events.lines().value(0).contains(QStringLiteral("Start")))
+        << qPrintable(events.text());
     // Not stored as a restart: none happened.
     EXPECT_EQ(s.GetParam_DateTime(QStringLiteral("Last restart"), {}).date(), QDate(2024, 1, 1));
 }

@@ -58,8 +58,9 @@ TEST_F(TRestartAppTest, TheScheduleIsEditableOnlyWhileRestartsAreOnAndSetStoresI
     EXPECT_TRUE(window.Ziua[0]->isChecked());
     for (QWidget* w : window.findChildren<QWidget*>()) {
         if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) ||
-            qobject_cast<QPushButton*>(w) || qobject_cast<QSpinBox*>(w))
+            qobject_cast<QPushButton*>(w) || qobject_cast<QSpinBox*>(w)) {
             EXPECT_FALSE(w->accessibleName().isEmpty()) << qPrintable(w->objectName());
+        }
     }
 }
 

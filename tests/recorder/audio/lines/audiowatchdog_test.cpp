@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -114,8 +115,9 @@ TEST_F(AudioWatchdogTest, AnErrorOfLineFourSavesOnlyTheSegmentsLongerThanTheMini
         EXPECT_FALSE(caseWatchdog.TMCheckAudio().isActive());
     }
     // Each restart left its event, also kept for the next recorder.
-    EXPECT_EQ(events.lines().size(), 3) << events.text();
-    EXPECT_TRUE(events.lines().constLast().contains(QStringLiteral("4"))) << events.text();
+    EXPECT_EQ(events.lines().size(), 3) << qPrintable(events.text());
+    EXPECT_TRUE(events.lines().constLast().contains(QStringLiteral("4")))
+        << qPrintable(events.text());
     EventLog next(clock);
     RestartEvents::takeUp(next, folders.TempFolder);
     EXPECT_EQ(next.lines(), events.lines());
@@ -141,13 +143,17 @@ protected:
             [&] { return devices[0]->starts.load() == 1 && devices[1]->starts.load() == 1; }));
     }
 
-    // A conversation of `seconds` in progress on both lines.
-    void speakOnBothLines(int seconds)
+    // A conversation of `seconds` in progress on the lines `on` (1, 2 or both).
+    void speak(std::initializer_list<int> on, int seconds)
     {
-        for (auto& device : devices)
-            device->feed(QByteArray(seconds * kBytesPerSecond, char(200)));
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return devices[0]->drained() && devices[1]->drained(); }, 5000));
+        for (int n : on)
+            devices[size_t(n - 1)]->feed(QByteArray(seconds * kBytesPerSecond, char(200)));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(on.begin(), on.end(),
+                                   [&](int n) { return devices[size_t(n - 1)]->drained(); });
+            },
+            5000));
         QTest::qWait(50); // the last level events
     }
 
@@ -158,7 +164,7 @@ protected:
 TEST_F(FailingDeviceWatchdogTest, ADeviceFailingMidConversationLosesNeitherLinesConversation)
 {
     QSignalSpy restart(&watchdog, &AudioWatchdog::restartRequested);
-    ASSERT_NO_FATAL_FAILURE(speakOnBothLines(12));
+    ASSERT_NO_FATAL_FAILURE(speak({1, 2}, 12));
     devices[0]->failWith(-EIO);
     ASSERT_TRUE(QTest::qWaitFor([&] { return watchdog.AudioFaultFlag(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !lines.line(1).AudioRecorder().Active(); }, 5000));
@@ -189,7 +195,7 @@ TEST_F(FailingDeviceWatchdogTest, WithoutItsLauncherTheRecorderStaysUpAndTriesAg
                                         << qPrintable(events.text());
     // Line 2 goes on recording: it keeps the conversation that follows.
     ASSERT_TRUE(lines.line(2).AudioRecorder().Active());
-    ASSERT_NO_FATAL_FAILURE(speakOnBothLines(11));
+    ASSERT_NO_FATAL_FAILURE(speak({2}, 11));
     EXPECT_TRUE(messages(2).isEmpty());
 
     // The launcher is back: the next tick restarts, with the conversation kept.
