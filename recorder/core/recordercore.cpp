@@ -5,6 +5,8 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/filemaintenance.h"
 #include "recorder/archive/recordids.h"
+#include "recorder/base/launcherstart.h"
+#include "recorder/base/restartevents.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -90,6 +92,8 @@ void RecorderCore::loadLanguageState()
 void RecorderCore::addOwnStartupSteps()
 {
     m_startup.add(StartupStep::DeleteTempFiles, [this] {
+        // Why the previous recorder restarted itself, if it did.
+        RestartEvents::takeUp(m_events, m_folders.TempFolder);
         // Playback files left by an earlier run.
         DelFilesFromDir(m_folders.TempFolder, QStringLiteral("Temp_*.*"));
         // Temporary files of atomic writes cut short by a crash (the file they were to replace
@@ -181,6 +185,25 @@ void RecorderCore::forceClose()
     Q_EMIT closeRequested();
 }
 
+bool RecorderCore::RestartAplicatie(int ix)
+{
+    return restartThroughLauncher(LauncherStart::restartArguments(ix));
+}
+
+bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments)
+{
+    const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+    if (!reason.isEmpty()) {
+        qWarning("Restart: %s; the recorder stays up", qUtf8Printable(reason));
+        return false;
+    }
+    // The launcher starts only after the shutdown: a new recorder that came up while this one
+    // still ran would find it and end itself.
+    m_restartArguments = launcherArguments;
+    forceClose();
+    return true;
+}
+
 ArchiveContext RecorderCore::archiveContext()
 {
     return {m_clock,        m_config, TextMesaje, m_folders, *m_paths,
@@ -207,5 +230,14 @@ void RecorderCore::FormClose()
         for (Database* db : {&m_connections->log1, &m_connections->log2, &m_connections->log3,
                              &m_connections->raport, &m_connections->main})
             db->close();
+    }
+    if (m_restartArguments) {
+        QString error;
+        if (!LauncherStart::start(m_folders.ProgramFolder, *m_restartArguments, &error)) {
+            m_restartFailed = true;
+            qWarning("Restart: the launcher could not be started after the shutdown: %s",
+                     qUtf8Printable(error));
+        }
+        m_restartArguments.reset();
     }
 }

@@ -6,6 +6,7 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
+#include "recorder/audio/lines/audiowatchdog.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -17,6 +18,7 @@
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
+#include "recorder/supervision/restartscheduler.h"
 #include "shared/guarded.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
@@ -43,6 +45,16 @@ bool RecorderEngine::create(QString* error)
     m_lines =
         std::make_unique<AudioLines>(m_core.clock(), m_core.config(), m_core.TextMesaje,
                                      m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
+    m_watchdog = std::make_unique<AudioWatchdog>(*m_lines, m_core.config(), m_core.events(),
+                                                 m_core.folders());
+    connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
+            [this](const QStringList& launcherArguments) {
+                m_core.restartThroughLauncher(launcherArguments);
+            });
+    m_restartScheduler = std::make_unique<RestartScheduler>(m_core.clock(), m_core.settings(),
+                                                            m_core.events(), m_core.folders());
+    connect(m_restartScheduler.get(), &RestartScheduler::restartDue, &m_core,
+            [this](int delaySeconds) { m_core.RestartAplicatie(delaySeconds); });
     connect(m_callAccounting.get(), &CallAccounting::statusChanged, &m_core,
             [this](const QString& text) { m_core.setStatusPanel(3, text); });
     joinOperatorSide();
@@ -81,6 +93,7 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::EnableTimers, [this] {
         m_session->enableTimer3();
         m_callAccounting->enableTimer5();
+        m_restartScheduler->StartApp();
     });
     // A filter still running stops before the connection it reads through closes.
     m_core.addShutdownStep([this] { m_filter->discard(); });
