@@ -35,6 +35,10 @@ void LauncherEngine::FormCreate()
 void LauncherEngine::FormShow()
 {
     m_countdown.FormShow();
+    // Everything the launcher reads has been read by now. The connection ends here rather
+    // than at the close, so that the recorder it starts finds no other connection on the
+    // file (its start-up may have to repair it).
+    FormClose();
 }
 
 void LauncherEngine::FormClose()
