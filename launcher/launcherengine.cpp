@@ -29,11 +29,15 @@ void LauncherEngine::FormCreate()
         m_plan = LaunchPlan::decide(m_commandLine, m_settings);
         m_countdown.setMaximum(m_plan.countdownSeconds);
         m_opacity = launcherOpacity(m_settings.transparent);
+        m_translations.setState(m_settings.language);
+        if (m_database->isOpen())
+            m_translations.open(m_database->database());
     });
 }
 
 void LauncherEngine::FormShow()
 {
+    m_texts = LauncherTexts::lookUp(m_translations);
     m_countdown.FormShow();
     // Everything the launcher reads has been read by now. The connection ends here rather
     // than at the close, so that the recorder it starts finds no other connection on the
@@ -49,11 +53,16 @@ void LauncherEngine::FormClose()
 
 QString LauncherEngine::folderNotWritableMessage(const QString& reason) const
 {
-    QString text =
-        LauncherMessages::text(LauncherMessages::kFolderNotWritable, m_settings.language);
+    // The markers are filled before the text is reversed: a reversed "%1" is no marker.
+    TranslationStore plain = m_translations;
+    LanguageState state = plain.state();
+    state.forceRightToLeft = false;
+    plain.setState(state);
+    QString text = plain.GetTranslation(LauncherMessages::kFolderNotWritableId);
     if (text.isEmpty())
-        text = LauncherMessages::text(LauncherMessages::kFolderNotWritable, 1);
-    return text.arg(QDir::toNativeSeparators(m_programFolder), reason);
+        text = LauncherMessages::folderNotWritableFallback();
+    text = text.arg(QDir::toNativeSeparators(m_programFolder), reason);
+    return m_translations.state().forceRightToLeft ? DreaptaStanga(text) : text;
 }
 
 void LauncherEngine::startRecorderNow()

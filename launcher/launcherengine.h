@@ -6,6 +6,7 @@
 #include "launcher/launchersettings.h"
 #include "launcher/launchertexts.h"
 #include "launcher/launchplan.h"
+#include "shared/translationstore.h"
 
 #include <QObject>
 #include <QString>
@@ -33,9 +34,10 @@ public:
     // launcher settings, the command line, the plan and the opacity. A failing step ends the
     // steps silently (with a warning); what was done stays done.
     void FormCreate();
-    // The window was shown: the countdown begins.
+    // The window is shown: its texts are looked up, the count begins, and the database
+    // connection ends (everything has been read by then).
     void FormShow();
-    // The window closed: the database connection ends.
+    // The window closed: the database connection ends (when it is still open).
     void FormClose();
 
     const QString& programFolder() const { return m_programFolder; }
@@ -47,10 +49,13 @@ public:
     int opacity() const { return m_opacity; }
     LauncherCountdown& countdown() { return m_countdown; }
     const LauncherCountdown& countdown() const { return m_countdown; }
+    // The design texts until the window is shown, then those of the translation table.
     const LauncherTexts& texts() const { return m_texts; }
+    const TranslationStore& translations() const { return m_translations; }
 
     // The message of a program folder that cannot be written, in the current language (in
-    // English when the language has no text for it), naming the folder and the system's answer.
+    // English when the table has no text for it), naming the folder and the system's answer;
+    // reversed as a whole when "Force right to left" is on.
     QString folderNotWritableMessage(const QString& reason) const;
 
 private:
@@ -64,5 +69,6 @@ private:
     int m_opacity = 255;
     std::unique_ptr<LauncherDatabase> m_database;
     LauncherCountdown m_countdown;
+    TranslationStore m_translations;
     LauncherTexts m_texts = LauncherTexts::designTexts();
 };

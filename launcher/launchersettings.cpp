@@ -5,18 +5,10 @@
 LauncherSettings LauncherSettings::load(SettingsStore& s)
 {
     LauncherSettings settings;
-    const QString language = QStringLiteral("Language");
-    const QString rightAlignment = QStringLiteral("Right alignment");
-    const QString forceRightToLeft = QStringLiteral("Force right to left");
     const QString automaticOpen = QStringLiteral("Automatic open");
     const QString delayOpen = QStringLiteral("Delay open");
     const QString transparent = QStringLiteral("Transparent");
-    if (s.Param_Exists(language))
-        settings.language = s.GetParam_Integer(language, settings.language);
-    if (s.Param_Exists(rightAlignment))
-        settings.rightAlignment = s.GetParam_Boolean(rightAlignment, settings.rightAlignment);
-    if (s.Param_Exists(forceRightToLeft))
-        settings.forceRightToLeft = s.GetParam_Boolean(forceRightToLeft, settings.forceRightToLeft);
+    settings.language = loadLanguageState(s);
     if (s.Param_Exists(automaticOpen))
         settings.automaticOpen = s.GetParam_Boolean(automaticOpen, true);
     if (s.Param_Exists(delayOpen)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/languagestate.h"
+
 #include <optional>
 
 class SettingsStore;
@@ -13,9 +15,7 @@ struct LauncherSettings
     // The language state of the shared lookup: the line of each translation row to use and the
     // reversal of looked-up texts. "Right alignment" is read as the recorder reads it and has
     // no effect in the launcher.
-    int language = 0;
-    bool rightAlignment = false;
-    bool forceRightToLeft = false;
+    LanguageState language;
     // "Automatic open": present and false ends a normal start without starting the recorder.
     std::optional<bool> automaticOpen;
     // "Delay open": the countdown of a normal start in seconds, used as stored.

@@ -1,6 +1,6 @@
 #include "launcher/launchertexts.h"
 
-#include <QtGlobal>
+#include "shared/translationstore.h"
 
 LauncherTexts LauncherTexts::designTexts()
 {
@@ -13,36 +13,23 @@ LauncherTexts LauncherTexts::designTexts()
     return t;
 }
 
+LauncherTexts LauncherTexts::lookUp(const TranslationStore& translations)
+{
+    LauncherTexts t;
+    t.startHint = translations.GetTranslation(QStringLiteral("ID0144"));
+    t.pauseHint = translations.GetTranslation(QStringLiteral("ID0145"));
+    t.resumeHint = translations.GetTranslation(QStringLiteral("ID0049"));
+    t.closeHint = translations.GetTranslation(QStringLiteral("ID0146"));
+    t.hideHint = translations.GetTranslation(QStringLiteral("ID0147"));
+    t.label = translations.GetTranslation(QStringLiteral("ID0077"));
+    return t;
+}
+
 namespace LauncherMessages {
 
-namespace {
-
-struct Row
+QString folderNotWritableFallback()
 {
-    const char* id;
-    const char16_t* romanian;
-    const char16_t* english;
-};
-
-constexpr Row kRows[] = {
-    {kFolderNotWritable, u"Start nu poate rula: în dosarul programului %1 nu se poate scrie (%2).",
-     u"Start cannot run: the program folder %1 cannot be written (%2)."},
-};
-
-} // namespace
-
-QString text(const char* id, int language)
-{
-    for (const Row& row : kRows) {
-        if (qstrcmp(row.id, id) != 0)
-            continue;
-        if (language == 0)
-            return QString::fromUtf16(row.romanian);
-        if (language == 1)
-            return QString::fromUtf16(row.english);
-        return QString();
-    }
-    return QString();
+    return QStringLiteral("Start cannot run: the program folder %1 cannot be written (%2).");
 }
 
 } // namespace LauncherMessages

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TranslationStore;
+
 // The five texts of the launcher window: the four buttons' hints (the pause button has one
 // while counting and one while paused) and the label under the bar.
 struct LauncherTexts
@@ -15,15 +17,18 @@ struct LauncherTexts
 
     // The texts the window is built with (ID0049 has none).
     static LauncherTexts designTexts();
+    // The texts of the current language; an id without a text gives an empty one.
+    static LauncherTexts lookUp(const TranslationStore& translations);
 };
 
-// The launcher's own messages, ids ID0300 … ID0319, each in Romanian (language 0) and English
-// (language 1); another language gives an empty text.
+// The launcher's own messages (ids ID0300 … ID0319).
 namespace LauncherMessages {
 
-// "%1": the program folder, "%2": what the system answered.
-inline constexpr const char* kFolderNotWritable = "ID0300";
-
-QString text(const char* id, int language);
+// A program folder in which no file can be created. "%1": the folder, "%2": what the system
+// answered.
+inline const QString kFolderNotWritableId = QStringLiteral("ID0300");
+// Its English text, for when the table has none in the current language: the launcher ends
+// with this message, which must say something.
+QString folderNotWritableFallback();
 
 } // namespace LauncherMessages

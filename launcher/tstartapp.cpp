@@ -71,6 +71,7 @@ TStartApp::TStartApp(LauncherEngine& engine, QWidget* parent)
     connect(engineCountdown, &LauncherCountdown::pausedChanged, this, &TStartApp::showPaused);
     connect(engineCountdown, &LauncherCountdown::closeRequested, this, &QWidget::close);
 
+    applyTexts(m_engine.texts());
     showPosition(countdown.position());
     setWindowOpacity(m_engine.opacity() / 255.0);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -84,15 +85,22 @@ void TStartApp::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    const LauncherTexts& texts = m_engine.texts();
+    m_engine.FormShow();
+    applyTexts(m_engine.texts());
+}
+
+void TStartApp::applyTexts(const LauncherTexts& texts)
+{
     startButton()->setHint(texts.startHint);
-    pauseButton()->setHint(texts.pauseHint);
+    pauseButton()->setHint(m_engine.countdown().isPaused() ? texts.resumeHint : texts.pauseHint);
     closeButton()->setHint(texts.closeHint);
     hideButton()->setHint(texts.hideHint);
     m_label->setText(texts.label);
-    m_label->setAccessibleName(texts.label);
-    m_progres->setAccessibleName(texts.label);
-    m_engine.FormShow();
+    // A missing text leaves the controls their earlier names.
+    if (!texts.label.isEmpty()) {
+        m_label->setAccessibleName(texts.label);
+        m_progres->setAccessibleName(texts.label);
+    }
 }
 
 void TStartApp::closeEvent(QCloseEvent* event)

@@ -5,6 +5,7 @@
 
 class LauncherButton;
 class LauncherEngine;
+struct LauncherTexts;
 class QLabel;
 class QProgressBar;
 
@@ -16,7 +17,8 @@ class TStartApp : public QWidget
     Q_OBJECT
 
 public:
-    // The engine's creation steps have run.
+    // The engine's creation steps have run. The window shows the design texts until it is
+    // shown, and then those of the translation table.
     explicit TStartApp(LauncherEngine& engine, QWidget* parent = nullptr);
 
     QProgressBar* progres() const { return m_progres; }
@@ -36,6 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void applyTexts(const LauncherTexts& texts);
     void showPosition(int position);
     void showPaused(bool paused);
 

@@ -26,6 +26,9 @@ protected:
     {
         ASSERT_TRUE(RecorderProcess::copyPrograms(
             folder.path(), {u"Calvetra"_s, u"Start"_s, u"calvetra-admin"_s}));
+        // The delivered texts, which the admin tool puts into the main database.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CALVETRA_PROGRAM_DIR "/Data/translate.tsv"),
+                                folder.dataFolder() + u"translate.tsv"_s));
         const auto init = runProgram(folder.path() + u"calvetra-admin"_s,
                                      {u"init"_s, u"--password-file"_s, u"-"_s}, "pw\n");
         ASSERT_EQ(init.exitCode, 0) << init.err.constData();
@@ -194,7 +197,9 @@ TEST_F(StartEndToEndTest, ProgramFolderThatCannotBeWrittenEndsWithAMessage)
 
     runStart({}, 20000);
     EXPECT_EQ(exitCode, 3);
-    EXPECT_TRUE(startErrors.contains(u"cannot be written"_s)) << startErrors.toStdString();
+    // The English text of the delivered table (language 1).
+    EXPECT_TRUE(startErrors.contains(u"Start cannot run: the program folder"_s))
+        << startErrors.toStdString();
     EXPECT_TRUE(startErrors.contains(QDir::cleanPath(folder.path()))) << startErrors.toStdString();
     EXPECT_TRUE(recorderPids().isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "launcher/launchplan.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
+#include "tests/launcher/translatefixture.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -100,27 +101,41 @@ TEST(LauncherEngineTest, CommandLineAndSettingsDecideCountdownEndAndOpacity)
     }
 }
 
-TEST(LauncherEngineTest, ReadsTheLanguageSettingsOnlyWhenStored)
+// The message that ends a launcher whose folder cannot be written comes from the translation
+// table in the stored language, and in English when the table has no text for it.
+TEST(LauncherEngineTest, FolderMessageInTheStoredLanguage)
 {
-    TestProgramFolder folder;
-    folder.createMainDatabase();
+    const struct
     {
-        Database db(u"setup"_s, TestProgramFolder::key());
-        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
-        SettingsStore s(db);
-        ASSERT_TRUE(s.SetParam_Integer(u"Language"_s, 1));
-        ASSERT_TRUE(s.SetParam_Boolean(u"Force right to left"_s, true));
+        const char* name;
+        std::optional<int> language;
+        bool forceRightToLeft;
+        QString expected;
+    } rows[] = {
+        {"Romanian", 0, false,
+         u"Start nu poate rula: în dosarul programului %1 nu se poate scrie (Read-only)."_s},
+        {"English", 1, false,
+         u"Start cannot run: the program folder %1 cannot be written (Read-only)."_s},
+        {"reversed after the markers are filled", 1, true,
+         u"Start cannot run: the program folder %1 cannot be written (Read-only)."_s},
+        {"a language without texts", 7, false,
+         u"Start cannot run: the program folder %1 cannot be written (Read-only)."_s},
+        {"no translation table", std::nullopt, false,
+         u"Start cannot run: the program folder %1 cannot be written (Read-only)."_s},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestProgramFolder folder;
+        if (row.language)
+            createDatabaseWithTexts(folder, *row.language, row.forceRightToLeft);
+        ManualClock clock;
+        LauncherEngine engine(clock, folder.path(), {});
+        engine.FormCreate();
+        EXPECT_EQ(engine.settings().language.forceRightToLeft, row.forceRightToLeft);
+        const QString message = engine.folderNotWritableMessage(u"Read-only"_s);
+        EXPECT_EQ(message, row.forceRightToLeft ? DreaptaStanga(row.expected.arg(folder.path()))
+                                                : row.expected.arg(folder.path()));
     }
-    ManualClock clock;
-    LauncherEngine engine(clock, folder.path(), {});
-    engine.FormCreate();
-    EXPECT_EQ(engine.settings().language, 1);
-    EXPECT_TRUE(engine.settings().forceRightToLeft);
-    EXPECT_FALSE(engine.settings().rightAlignment);
-    EXPECT_EQ(
-        engine.folderNotWritableMessage(u"Read-only file system"_s),
-        u"Start cannot run: the program folder %1 cannot be written (Read-only file system)."_s.arg(
-            folder.path()));
 }
 
 // Without a readable main database every setting keeps its default: the launcher counts the

@@ -2,6 +2,8 @@
 #include "launcher/launcherbutton.h"
 #include "launcher/launcherengine.h"
 #include "launcher/tstartapp.h"
+#include "shared/translationstore.h"
+#include "tests/launcher/translatefixture.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -21,7 +23,8 @@ class TStartAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // No main database: the defaults, and the command line's 10 s.
+        // The delivered texts in English, and the command line's 10 s.
+        createDatabaseWithTexts(folder, 1);
         engine.FormCreate();
     }
 
@@ -48,12 +51,16 @@ TEST_F(TStartAppTest, BorderlessOnTopBarWithoutTaskBarEntryShowingTheCountdown)
     EXPECT_EQ(window.size(), QSize(400, 66));
     EXPECT_NEAR(window.windowOpacity(), 234 / 255.0, 0.01);
 
-    window.show();
+    // Built with the design texts, shown with those of the table in the stored language.
     EXPECT_EQ(window.startButton()->toolTip(), u"Porneşte"_s);
-    EXPECT_EQ(window.pauseButton()->toolTip(), u"Pauză"_s);
-    EXPECT_EQ(window.closeButton()->toolTip(), u"Închide"_s);
-    EXPECT_EQ(window.hideButton()->toolTip(), u"Ascunde"_s);
     EXPECT_EQ(window.label()->text(), u"Porneşte Calvetra"_s);
+    window.show();
+    EXPECT_EQ(window.startButton()->toolTip(), u"Start"_s);
+    EXPECT_EQ(window.pauseButton()->toolTip(), u"Pause"_s);
+    EXPECT_EQ(window.closeButton()->toolTip(), u"Close"_s);
+    EXPECT_EQ(window.hideButton()->toolTip(), u"Hide"_s);
+    EXPECT_EQ(window.label()->text(), u"Starting Calvetra"_s);
+    EXPECT_EQ(window.startButton()->accessibleName(), u"Start"_s);
     const QList<QWidget*> controls{window.progres(),     window.label(),       window.startButton(),
                                    window.pauseButton(), window.closeButton(), window.hideButton()};
     for (QWidget* control : controls) {
@@ -69,14 +76,13 @@ TEST_F(TStartAppTest, BorderlessOnTopBarWithoutTaskBarEntryShowingTheCountdown)
     EXPECT_EQ(window.progres()->text(), u"50%"_s);
     EXPECT_EQ(window.progres()->value(), 50);
 
-    // Paused: the hint of the paused state (no text of its own yet), the name stays.
     window.pauseButton()->click();
     EXPECT_TRUE(engine.countdown().isPaused());
     EXPECT_EQ(window.pauseButton()->symbol(), LauncherButton::Symbol::Resume);
-    EXPECT_EQ(window.pauseButton()->toolTip(), engine.texts().resumeHint);
-    EXPECT_EQ(window.pauseButton()->accessibleName(), u"Pauză"_s);
+    EXPECT_EQ(window.pauseButton()->toolTip(), u"Resume"_s);
+    EXPECT_EQ(window.pauseButton()->accessibleName(), u"Resume"_s);
     window.pauseButton()->click();
-    EXPECT_EQ(window.pauseButton()->toolTip(), u"Pauză"_s);
+    EXPECT_EQ(window.pauseButton()->toolTip(), u"Pause"_s);
     EXPECT_EQ(window.pauseButton()->symbol(), LauncherButton::Symbol::Pause);
 }
 
@@ -142,6 +148,23 @@ TEST_F(TStartAppTest, CloseButtonClosesWithoutStartingTheRecorder)
     EXPECT_FALSE(window.isVisible());
     advanceSeconds(20);
     EXPECT_FALSE(engine.countdown().recorderRequested());
+}
+
+// Without a main database every looked-up text is empty: the hints and the label go blank
+// (there is no fallback), and the controls keep their names for screen readers.
+TEST(TStartAppTextsTest, MissingTextsLeaveTheControlsTheirNames)
+{
+    TestProgramFolder folder;
+    ManualClock clock;
+    LauncherEngine engine(clock, folder.path(), {});
+    engine.FormCreate();
+    TStartApp window(engine);
+    window.show();
+    EXPECT_TRUE(window.startButton()->toolTip().isEmpty());
+    EXPECT_TRUE(window.label()->text().isEmpty());
+    EXPECT_EQ(window.startButton()->accessibleName(), u"Porneşte"_s);
+    EXPECT_EQ(window.progres()->accessibleName(), u"Porneşte Calvetra"_s);
+    EXPECT_EQ(engine.countdown().maximum(), 120);
 }
 
 } // namespace
