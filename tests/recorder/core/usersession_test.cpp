@@ -39,7 +39,7 @@ TEST(RightsTest, EachLevelEnablesItsActionsAndTheGrid)
         {"Administrator",
          QStringLiteral("Administrator"),
          {true, true, true},
-         with({A::Action4, A::Action13, A::Action23, A::Action12})},
+         with({A::Action4, A::Action13, A::Action23, A::Action12, A::Action26})},
         {"Supervisor",
          QStringLiteral("Supervisor"),
          {false, true, true},
