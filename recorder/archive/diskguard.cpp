@@ -43,7 +43,7 @@ DiskGuard::Thresholds DiskGuard::thresholdsFor(qint64 totalBytes) const
     t.warningBytes = m_warningMiB
                          ? qint64(*m_warningMiB) * kMiB
                          : std::min(kDefaultWarningBytes,
-                                    std::max<qint64>(totalBytes, 0) / 100 * kDefaultWarningPercent);
+                                    std::max<qint64>(totalBytes, 0) * kDefaultWarningPercent / 100);
     t.hardBytes = m_hardMiB ? qint64(*m_hardMiB) * kMiB : kDefaultHardBytes;
     return t;
 }

@@ -80,7 +80,8 @@ bool AuditTrail::append(const QString& user, const QString& action, const QStrin
                                           .arg(quoteIdentifier(kTable)));
         AuditRow row;
         row.seq = last.empty() ? 1 : last.front().value(0).toLongLong() + 1;
-        row.time = FormatDT::dateTime(m_clock.now());
+        const QDateTime now = m_clock.now();
+        row.time = FormatDT::date(now.date()) + u' ' + FormatDT::time(now.time());
         row.user = user;
         row.action = action;
         row.object = object;
