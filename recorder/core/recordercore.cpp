@@ -5,6 +5,7 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/filemaintenance.h"
 #include "recorder/archive/recordids.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/base/launcherstart.h"
 #include "recorder/base/restartevents.h"
 #include "shared/clock.h"
@@ -43,6 +44,11 @@ RecordIdGenerator& RecorderCore::ids()
     return *m_ids;
 }
 
+AuditTrail& RecorderCore::audit()
+{
+    return *m_audit;
+}
+
 ArchivePaths& RecorderCore::paths()
 {
     return *m_paths;
@@ -57,6 +63,7 @@ bool RecorderCore::FormCreate(QString* error)
                                m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
                                Database::OpenMode::ExistingOnly);
         m_settings = std::make_unique<SettingsStore>(m_connections->main);
+        m_audit = std::make_unique<AuditTrail>(m_connections->main, m_clock);
     } catch (const std::exception& e) {
         if (error)
             *error = QString::fromStdString(e.what());
@@ -66,6 +73,9 @@ bool RecorderCore::FormCreate(QString* error)
 
     try {
         loadSettingsRepairing([this] { loadLanguageState(); });
+        m_storageTexts.setLanguage(language().language);
+        // The trail exists before anybody can log in.
+        guarded("creating the audit trail", [this] { m_audit->ensureTable(); });
 
         m_config.searchP = QTime(0, 1, 30);
         m_config.searchM = QTime(0, 1, 30);

@@ -6,6 +6,7 @@
 #include "recorder/base/messagetexts.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/base/storagetexts.h"
 #include "recorder/core/closedecision.h"
 #include "recorder/core/currentuser.h"
 #include "recorder/core/startupsequence.h"
@@ -20,6 +21,7 @@
 #include <optional>
 
 class Clock;
+class AuditTrail;
 class SettingsStore;
 class RecordIdGenerator;
 class ArchivePaths;
@@ -89,6 +91,10 @@ public:
     CurrentUser& user() { return m_user; }
     EventLog& events() { return m_events; }
     DatabaseRepair& repair() { return m_repair; }
+    // The audit trail of the main database (open once FormCreate succeeded).
+    AuditTrail& audit();
+    // The texts of the disk guard, the retention and the audit trail, in the language set.
+    const StorageTexts& storageTexts() const { return m_storageTexts; }
     // Appends an event to the event monitor.
     void Evenimente(const QString& s) { m_events.Evenimente(s); }
 
@@ -130,6 +136,8 @@ private:
     DatabaseRepair m_repair;
     std::unique_ptr<DatabaseConnections> m_connections;
     std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AuditTrail> m_audit;
+    StorageTexts m_storageTexts;
     std::unique_ptr<RecordIdGenerator> m_ids;
     std::unique_ptr<ArchivePaths> m_paths;
     StartupSequence m_startup;
