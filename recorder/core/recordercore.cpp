@@ -48,6 +48,12 @@ ArchivePaths& RecorderCore::paths()
 
 bool RecorderCore::FormCreate(QString* error)
 {
+    // A recorder that cannot write its folders would run without keeping a single recording.
+    if (const QString problem = m_folders.writeProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     try {
         const DatabaseKey key = DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
         m_connections = std::make_unique<DatabaseConnections>(key);
@@ -57,7 +63,8 @@ bool RecorderCore::FormCreate(QString* error)
         m_settings = std::make_unique<SettingsStore>(m_connections->main);
     } catch (const std::exception& e) {
         if (error)
-            *error = QString::fromStdString(e.what());
+            *error = QStringLiteral("the main database cannot be opened: ") +
+                     QString::fromStdString(e.what());
         m_connections.reset();
         return false;
     }

@@ -19,6 +19,7 @@
 #include "recorder/core/usersession.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
+#include "recorder/instance/tappdubluserver.h"
 #include "shared/guarded.h"
 
 #include <QAction>
@@ -66,6 +67,17 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
             [this](int panel, const QString& text) { statusPanelLabel(panel)->setText(text); });
     connect(&m_core, &RecorderCore::textsApplied, this, [this] { Ribbon->show(); });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
+    // A second recorder of this program folder asks this one to come to the front.
+    if (TAppDubluServer* server = m_engine.instanceServer())
+        connect(server, &TAppDubluServer::restoreRequested, this, &TDispecerat::bringToFront);
+}
+
+void TDispecerat::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
 }
 
 TDispecerat::~TDispecerat()
