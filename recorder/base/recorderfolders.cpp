@@ -53,7 +53,7 @@ void RecorderFolders::createMissing() const
 QString RecorderFolders::writeProblem() const
 {
     QString problem = tryWriting(ProgramFolder);
-    if (problem.isEmpty() && QFileInfo::exists(DataFolder))
+    if (problem.isEmpty() && QFileInfo::exists(QDir::cleanPath(DataFolder)))
         problem = tryWriting(DataFolder);
     for (const QString& folder : {RecordsFolder, MessagesFolder, TempFolder}) {
         if (!problem.isEmpty())

@@ -51,10 +51,15 @@ TAsteptati::TAsteptati(InstanceWait& wait, const QString& programName,
     setGeometry(-10, -10, 10, 10);
     Splash = new SplashScreen(programName, versionCaption);
     connect(&m_wait, &InstanceWait::progressChanged, Splash->Progress, &QProgressBar::setValue);
-    connect(&m_wait, &InstanceWait::finished, this, [this] {
-        Splash->hide();
-        accept();
-    });
+    // Queued: the wait can end while the window is still being shown, before its modal loop
+    // runs, and a close then would leave that loop waiting for ever.
+    connect(
+        &m_wait, &InstanceWait::finished, this,
+        [this] {
+            Splash->hide();
+            accept();
+        },
+        Qt::QueuedConnection);
 }
 
 TAsteptati::~TAsteptati()
