@@ -58,8 +58,8 @@ QString RecorderFolders::writeProblem() const
     for (const QString& folder : {RecordsFolder, MessagesFolder, TempFolder}) {
         if (!problem.isEmpty())
             break;
-        QDir().mkpath(folder);
-        problem = tryWriting(folder);
+        if (QFileInfo::exists(QDir::cleanPath(folder)))
+            problem = tryWriting(folder);
     }
     if (problem.isEmpty())
         return {};

@@ -49,6 +49,7 @@ ArchivePaths& RecorderCore::paths()
 bool RecorderCore::FormCreate(QString* error)
 {
     // A recorder that cannot write its folders would run without keeping a single recording.
+    // Tried before anything is opened or made, so that a refused folder stays as it was.
     if (const QString problem = m_folders.writeProblem(); !problem.isEmpty()) {
         if (error)
             *error = problem;
@@ -83,6 +84,12 @@ bool RecorderCore::FormCreate(QString* error)
     } catch (const std::exception& e) {
         // The remaining creation steps are skipped; the recorder still runs.
         qWarning("creating the main window's engine: %s", e.what());
+    }
+    // Once more with the folders just made.
+    if (const QString problem = m_folders.writeProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
     }
     m_Timer2.start();
     return true;
