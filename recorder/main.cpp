@@ -3,7 +3,6 @@
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/unixsignalwatcher.h"
-#include "recorder/instance/instancetexts.h"
 #include "recorder/instance/instancewait.h"
 #include "recorder/instance/tasteptati.h"
 #include "shared/clock.h"
@@ -77,8 +76,10 @@ int main(int argc, char* argv[])
     // The single-instance guard: while the wait window is shown, a recorder already running for
     // this program folder is probed; when it answers, it comes to the front and this one ends.
     if (const std::unique_ptr<InstanceWait> wait = engine.beginInstanceCheck()) {
-        TAsteptati asteptati(*wait, InstanceTexts::text("ID0024"),
-                             InstanceTexts::text("ID0037") + QStringLiteral(" " CALVETRA_VERSION));
+        const TranslationStore& texts = engine.core().translations();
+        TAsteptati asteptati(*wait, texts.GetTranslation(QStringLiteral("ID0024")),
+                             texts.GetTranslation(QStringLiteral("ID0037")) +
+                                 QStringLiteral(" " CALVETRA_VERSION));
         bool terminated = false;
         QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &asteptati, [&](int) {
             terminated = true;
@@ -101,5 +102,8 @@ int main(int argc, char* argv[])
     // Without a window manager "maximised" means nothing: fill the screen ourselves.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
-    return app.exec();
+    const int status = app.exec();
+    // A restart whose launcher did not start leaves nothing to bring the recorder back: say so
+    // to whoever started it.
+    return core.restartFailed() ? 3 : status;
 }

@@ -5,6 +5,8 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/filemaintenance.h"
 #include "recorder/archive/recordids.h"
+#include "recorder/base/launcherstart.h"
+#include "recorder/base/restartevents.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -97,19 +99,15 @@ bool RecorderCore::FormCreate(QString* error)
 
 void RecorderCore::loadLanguageState()
 {
-    SettingsStore& s = *m_settings;
-    if (s.Param_Exists(QStringLiteral("Language")))
-        m_language.language = s.GetParam_Integer(QStringLiteral("Language"), 0);
-    if (s.Param_Exists(QStringLiteral("Right alignment")))
-        m_language.rightAlignment = s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
-    if (s.Param_Exists(QStringLiteral("Force right to left")))
-        m_language.forceRightToLeft =
-            s.GetParam_Boolean(QStringLiteral("Force right to left"), false);
+    m_translations.setState(::loadLanguageState(*m_settings, m_translations.state()));
+    m_translations.open(m_connections->main);
 }
 
 void RecorderCore::addOwnStartupSteps()
 {
     m_startup.add(StartupStep::DeleteTempFiles, [this] {
+        // Why the previous recorder restarted itself, if it did.
+        RestartEvents::takeUp(m_events, m_folders.TempFolder);
         // Playback files left by an earlier run.
         DelFilesFromDir(m_folders.TempFolder, QStringLiteral("Temp_*.*"));
         // Temporary files of atomic writes cut short by a crash (the file they were to replace
@@ -201,6 +199,25 @@ void RecorderCore::forceClose()
     Q_EMIT closeRequested();
 }
 
+bool RecorderCore::RestartAplicatie(int ix)
+{
+    return restartThroughLauncher(LauncherStart::restartArguments(ix));
+}
+
+bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments)
+{
+    const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+    if (!reason.isEmpty()) {
+        qWarning("Restart: %s; the recorder stays up", qUtf8Printable(reason));
+        return false;
+    }
+    // The launcher starts only after the shutdown: a new recorder that came up while this one
+    // still ran would find it and end itself.
+    m_restartArguments = launcherArguments;
+    forceClose();
+    return true;
+}
+
 ArchiveContext RecorderCore::archiveContext()
 {
     return {m_clock,        m_config, TextMesaje, m_folders, *m_paths,
@@ -227,5 +244,14 @@ void RecorderCore::FormClose()
         for (Database* db : {&m_connections->log1, &m_connections->log2, &m_connections->log3,
                              &m_connections->raport, &m_connections->main})
             db->close();
+    }
+    if (m_restartArguments) {
+        QString error;
+        if (!LauncherStart::start(m_folders.ProgramFolder, *m_restartArguments, &error)) {
+            m_restartFailed = true;
+            qWarning("Restart: the launcher could not be started after the shutdown: %s",
+                     qUtf8Printable(error));
+        }
+        m_restartArguments.reset();
     }
 }

@@ -8,8 +8,8 @@
 #include "recorder/base/runningconfig.h"
 #include "recorder/core/closedecision.h"
 #include "recorder/core/currentuser.h"
-#include "recorder/core/languagestate.h"
 #include "recorder/core/startupsequence.h"
+#include "shared/translationstore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class SettingsStore;
@@ -60,6 +61,14 @@ public:
     void Action3Execute();
     // Close without any question (restart, termination signal).
     void forceClose();
+    // The restart: a forced close with the full shutdown, after which the launcher `Start`
+    // is started with "RESTART" and `ix`, the delay in seconds. False when the launcher cannot
+    // be started: the recorder then stays up (it would have no way back).
+    bool RestartAplicatie(int ix);
+    // The same with the launcher's command line given ("RESTART" alone after a device fault).
+    bool restartThroughLauncher(const QStringList& launcherArguments);
+    // A restart was under way and the launcher could not be started after the shutdown.
+    bool restartFailed() const { return m_restartFailed; }
 
     StartupSequence& startup() { return m_startup; }
     // Work run by FormClose before the databases close, in the order added.
@@ -69,7 +78,10 @@ public:
 
     const RecorderFolders& folders() const { return m_folders; }
     RunningConfig& config() { return m_config; }
-    const LanguageState& language() const { return m_language; }
+    const LanguageState& language() const { return m_translations.state(); }
+    // The interface texts of the main database, read at creation.
+    TranslationStore& translations() { return m_translations; }
+    const TranslationStore& translations() const { return m_translations; }
     SettingsStore& settings();
     DatabaseConnections& connections();
     RecordIdGenerator& ids();
@@ -113,7 +125,7 @@ private:
     const Clock& m_clock;
     RecorderFolders m_folders;
     RunningConfig m_config;
-    LanguageState m_language;
+    TranslationStore m_translations;
     CurrentUser m_user;
     EventLog m_events;
     DatabaseRepair m_repair;
@@ -125,6 +137,9 @@ private:
     std::vector<std::function<void()>> m_shutdownSteps;
     std::function<bool()> m_closeCredentialCheck;
     std::array<QString, kStatusPanelCount> m_statusPanels;
+    // The launcher's command line of a restart under way, started once the shutdown is done.
+    std::optional<QStringList> m_restartArguments;
+    bool m_restartFailed = false;
     QTimer m_TMStart;
     QTimer m_Timer2;
 };

@@ -6,6 +6,7 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
+#include "recorder/audio/lines/audiowatchdog.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -15,11 +16,11 @@
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
 #include "recorder/instance/instancecheck.h"
-#include "recorder/instance/instancetexts.h"
 #include "recorder/instance/tappdubluserver.h"
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
+#include "recorder/supervision/restartscheduler.h"
 #include "shared/guarded.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
@@ -47,6 +48,16 @@ bool RecorderEngine::create(QString* error)
     m_lines =
         std::make_unique<AudioLines>(m_core.clock(), m_core.config(), m_core.TextMesaje,
                                      m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
+    m_watchdog = std::make_unique<AudioWatchdog>(*m_lines, m_core.config(), m_core.events(),
+                                                 m_core.folders());
+    connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
+            [this](const QStringList& launcherArguments) {
+                m_core.restartThroughLauncher(launcherArguments);
+            });
+    m_restartScheduler = std::make_unique<RestartScheduler>(m_core.clock(), m_core.settings(),
+                                                            m_core.events(), m_core.folders());
+    connect(m_restartScheduler.get(), &RestartScheduler::restartDue, &m_core,
+            [this](int delaySeconds) { m_core.RestartAplicatie(delaySeconds); });
     connect(m_callAccounting.get(), &CallAccounting::statusChanged, &m_core,
             [this](const QString& text) { m_core.setStatusPanel(3, text); });
     joinOperatorSide();
@@ -70,7 +81,7 @@ void RecorderEngine::createInstanceServer()
     connect(server.get(), &TAppDubluServer::restoreRequested, this, [this] {
         qInfo("single-instance guard: a second recorder of this program folder asked this one "
               "to come to the front, and ends");
-        m_core.Evenimente(InstanceTexts::text("ID0340"));
+        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0340")));
     });
     m_instanceServer = std::move(server);
 }
@@ -79,7 +90,8 @@ void RecorderEngine::reportGuardUnavailable(const QString& reason)
 {
     qWarning("single-instance guard: not available, this recorder goes on alone: %s",
              qPrintable(reason));
-    m_core.Evenimente(InstanceTexts::text("ID0341") + reason);
+    m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0341")) +
+                      QStringLiteral(": ") + reason);
 }
 
 std::unique_ptr<InstanceWait> RecorderEngine::beginInstanceCheck()
@@ -114,7 +126,7 @@ bool RecorderEngine::endInstanceCheck(const InstanceWait& wait)
         qInfo("single-instance guard: the registered recorder %s did not answer; this one "
               "takes its place",
               qPrintable(client.RemAppHandle));
-        m_core.Evenimente(InstanceTexts::text("ID0342"));
+        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0342")));
     }
     return duplicate;
 }
@@ -150,6 +162,7 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::EnableTimers, [this] {
         m_session->enableTimer3();
         m_callAccounting->enableTimer5();
+        m_restartScheduler->StartApp();
     });
     // A filter still running stops before the connection it reads through closes.
     m_core.addShutdownStep([this] { m_filter->discard(); });

@@ -14,6 +14,7 @@ class ArchiveFilter;
 class OptionsEditor;
 class OtherSettingsEditor;
 class AudioLines;
+class AudioWatchdog;
 class CallAccounting;
 class CallListModel;
 class CallIntake;
@@ -24,6 +25,7 @@ class TAppDubluServer;
 class PlaybackControl;
 class RecordingArchive;
 class RecordingCallMatcher;
+class RestartScheduler;
 class TAudioPlayer;
 class UserSession;
 class UsersStore;
@@ -54,6 +56,10 @@ public:
     CallIntake& intake() { return *m_intake; }
     CallAccounting& callAccounting() { return *m_callAccounting; }
     AudioLines& lines() { return *m_lines; }
+    // `TMCheckAudio`: a device fault restarts the recorder through the launcher.
+    AudioWatchdog& watchdog() { return *m_watchdog; }
+    // `TRestartApp` without its window: the restart schedule and its minute tick.
+    RestartScheduler& restartScheduler() { return *m_restartScheduler; }
 
     UsersStore& users() { return *m_users; }
     UserSession& session() { return *m_session; }
@@ -123,6 +129,8 @@ private:
     std::unique_ptr<RecordingArchive> m_archive;
     std::unique_ptr<CallAccounting> m_callAccounting;
     std::unique_ptr<AudioLines> m_lines;
+    std::unique_ptr<AudioWatchdog> m_watchdog;
+    std::unique_ptr<RestartScheduler> m_restartScheduler;
     std::unique_ptr<UsersStore> m_users;
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;

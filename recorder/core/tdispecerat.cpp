@@ -20,6 +20,7 @@
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
 #include "recorder/instance/tappdubluserver.h"
+#include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
 
 #include <QAction>
@@ -54,6 +55,13 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     LiniiAudio = new TLiniiAudio(m_engine.lines(), this);
     connect(Optiuni, &TOptiuni::otherSettingsRequested, this,
             [this] { guarded("Alte setări", [this] { AlteSetari->exec(); }); });
+    // Opened from the options dialog, with the rights that open it.
+    RestartApp = new TRestartApp(m_engine.restartScheduler(), Optiuni);
+    connect(Optiuni, &TOptiuni::restartScheduleRequested, this, [this] {
+        if (!actionEnabled(RightsAction::Action13, rightsFlagsOf(m_core.user().UserRights)))
+            return;
+        guarded("Restartare aplicatie", [this] { RestartApp->exec(); });
+    });
     Users =
         new TUsers(m_core.connections().main, m_core.ids(), m_core.language().rightAlignment, this);
     createActions();

@@ -24,6 +24,7 @@ class TErrorLog;
 class TFiltru;
 class TLiniiAudio;
 class TOptiuni;
+class TRestartApp;
 class TParola;
 class TUsers;
 enum class Timer3Next;
@@ -70,6 +71,7 @@ public:
     TOptiuni* Optiuni = nullptr;
     TAlteSetari* AlteSetari = nullptr;
     TLiniiAudio* LiniiAudio = nullptr;
+    TRestartApp* RestartApp = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
 
