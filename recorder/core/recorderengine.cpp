@@ -173,6 +173,9 @@ void RecorderEngine::joinStartupAndShutdown()
     // Call-detail lines not stored yet are kept for the next start, which takes them up when
     // it enables the pump.
     m_core.addShutdownStep([this] { m_archive->pump().saveWaitingCallLines(); });
+    // The guard's entry and endpoint go with the close, before a restart starts the launcher:
+    // the recorder it starts must not find this one, however long this process takes to end.
+    m_core.addShutdownStep([this] { m_instanceServer.reset(); });
 }
 
 void RecorderEngine::joinOperatorSide()
