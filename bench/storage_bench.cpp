@@ -18,6 +18,7 @@
 #include "shared/database.h"
 #include "shared/databasekey.h"
 #include "shared/formatdt.h"
+#include "shared/translationstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,7 +47,9 @@ int main(int argc, char* argv[])
     const QString root = dir.path() + u'/';
     const SystemClock clock;
     EventLog events(clock);
-    StorageTexts texts;
+    // No translation table: the events carry the ids and their values, which costs the same.
+    const TranslationStore translations;
+    StorageTexts texts(translations);
 
     FileSystemFreeSpace space(root);
     DiskGuard guard(clock, space, events, texts);
