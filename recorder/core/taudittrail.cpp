@@ -87,6 +87,8 @@ int TAuditTrail::execMaximised()
     ToDate->setDate(today);
     FromDate->setDate(today.addDays(-6));
     showRows();
+    // The list is what the window is opened for.
+    Grid->setFocus();
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }

@@ -86,14 +86,14 @@ TEST_F(AuditWindowTest, EveryTextFollowsTheLanguageAndEveryControlIsNamed)
         QString title, from, show, close, timeTitle, login, removal, chain, chainName;
     } cases[] = {
         {0, u"Jurnal de audit"_s, u"De la:"_s, u"Afișează"_s, u"Închide"_s, u"Data și ora"_s,
-         u"Autentificare"_s, u"Ștergere arhivă"_s, u"Lanțul de control este intact (2 rânduri)"_s,
+         u"Autentificare"_s, u"Ștergere arhivă"_s, u"Lanțul de control este intact (rânduri: 2)"_s,
          u"Starea lanțului de control"_s},
         {1, u"Audit trail"_s, u"From:"_s, u"Show"_s, u"Close"_s, u"Date and time"_s, u"Login"_s,
-         u"Archive removed"_s, u"The hash chain is intact (2 rows)"_s,
+         u"Archive removed"_s, u"The hash chain is intact (rows: 2)"_s,
          u"State of the hash chain"_s},
         // Back again: nothing of the other language stays behind.
         {0, u"Jurnal de audit"_s, u"De la:"_s, u"Afișează"_s, u"Închide"_s, u"Data și ora"_s,
-         u"Autentificare"_s, u"Ștergere arhivă"_s, u"Lanțul de control este intact (2 rânduri)"_s,
+         u"Autentificare"_s, u"Ștergere arhivă"_s, u"Lanțul de control este intact (rânduri: 2)"_s,
          u"Starea lanțului de control"_s},
     };
     for (const auto& c : cases) {
