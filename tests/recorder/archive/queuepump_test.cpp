@@ -53,6 +53,7 @@ struct ScriptedIntake : CallLineConsumer
             recordId = QStringLiteral("K") + line;
         return failing ? Outcome::TryAgain : Outcome::Done;
     }
+    std::optional<QDate> archiveDayOf(const QString&) const override { return std::nullopt; }
     ManualClock& clock;
     qint64 workMs = 0;
     bool failing = false;
