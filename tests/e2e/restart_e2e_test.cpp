@@ -181,6 +181,13 @@ protected:
 TEST_F(RestartEndToEndTest, AScheduledRestartComesBackWithTheContinuousSegmentResumed)
 {
     line(7, "line7", "107", 1); // continuous, 5 minutes
+    // The line's segments end at every fifth minute of the clock: one within the first
+    // recorder's run (its start-up, the speech, up to a minute until the tick) would close the
+    // segment that holds the speech. The run begins after such a boundary instead.
+    const QTime clock = QTime::currentTime();
+    const int toBoundaryS = (5 - clock.minute() % 5) * 60 - clock.second();
+    if (toBoundaryS < 95)
+        QThread::sleep(toBoundaryS + 1);
     const QDateTime now = QDateTime::currentDateTime();
     // This hour and the next, in case the first tick comes after the hour has turned.
     const int day = now.date().dayOfWeek();
