@@ -6,6 +6,7 @@
 #include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/restartevents.h"
+#include "recorder/base/restarttexts.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/settingsstore.h"
@@ -160,6 +161,20 @@ TEST_F(RestartTest, TheScheduleAndTheWatchdogRestartThroughTheSameClose)
     next.core().FormClose();
     EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 2),
               (QStringList{QStringLiteral("RESTART 10"), QStringLiteral("RESTART")}));
+}
+
+TEST_F(RestartTest, EveryRestartEventHasItsRowInBothLanguagesOfTheDeliveredTable)
+{
+    // Without its row an event would fall back to the built-in English in every language.
+    for (const QString& id :
+         {RestartTexts::kWatchdogRestart, RestartTexts::kWatchdogLauncherMissing,
+          RestartTexts::kScheduledRestart, RestartTexts::kScheduledLauncherMissing}) {
+        const auto lines = core().translations().linesOf(id);
+        ASSERT_TRUE(lines.has_value()) << qPrintable(id);
+        ASSERT_EQ(lines->size(), 2) << qPrintable(id);
+        EXPECT_FALSE(lines->at(0).isEmpty()) << qPrintable(id);
+        EXPECT_EQ(lines->at(1), RestartTexts::fallback(id));
+    }
 }
 
 } // namespace
