@@ -1,36 +1,45 @@
 #pragma once
 
+#include "shared/translationstore.h"
+
 #include <QString>
-#include <array>
 
-// The event texts of the restarts (the scheduled restart and the audio watchdog): id, Romanian,
-// English. Until the translation table delivers them, the Romanian text is the one shown.
-struct RestartText
+// The event texts of the restarts (the scheduled restart and the audio watchdog), read from the
+// translation table in the language set.
+namespace RestartTexts {
+
+// "%1": the failed lines, "%2": the launcher.
+inline const QString kWatchdogRestart = QStringLiteral("ID0320");
+// "%1": the failed lines, "%2": the launcher.
+inline const QString kWatchdogLauncherMissing = QStringLiteral("ID0321");
+// "%1": the launcher, "%2": the delay in seconds.
+inline const QString kScheduledRestart = QStringLiteral("ID0322");
+// "%1": the launcher.
+inline const QString kScheduledLauncherMissing = QStringLiteral("ID0323");
+
+// The English text of `id`, for a table that has no text for it (a main database filled before
+// these rows were delivered): the event of a restart must still say why it happened.
+inline QString fallback(const QString& id)
 {
-    const char* id;
-    const char* romanian;
-    const char* english;
-};
-
-inline constexpr std::array<RestartText, 4> kRestartTexts{{
-    {"ID0320", "Eroare dispozitiv audio pe linia %1: repornire aplicaţie prin %2",
-     "Audio device error on line %1: the recorder restarts through %2"},
-    {"ID0321",
-     "Eroare dispozitiv audio pe linia %1: %2 nu poate fi pornit; aplicaţia rămâne "
-     "pornită şi reîncearcă",
-     "Audio device error on line %1: %2 cannot be started; the recorder stays up and tries again"},
-    {"ID0322", "Repornire programată: aplicaţia se reporneşte prin %1 cu întârzierea de %2 s",
-     "Scheduled restart: the recorder restarts through %1 with a delay of %2 s"},
-    {"ID0323", "Repornire programată anulată: %1 nu poate fi pornit; aplicaţia rămâne pornită",
-     "Scheduled restart skipped: %1 cannot be started; the recorder stays up"},
-}};
-
-// The shown text of `id`; empty for an id of no row.
-inline QString restartText(const char* id)
-{
-    for (const RestartText& row : kRestartTexts) {
-        if (qstrcmp(row.id, id) == 0)
-            return QString::fromUtf8(row.romanian);
-    }
+    if (id == kWatchdogRestart)
+        return QStringLiteral("Audio device error on line %1: the recorder restarts through %2");
+    if (id == kWatchdogLauncherMissing)
+        return QStringLiteral("Audio device error on line %1: %2 cannot be started; the "
+                              "recorder stays up and tries again");
+    if (id == kScheduledRestart)
+        return QStringLiteral(
+            "Scheduled restart: the recorder restarts through %1 with a delay of %2 s");
+    if (id == kScheduledLauncherMissing)
+        return QStringLiteral(
+            "Scheduled restart skipped: %1 cannot be started; the recorder stays up");
     return {};
 }
+
+// The text of `id` in the current language, or its fallback.
+inline QString text(const TranslationStore& translations, const QString& id)
+{
+    const QString shown = translations.GetTranslation(id);
+    return shown.isEmpty() ? fallback(id) : shown;
+}
+
+} // namespace RestartTexts

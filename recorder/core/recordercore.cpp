@@ -210,16 +210,21 @@ void RecorderCore::forceClose()
 
 bool RecorderCore::RestartAplicatie(int ix)
 {
-    return restartThroughLauncher(LauncherStart::restartArguments(ix));
+    return restartThroughLauncher(LauncherStart::restartArguments(ix), kScheduledRestartCause);
 }
 
-bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments)
+bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments,
+                                          const QString& cause)
 {
     const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
     if (!reason.isEmpty()) {
         qWarning("Restart: %s; the recorder stays up", qUtf8Printable(reason));
         return false;
     }
+    // Written now: the shutdown closes the main database. A row that cannot be stored (the
+    // warning names it) holds no restart up.
+    if (m_audit)
+        m_audit->append(kRestartAuditUser, AuditAction::Restart, cause);
     // The launcher starts only after the shutdown: a new recorder that came up while this one
     // still ran would find it and end itself.
     m_restartArguments = launcherArguments;

@@ -66,9 +66,15 @@ public:
     // The restart: a forced close with the full shutdown, after which the launcher `Start`
     // is started with "RESTART" and `ix`, the delay in seconds. False when the launcher cannot
     // be started: the recorder then stays up (it would have no way back).
+    // Before the shutdown an audit row "restart" names the cause (kScheduledRestartCause).
     bool RestartAplicatie(int ix);
-    // The same with the launcher's command line given ("RESTART" alone after a device fault).
-    bool restartThroughLauncher(const QStringList& launcherArguments);
+    // The same with the launcher's command line given ("RESTART" alone after a device fault)
+    // and the cause for the audit row.
+    bool restartThroughLauncher(const QStringList& launcherArguments, const QString& cause);
+    static inline const QString kScheduledRestartCause = QStringLiteral("scheduled");
+    static inline const QString kWatchdogRestartCause = QStringLiteral("audio watchdog");
+    // The user of the restart's audit row: the recorder itself, not the operator logged in.
+    static inline const QString kRestartAuditUser = QStringLiteral("Calvetra");
     // A restart was under way and the launcher could not be started after the shutdown.
     bool restartFailed() const { return m_restartFailed; }
 

@@ -60,13 +60,15 @@ bool RecorderEngine::create(QString* error)
         std::make_unique<AudioLines>(m_core.clock(), m_core.config(), m_core.TextMesaje,
                                      m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
     m_watchdog = std::make_unique<AudioWatchdog>(*m_lines, m_core.config(), m_core.events(),
-                                                 m_core.folders());
+                                                 m_core.translations(), m_core.folders());
     connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
             [this](const QStringList& launcherArguments) {
-                m_core.restartThroughLauncher(launcherArguments);
+                m_core.restartThroughLauncher(launcherArguments,
+                                              RecorderCore::kWatchdogRestartCause);
             });
-    m_restartScheduler = std::make_unique<RestartScheduler>(m_core.clock(), m_core.settings(),
-                                                            m_core.events(), m_core.folders());
+    m_restartScheduler =
+        std::make_unique<RestartScheduler>(m_core.clock(), m_core.settings(), m_core.events(),
+                                           m_core.translations(), m_core.folders());
     connect(m_restartScheduler.get(), &RestartScheduler::restartDue, &m_core,
             [this](int delaySeconds) { m_core.RestartAplicatie(delaySeconds); });
     connect(m_callAccounting.get(), &CallAccounting::statusChanged, &m_core,

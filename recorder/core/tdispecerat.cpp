@@ -61,7 +61,7 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     connect(Optiuni, &TOptiuni::otherSettingsRequested, this,
             [this] { guarded("Alte setări", [this] { AlteSetari->exec(); }); });
     // Opened from the options dialog, with the rights that open it.
-    RestartApp = new TRestartApp(m_engine.restartScheduler(), Optiuni);
+    RestartApp = new TRestartApp(m_engine.restartScheduler(), m_core.translations(), Optiuni);
     connect(Optiuni, &TOptiuni::restartScheduleRequested, this, [this] {
         if (!actionEnabled(RightsAction::Action13, rightsFlagsOf(m_core.user().UserRights)))
             return;

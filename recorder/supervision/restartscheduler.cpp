@@ -27,9 +27,10 @@ void checkRead(SettingRead outcome, const QString& key)
 } // namespace
 
 RestartScheduler::RestartScheduler(const Clock& clock, SettingsStore& settings, EventLog& events,
+                                   const TranslationStore& translations,
                                    const RecorderFolders& folders, QObject* parent)
-    : QObject(parent), m_clock(clock), m_settings(settings), m_events(events), m_folders(folders),
-      m_lastRestart(clock.now())
+    : QObject(parent), m_clock(clock), m_settings(settings), m_events(events),
+      m_translations(translations), m_folders(folders), m_lastRestart(clock.now())
 {
     m_TMRestart.setInterval(kTickMs);
     connect(&m_TMRestart, &QTimer::timeout, this, &RestartScheduler::TMRestartTimer);
@@ -139,7 +140,9 @@ void RestartScheduler::TMRestartTimer()
             // is skipped, with one event.
             m_lastRestart = now;
             qWarning("Scheduled restart: %s; the recorder stays up", qUtf8Printable(reason));
-            m_events.Evenimente(restartText("ID0323").arg(launcher));
+            m_events.Evenimente(
+                RestartTexts::text(m_translations, RestartTexts::kScheduledLauncherMissing)
+                    .arg(launcher));
             return;
         }
         // Without the stored moment the next recorder would restart again within this hour.
@@ -148,8 +151,11 @@ void RestartScheduler::TMRestartTimer()
             return;
         }
         m_lastRestart = now;
-        RestartEvents::Evenimente(m_events, m_folders.TempFolder,
-                                  restartText("ID0322").arg(launcher).arg(m_values.delay));
+        RestartEvents::Evenimente(
+            m_events, m_folders.TempFolder,
+            RestartTexts::text(m_translations, RestartTexts::kScheduledRestart)
+                .arg(launcher)
+                .arg(m_values.delay));
         Q_EMIT restartDue(m_values.delay);
     });
 }

@@ -9,6 +9,7 @@
 class Clock;
 class EventLog;
 class SettingsStore;
+class TranslationStore;
 struct RecorderFolders;
 
 // The restart scheduler without its window (`TRestartApp`): the schedule as the window's
@@ -22,8 +23,10 @@ class RestartScheduler : public QObject
 public:
     static constexpr int kTickMs = 60000;
 
+    // Its events are in the language of `translations`.
     RestartScheduler(const Clock& clock, SettingsStore& settings, EventLog& events,
-                     const RecorderFolders& folders, QObject* parent = nullptr);
+                     const TranslationStore& translations, const RecorderFolders& folders,
+                     QObject* parent = nullptr);
 
     // Loads the schedule: "Last restart" (now when missing), the days, the 28 slots, the
     // workstation lock, "Restart active" and "Restart delay" (30 when missing, kept in 10 ...
@@ -68,6 +71,7 @@ private:
     const Clock& m_clock;
     SettingsStore& m_settings;
     EventLog& m_events;
+    const TranslationStore& m_translations;
     const RecorderFolders& m_folders;
     RestartScheduleValues m_values;
     QDateTime m_lastRestart;

@@ -2,7 +2,9 @@
 
 #include "recorder/dialogs/dialogbuttonstyle.h"
 #include "recorder/supervision/restartscheduler.h"
+#include "shared/translationstore.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,22 +17,20 @@
 
 namespace {
 
-const std::array<QString, RestartScheduleValues::kDays> kDayCaptions{
-    QStringLiteral("Luni"),    QStringLiteral("Marţi"),  QStringLiteral("Miercuri"),
-    QStringLiteral("Joi"),     QStringLiteral("Vineri"), QStringLiteral("Sâmbata"),
-    QStringLiteral("Duminică")};
+// The texts of the day boxes, Monday to Sunday.
+constexpr std::array<const char*, RestartScheduleValues::kDays> kDayIds{
+    "ID0153", "ID0154", "ID0155", "ID0156", "ID0157", "ID0158", "ID0159"};
 
-QCheckBox* checkBox(const QString& caption, QWidget* parent)
+// A caption, which is also what a screen reader says.
+void setCaption(QAbstractButton* control, const QString& caption)
 {
-    auto* box = new QCheckBox(caption, parent);
-    box->setAccessibleName(caption);
-    return box;
+    control->setText(caption);
+    control->setAccessibleName(caption);
 }
 
-QPushButton* dialogButton(const QString& caption, QWidget* parent)
+QPushButton* dialogButton(QWidget* parent)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setAccessibleName(caption);
+    auto* b = new QPushButton(parent);
     setDialogButtonStyle(b);
     b->setFocusPolicy(Qt::ClickFocus); // outside the tab order
     return b;
@@ -38,40 +38,35 @@ QPushButton* dialogButton(const QString& caption, QWidget* parent)
 
 } // namespace
 
-TRestartApp::TRestartApp(RestartScheduler& scheduler, QWidget* parent)
+TRestartApp::TRestartApp(RestartScheduler& scheduler, const TranslationStore& translations,
+                         QWidget* parent)
     : QDialog(parent), m_scheduler(scheduler)
 {
-    setWindowTitle(QStringLiteral("Restartare aplicatie"));
-    setAccessibleName(windowTitle());
     setFixedSize(681, 507);
 
-    Label1 = new QLabel(QStringLiteral("Programare restartare aplicaţie"), this);
-    Label1->setAccessibleName(Label1->text());
-    Restart_activ = checkBox(QStringLiteral("Restartare aplicatie activa"), this);
-    calculator_lock = checkBox(QStringLiteral("Blocare calculator"), this);
+    Label1 = new QLabel(this);
+    Restart_activ = new QCheckBox(this);
+    calculator_lock = new QCheckBox(this);
     Restart_time = new QSpinBox(this);
     Restart_time->setRange(RestartScheduleValues::kMinDelay, RestartScheduleValues::kMaxDelay);
     Restart_time->setSingleStep(RestartScheduleValues::kDelayStep);
-    Restart_time->setAccessibleName(QStringLiteral("Restart_time"));
 
     auto* grid = new QGridLayout;
     for (int d = 0; d < RestartScheduleValues::kDays; ++d) {
-        Ziua[size_t(d)] = checkBox(kDayCaptions[size_t(d)], this);
+        Ziua[size_t(d)] = new QCheckBox(this);
         grid->addWidget(Ziua[size_t(d)], d, 0);
         for (int k = 0; k < RestartScheduleValues::kSlots; ++k) {
             auto* list = new QComboBox(this);
             for (int i = 0; i < RestartScheduleValues::kHourEntries; ++i)
                 list->addItem(RestartSchedule::hourText(i));
             list->setEditable(false);
-            list->setAccessibleName(
-                QStringLiteral("%1 %2").arg(kDayCaptions[size_t(d)]).arg(k + 1));
             Restart[size_t(d)][size_t(k)] = list;
             grid->addWidget(list, d, k + 1);
         }
     }
 
-    AdvSmoothButton1 = dialogButton(QStringLiteral("Setează"), this);
-    AdvSmoothButton2 = dialogButton(QStringLiteral("Renunţă"), this);
+    AdvSmoothButton1 = dialogButton(this);
+    AdvSmoothButton2 = dialogButton(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Restart_activ);
@@ -95,7 +90,34 @@ TRestartApp::TRestartApp(RestartScheduler& scheduler, QWidget* parent)
         reject();
     });
     disableDefaultButtons(this);
+    applyTexts(translations);
     showValues(m_scheduler.values());
+}
+
+void TRestartApp::applyTexts(const TranslationStore& translations)
+{
+    const auto text = [&translations](const char* id) {
+        return translations.GetTranslation(QString::fromLatin1(id));
+    };
+    setWindowTitle(text("ID0149"));
+    setAccessibleName(windowTitle());
+    setCaption(Restart_activ, text("ID0150"));
+    setCaption(calculator_lock, text("ID0151"));
+    Label1->setText(text("ID0152"));
+    Label1->setAccessibleName(Label1->text());
+    setCaption(AdvSmoothButton1, text("ID0117"));
+    setCaption(AdvSmoothButton2, text("ID0042"));
+    // The delay has no caption of its own: its hint says what it is.
+    Restart_time->setToolTip(text("ID0324"));
+    Restart_time->setAccessibleName(Restart_time->toolTip());
+    const QString slotName = text("ID0325");
+    for (int d = 0; d < RestartScheduleValues::kDays; ++d) {
+        const QString day = text(kDayIds[size_t(d)]);
+        setCaption(Ziua[size_t(d)], day);
+        for (int k = 0; k < RestartScheduleValues::kSlots; ++k)
+            Restart[size_t(d)][size_t(k)]->setAccessibleName(
+                slotName.isEmpty() ? QString() : slotName.arg(day, QString::number(k + 1)));
+    }
 }
 
 void TRestartApp::showValues(const RestartScheduleValues& v)

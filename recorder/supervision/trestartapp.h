@@ -11,16 +11,24 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class RestartScheduler;
+class TranslationStore;
 
 // The restart window "Restartare aplicatie" over a RestartScheduler: scheduled restarts on or
 // off, the seven days with four hours each, the launcher's countdown and the workstation lock.
 // "Setează" stores and closes; "Renunţă", Escape and the title-bar button discard the edits.
+// Every text it shows comes from the translation table.
 class TRestartApp : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TRestartApp(RestartScheduler& scheduler, QWidget* parent = nullptr);
+    // Built with the texts of `translations` in its language.
+    TRestartApp(RestartScheduler& scheduler, const TranslationStore& translations,
+                QWidget* parent = nullptr);
+
+    // Reads every text of the window again from `translations` (after the language changed):
+    // the title, the captions, the hint of the delay and the controls' accessible names.
+    void applyTexts(const TranslationStore& translations);
 
     QCheckBox* Restart_activ = nullptr;
     // Ziua1 ... Ziua7: Monday ... Sunday.

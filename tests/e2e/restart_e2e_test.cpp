@@ -1,10 +1,10 @@
-// The real recorder restarting itself through the launcher, on the lines of the private sound
-// server (tools/test-audio.sh): at a scheduled hour, and after a capture device failed because
-// its sink was unloaded. The launcher is a stand-in script that notes its command line and
-// starts the recorder again a moment later.
+// The real recorder restarting itself through the real launcher `Start` of the build, on the
+// lines of the private sound server (tools/test-audio.sh): at a scheduled hour, and after a
+// capture device failed because its sink was unloaded. The launcher counts down (the shortest
+// countdowns it allows) and starts the recorder again.
 #include "recorder/audio/wave.h"
 #include "shared/formatdt.h"
-#include "tests/support/launcherstandin.h"
+#include "tests/support/folderprocesses.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
@@ -18,6 +18,7 @@
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -41,8 +42,11 @@ protected:
         if (qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO"))
             GTEST_SKIP() << "no test audio lines (tools/test-audio.sh start DIR)";
         ASSERT_TRUE(RecorderProcess::copyPrograms(
-            folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("calvetra-admin")}));
-        ASSERT_TRUE(LauncherStandIn::install(folder.path(), 1));
+            folder.path(), {QStringLiteral("Calvetra"), QStringLiteral("Start"),
+                            QStringLiteral("calvetra-admin")}));
+        // The delivered texts, which the admin tool puts into the main database.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CALVETRA_PROGRAM_DIR "/Data/translate.tsv"),
+                                folder.dataFolder() + QStringLiteral("translate.tsv")));
         const auto init =
             admin({QStringLiteral("init"), QStringLiteral("--password-file"), QStringLiteral("-")},
                   "pw\n");
@@ -54,12 +58,11 @@ protected:
 
     void TearDown() override
     {
-        // The recorder the stand-in started is no child of this test.
-        QFile pidFile(folder.path() + QStringLiteral("Calvetra.pid"));
-        if (pidFile.open(QIODevice::ReadOnly)) {
-            const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
-            if (pid > 0 && ::kill(pid, SIGTERM) == 0)
-                waitUntil([pid] { return ::kill(pid, 0) != 0; }, 15000);
+        // The launcher and the recorder it started are no children of this test.
+        for (const char* program : {"Start", "Calvetra"}) {
+            for (const qint64 pid :
+                 FolderProcesses::running(folder.path() + QString::fromLatin1(program)))
+                FolderProcesses::stop(pid);
         }
         for (QProcess* p : {&first, &player}) {
             p->kill();
@@ -120,6 +123,47 @@ protected:
                      {QStringLiteral("-d"), QString::fromLatin1(sink), file});
         ASSERT_TRUE(player.waitForStarted(5000));
     }
+    // The command line of the folder's launcher, once it runs (none after `timeoutMs`).
+    std::optional<QStringList> launcherArguments(int timeoutMs)
+    {
+        std::optional<QStringList> args;
+        waitUntil(
+            [&] {
+                const auto pids = FolderProcesses::running(folder.path() + QStringLiteral("Start"));
+                if (!pids.isEmpty())
+                    args = FolderProcesses::arguments(pids.front());
+                return args.has_value();
+            },
+            timeoutMs);
+        return args;
+    }
+    // The recorder the launcher started: its process id once it captures on `streams` lines.
+    qint64 restartedRecorder(int streams, int timeoutMs)
+    {
+        qint64 pid = 0;
+        waitUntil(
+            [&] {
+                const auto pids =
+                    FolderProcesses::running(folder.path() + QStringLiteral("Calvetra"));
+                pid = pids.isEmpty() ? 0 : pids.front();
+                return pid != 0 && captureStreams() >= streams;
+            },
+            timeoutMs);
+        return pid;
+    }
+    // The restarts in the audit trail, by cause.
+    QStringList auditedRestarts()
+    {
+        QStringList causes;
+        const auto run = admin({QStringLiteral("audit")});
+        for (const QString& row : QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts)) {
+            const QStringList fields = row.split(u'\t');
+            if (fields.size() > 4 && fields[3] == QStringLiteral("restart"))
+                causes << fields[2] + u'/' + fields[4];
+        }
+        return causes;
+    }
+
     void startFirstRecorder(int streams)
     {
         ASSERT_TRUE(RecorderProcess::start(first, folder.path()));
@@ -137,6 +181,13 @@ protected:
 TEST_F(RestartEndToEndTest, AScheduledRestartComesBackWithTheContinuousSegmentResumed)
 {
     line(7, "line7", "107", 1); // continuous, 5 minutes
+    // The line's segments end at every fifth minute of the clock: one within the first
+    // recorder's run (its start-up, the speech, up to a minute until the tick) would close the
+    // segment that holds the speech. The run begins after such a boundary instead.
+    const QTime clock = QTime::currentTime();
+    const int toBoundaryS = (5 - clock.minute() % 5) * 60 - clock.second();
+    if (toBoundaryS < 95)
+        QThread::sleep(toBoundaryS + 1);
     const QDateTime now = QDateTime::currentDateTime();
     // This hour and the next, in case the first tick comes after the hour has turned.
     const int day = now.date().dayOfWeek();
@@ -155,8 +206,9 @@ TEST_F(RestartEndToEndTest, AScheduledRestartComesBackWithTheContinuousSegmentRe
     // The first minute tick restarts.
     ASSERT_TRUE(first.waitForFinished(90000)) << "no scheduled restart";
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 1),
-              QStringList{QStringLiteral("RESTART 10")});
+    EXPECT_EQ(launcherArguments(5000),
+              (QStringList{QStringLiteral("RESTART"), QStringLiteral("10")}));
+    EXPECT_EQ(auditedRestarts(), QStringList{QStringLiteral("Calvetra/scheduled")});
     const QString stateBefore = QString::fromUtf8([&] {
         QFile f(folder.path() + QStringLiteral("Temp/Records.ini"));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -165,14 +217,13 @@ TEST_F(RestartEndToEndTest, AScheduledRestartComesBackWithTheContinuousSegmentRe
     segment.LoadFromFile(folder.path() + QStringLiteral("Temp/Channel 7.wav"));
     EXPECT_GE(segment.Length(), 11000) << "the speech was saved with the segment at the close";
 
-    // The recorder is back and listening; its segment starts when the first one's did.
-    ASSERT_TRUE(waitUntil([&] { return captureStreams() >= 1; }, 30000)) << "it did not come back";
+    // After the launcher's 10 s the recorder is back and listening; its segment starts when
+    // the first one's did.
+    const qint64 pid = restartedRecorder(1, 45000);
+    ASSERT_NE(pid, 0) << "it did not come back";
     QThread::msleep(2000);
-    QFile pidFile(folder.path() + QStringLiteral("Calvetra.pid"));
-    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
-    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    ASSERT_TRUE(waitUntil([pid] { return ::kill(pid, 0) != 0; }, 15000));
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    ASSERT_TRUE(FolderProcesses::waitGone(pid, 15000));
     QFile state(folder.path() + QStringLiteral("Temp/Records.ini"));
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
     if (storedRecordings("107").isEmpty()) {
@@ -186,12 +237,11 @@ TEST_F(RestartEndToEndTest, AScheduledRestartComesBackWithTheContinuousSegmentRe
 
 TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesConversationIsStored)
 {
-    // The recorder comes back 3 s after the launcher was started, with line 7's sink back.
-    ASSERT_TRUE(LauncherStandIn::install(folder.path(), 3));
     line(7, "line7", "107", 0);
     line(8, "line8", "108", 0);
-    // The launcher's own countdown of a plain start is short here.
-    setting("integer", QStringLiteral("Delay open"), QStringLiteral("0"));
+    // "RESTART" alone is a plain start of the launcher, with the countdown of "Delay open":
+    // 2 s, in which line 7's sink comes back.
+    setting("integer", QStringLiteral("Delay open"), QStringLiteral("2"));
     ASSERT_NO_FATAL_FAILURE(startFirstRecorder(2));
 
     // A conversation on line 8 that is still going on when line 7's sink goes away.
@@ -214,8 +264,7 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
     // About 15 s later the watchdog restarts the recorder through the launcher.
     ASSERT_TRUE(first.waitForFinished(40000)) << "the watchdog did not end the recorder";
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 1),
-              QStringList{QStringLiteral("RESTART")});
+    EXPECT_EQ(launcherArguments(5000), QStringList{QStringLiteral("RESTART")});
     // The sink is back before the new recorder opens its devices.
     ASSERT_EQ(pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
                     unloadedSinkArguments)
@@ -223,9 +272,11 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
               0);
     unloadedSinkArguments.clear();
 
-    // The restarted recorder stores line 8's conversation, cut at the restart.
+    // The recorder is back on both lines and stores line 8's conversation, cut at the restart.
+    EXPECT_NE(restartedRecorder(2, 30000), 0) << "it did not come back on both lines";
     EXPECT_TRUE(waitUntil([&] { return !storedRecordings("108").isEmpty(); }, 60000))
         << "line 8's conversation was not stored";
+    EXPECT_EQ(auditedRestarts(), QStringList{QStringLiteral("Calvetra/audio watchdog")});
 }
 
 } // namespace

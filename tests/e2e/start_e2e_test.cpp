@@ -1,6 +1,7 @@
 // The real launcher in a temporary program folder starting the real recorder.
 #include "recorder/archive/archiveschema.h"
 #include "shared/database.h"
+#include "tests/support/folderprocesses.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/testprogramfolder.h"
@@ -45,7 +46,7 @@ protected:
         QFile::setPermissions(folder.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const qint64 pid : recorderPids())
-            stopRecorder(pid);
+            FolderProcesses::stop(pid);
     }
 
     void set(const QString& type, const QString& name, const QString& value)
@@ -78,48 +79,7 @@ protected:
     // The running processes whose program is this folder's recorder.
     QList<qint64> recorderPids() const
     {
-        const QString program = QFileInfo(folder.path() + u"Calvetra"_s).canonicalFilePath();
-        QList<qint64> pids;
-        const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs);
-        for (const QString& entry : entries) {
-            bool ok = false;
-            const qint64 pid = entry.toLongLong(&ok);
-            if (ok && QFile::symLinkTarget(u"/proc/%1/exe"_s.arg(entry)) == program &&
-                !isZombie(pid))
-                pids.append(pid);
-        }
-        return pids;
-    }
-
-    static bool isZombie(qint64 pid)
-    {
-        QFile stat(u"/proc/%1/stat"_s.arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close < 0 || text.mid(close + 2, 1) == "Z";
-    }
-
-    static bool waitGone(qint64 pid, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            if (isZombie(pid))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    static void stopRecorder(qint64 pid)
-    {
-        ::kill(pid_t(pid), SIGTERM);
-        if (!waitGone(pid, 20000)) {
-            ::kill(pid_t(pid), SIGKILL);
-            waitGone(pid, 5000);
-        }
+        return FolderProcesses::running(folder.path() + u"Calvetra"_s);
     }
 
     // Polls until a recorder of this folder runs and its start-up sequence created "Records".
@@ -160,7 +120,7 @@ TEST_F(StartEndToEndTest, RestartWithADelayStartsTheRecorderWhichOutlivesTheLaun
     ASSERT_EQ(pids.size(), 1);
     // The recorder shuts down as usual when asked to.
     ::kill(pid_t(pids.front()), SIGTERM);
-    EXPECT_TRUE(waitGone(pids.front(), 20000));
+    EXPECT_TRUE(FolderProcesses::waitGone(pids.front(), 20000));
 }
 
 // The audio watchdog's command line, "RESTART" alone, on a workstation whose launcher does not

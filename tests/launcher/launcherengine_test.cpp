@@ -3,9 +3,9 @@
 #include "launcher/launchplan.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
-#include "tests/launcher/translatefixture.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/translatefixture.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "launcher/launcherengine.h"
 #include "launcher/tstartapp.h"
 #include "shared/translationstore.h"
-#include "tests/launcher/translatefixture.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/translatefixture.h"
 
 #include <QEnterEvent>
 #include <QLabel>

@@ -13,8 +13,10 @@
 #include <optional>
 
 AudioWatchdog::AudioWatchdog(AudioLines& lines, const RunningConfig& config, EventLog& events,
-                             const RecorderFolders& folders, QObject* parent)
-    : QObject(parent), m_lines(lines), m_config(config), m_events(events), m_folders(folders)
+                             const TranslationStore& translations, const RecorderFolders& folders,
+                             QObject* parent)
+    : QObject(parent), m_lines(lines), m_config(config), m_events(events),
+      m_translations(translations), m_folders(folders)
 {
     m_TMCheckAudio.setInterval(kIntervalMs);
     connect(&m_TMCheckAudio, &QTimer::timeout, this, &AudioWatchdog::TMCheckAudioTimer);
@@ -51,14 +53,17 @@ void AudioWatchdog::TMCheckAudioTimer()
             m_refusedReason = reason;
             qWarning("Audio watchdog: %s; the recorder stays up and tries again",
                      qUtf8Printable(reason));
-            m_events.Evenimente(restartText("ID0321").arg(lines, launcher));
+            m_events.Evenimente(
+                RestartTexts::text(m_translations, RestartTexts::kWatchdogLauncherMissing)
+                    .arg(lines, launcher));
         }
         return;
     }
     m_refusedReason.clear();
     m_TMCheckAudio.stop();
-    RestartEvents::Evenimente(m_events, m_folders.TempFolder,
-                              restartText("ID0320").arg(lines, launcher));
+    RestartEvents::Evenimente(
+        m_events, m_folders.TempFolder,
+        RestartTexts::text(m_translations, RestartTexts::kWatchdogRestart).arg(lines, launcher));
     guarded("audio watchdog: flushing the lines", [this] { m_lines.flushAll(); });
     guarded("audio watchdog: saving the open segments", [this] { saveSegments(); });
     Q_EMIT restartRequested(LauncherStart::restartArguments(std::nullopt));

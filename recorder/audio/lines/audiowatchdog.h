@@ -10,6 +10,7 @@ class AudioLines;
 class EventLog;
 struct RecorderFolders;
 struct RunningConfig;
+class TranslationStore;
 
 // The audio watchdog `TMCheckAudio`: a sound-card input that fails is not repaired in place.
 // The first device error of any line arms it; 15 s later it keeps what the lines hold and asks
@@ -28,8 +29,10 @@ class AudioWatchdog : public QObject
 public:
     static constexpr int kIntervalMs = 15000;
 
+    // Its events are in the language of `translations`.
     AudioWatchdog(AudioLines& lines, const RunningConfig& config, EventLog& events,
-                  const RecorderFolders& folders, QObject* parent = nullptr);
+                  const TranslationStore& translations, const RecorderFolders& folders,
+                  QObject* parent = nullptr);
 
     // `AudioRecorder1Error` ... `AudioRecorder8Error`: the device of line `line` failed.
     // Arms the watchdog; the first tick comes 15 s after the first error.
@@ -53,6 +56,7 @@ private:
     AudioLines& m_lines;
     const RunningConfig& m_config;
     EventLog& m_events;
+    const TranslationStore& m_translations;
     const RecorderFolders& m_folders;
     QTimer m_TMCheckAudio;
     bool m_audioFault = false;

@@ -1,15 +1,19 @@
 // The recorder's restarts through the launcher (a stand-in script that notes its command
-// line): the full shutdown first, the launcher after it, and none when it cannot be started.
+// line): the full shutdown first, the launcher after it, and none when it cannot be started;
+// each restart's audit row and its event in the language set (English here).
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/audio/lines/audiowatchdog.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/restartevents.h"
+#include "recorder/base/restarttexts.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/settingsstore.h"
 #include "tests/support/launcherstandin.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/translatefixture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -24,6 +28,7 @@ protected:
     void SetUp() override
     {
         folder.createMainDatabase(true);
+        fillDeliveredTexts(folder.mainDatabase(), 1);
         ASSERT_TRUE(LauncherStandIn::install(folder.path()));
         QString error;
         ASSERT_TRUE(engine.create(&error)) << qPrintable(error);
@@ -38,6 +43,17 @@ protected:
 
     RecorderCore& core() { return engine.core(); }
 
+    // The audit rows of restarts, "user/object", oldest first.
+    static QStringList restartRows(RecorderCore& recorder)
+    {
+        QStringList rows;
+        for (const AuditRow& row : recorder.audit().rows({}, {})) {
+            if (row.action == AuditAction::Restart)
+                rows << row.user + u'/' + row.object;
+        }
+        return rows;
+    }
+
     TestProgramFolder folder;
     // A Monday.
     ManualClock clock{QDateTime(QDate(2024, 3, 11), QTime(3, 0, 20))};
@@ -51,9 +67,11 @@ TEST_F(RestartTest, TheLauncherStartsWithTheDelayOnlyAfterTheFullShutdown)
     core().config().closeWithPassword = true;
     QSignalSpy close(&core(), &RecorderCore::closeRequested);
     bool launcherStartedBeforeTheDatabasesClosed = false;
+    QStringList auditedBeforeTheShutdown;
     core().addShutdownStep([&] {
         launcherStartedBeforeTheDatabasesClosed =
             QFile::exists(LauncherStandIn::callsFile(folder.path()));
+        auditedBeforeTheShutdown = restartRows(core());
     });
 
     ASSERT_TRUE(core().RestartAplicatie(30));
@@ -64,6 +82,7 @@ TEST_F(RestartTest, TheLauncherStartsWithTheDelayOnlyAfterTheFullShutdown)
 
     ASSERT_NO_FATAL_FAILURE(closeAsTheWindowDoes());
     EXPECT_FALSE(launcherStartedBeforeTheDatabasesClosed);
+    EXPECT_EQ(auditedBeforeTheShutdown, QStringList{QStringLiteral("Calvetra/scheduled")});
     EXPECT_FALSE(core().connections().main.isOpen());
     EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 1),
               QStringList{QStringLiteral("RESTART 30")});
@@ -75,9 +94,11 @@ TEST_F(RestartTest, WithoutItsLauncherTheRecorderDoesNotClose)
     ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("Start")));
     QSignalSpy close(&core(), &RecorderCore::closeRequested);
     EXPECT_FALSE(core().RestartAplicatie(30));
-    EXPECT_FALSE(core().restartThroughLauncher({QStringLiteral("RESTART")}));
+    EXPECT_FALSE(core().restartThroughLauncher({QStringLiteral("RESTART")},
+                                               RecorderCore::kWatchdogRestartCause));
     EXPECT_EQ(close.size(), 0);
     EXPECT_FALSE(core().ForcedClose);
+    EXPECT_TRUE(restartRows(core()).isEmpty()) << "no restart happened";
 
     // A launcher that is there but cannot run.
     QFile file(folder.path() + QStringLiteral("Start"));
@@ -115,7 +136,10 @@ TEST_F(RestartTest, TheScheduleAndTheWatchdogRestartThroughTheSameClose)
     next.core().TMStartTimer();
     ASSERT_TRUE(next.core().StartupDone);
     ASSERT_FALSE(next.core().events().lines().isEmpty());
-    EXPECT_TRUE(next.core().events().lines().value(0).contains(QStringLiteral("10 s")))
+    EXPECT_TRUE(next.core().events().lines().value(0).endsWith(
+        QStringLiteral("Scheduled restart: the recorder restarts through %1Start with a delay "
+                       "of 10 s")
+            .arg(folder.path())))
         << qPrintable(next.core().events().text());
     // It is within the same hour: no second restart.
     QSignalSpy nextClose(&next.core(), &RecorderCore::closeRequested);
@@ -127,10 +151,30 @@ TEST_F(RestartTest, TheScheduleAndTheWatchdogRestartThroughTheSameClose)
     next.watchdog().AudioRecorderError(3);
     next.watchdog().TMCheckAudioTimer();
     ASSERT_EQ(nextClose.size(), 1);
+    EXPECT_EQ(restartRows(next.core()), (QStringList{QStringLiteral("Calvetra/scheduled"),
+                                                     QStringLiteral("Calvetra/audio watchdog")}));
+    EXPECT_TRUE(next.core().events().lines().constLast().endsWith(
+        QStringLiteral("Audio device error on line 3: the recorder restarts through %1Start")
+            .arg(folder.path())))
+        << qPrintable(next.core().events().text());
     ASSERT_EQ(next.core().FormCloseQuery(), CloseAnswer::Allow);
     next.core().FormClose();
     EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 2),
               (QStringList{QStringLiteral("RESTART 10"), QStringLiteral("RESTART")}));
+}
+
+TEST_F(RestartTest, EveryRestartEventHasItsRowInBothLanguagesOfTheDeliveredTable)
+{
+    // Without its row an event would fall back to the built-in English in every language.
+    for (const QString& id :
+         {RestartTexts::kWatchdogRestart, RestartTexts::kWatchdogLauncherMissing,
+          RestartTexts::kScheduledRestart, RestartTexts::kScheduledLauncherMissing}) {
+        const auto lines = core().translations().linesOf(id);
+        ASSERT_TRUE(lines.has_value()) << qPrintable(id);
+        ASSERT_EQ(lines->size(), 2) << qPrintable(id);
+        EXPECT_FALSE(lines->at(0).isEmpty()) << qPrintable(id);
+        EXPECT_EQ(lines->at(1), RestartTexts::fallback(id));
+    }
 }
 
 } // namespace

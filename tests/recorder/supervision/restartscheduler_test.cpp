@@ -3,6 +3,7 @@
 #include "recorder/base/eventlog.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/supervision/restartscheduler.h"
+#include "shared/translationstore.h"
 #include "tests/support/launcherstandin.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/settingsfixture.h"
@@ -31,7 +32,8 @@ protected:
     // A scheduler as the recorder builds it at start: created, then StartApp.
     std::unique_ptr<RestartScheduler> started()
     {
-        auto scheduler = std::make_unique<RestartScheduler>(clock, s, events, folders);
+        auto scheduler =
+            std::make_unique<RestartScheduler>(clock, s, events, translations, folders);
         scheduler->StartApp();
         return scheduler;
     }
@@ -52,6 +54,8 @@ protected:
 
     ManualClock clock{QDateTime(kMonday, QTime(2, 58, 30))};
     EventLog events{clock};
+    // No table: the events are the built-in texts.
+    TranslationStore translations;
     RecorderFolders folders = RecorderFolders::compute(folder.path());
 };
 
@@ -215,7 +219,7 @@ TEST_F(RestartSchedulerTest, BeforeStartAppTicksDoNothing)
 {
     s.SetParam_Boolean(QStringLiteral("Restart Day1"), true);
     s.SetParam_Integer(QStringLiteral("Restart Time1Day1"), 4);
-    RestartScheduler scheduler(clock, s, events, folders);
+    RestartScheduler scheduler(clock, s, events, translations, folders);
     EXPECT_TRUE(scheduler.TMRestart().isActive());
     EXPECT_TRUE(tickEveryMinute(scheduler, QDateTime(kMonday, QTime(3, 0)), 2).isEmpty());
 }

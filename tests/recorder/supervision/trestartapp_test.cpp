@@ -1,33 +1,65 @@
-// The restart window over its scheduler, offscreen: the enabling rule, "Setează" storing, and
-// the title-bar button discarding the edits.
+// The restart window over its scheduler, offscreen: the enabling rule, "Setează" storing, the
+// title-bar button discarding the edits, and its texts from the delivered translation table.
 #include "recorder/base/eventlog.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "recorder/supervision/trestartapp.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+#include "shared/translationstore.h"
 #include "tests/support/manualclock.h"
-#include "tests/support/settingsfixture.h"
+#include "tests/support/translatefixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 namespace {
 
-class TRestartAppTest : public SettingsFixture
+// A main database with the delivered texts, Romanian set.
+class TRestartAppTest : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        createDatabaseWithTexts(folder, 0);
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        ASSERT_TRUE(translations.open(db));
+        translations.setState(loadLanguageState(s));
+    }
+
+    TestProgramFolder folder;
+    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
+    SettingsStore s{db};
+    TranslationStore translations;
     ManualClock clock;
     EventLog events{clock};
     RecorderFolders folders = RecorderFolders::compute(folder.path());
-    RestartScheduler scheduler{clock, s, events, folders};
+    RestartScheduler scheduler{clock, s, events, translations, folders};
 };
+
+// Every text the window shows, and every accessible name, by control.
+QStringList shownTexts(const TRestartApp& window)
+{
+    QStringList texts{window.windowTitle(), window.Label1->text(), window.Restart_time->toolTip()};
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            texts << button->text();
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+            qobject_cast<const QSpinBox*>(w) || qobject_cast<const QLabel*>(w))
+            texts << w->accessibleName();
+    }
+    return texts;
+}
 
 TEST_F(TRestartAppTest, TheScheduleIsEditableOnlyWhileRestartsAreOnAndSetStoresIt)
 {
     scheduler.StartApp();
-    TRestartApp window(scheduler);
+    TRestartApp window(scheduler, translations);
     window.show();
     EXPECT_FALSE(window.Restart_activ->isChecked());
     EXPECT_FALSE(window.Ziua[0]->isEnabled());
@@ -56,10 +88,44 @@ TEST_F(TRestartAppTest, TheScheduleIsEditableOnlyWhileRestartsAreOnAndSetStoresI
     window.close();
     EXPECT_TRUE(scheduler.values().days[0]);
     EXPECT_TRUE(window.Ziua[0]->isChecked());
-    for (QWidget* w : window.findChildren<QWidget*>()) {
-        if (qobject_cast<QCheckBox*>(w) || qobject_cast<QComboBox*>(w) ||
-            qobject_cast<QPushButton*>(w) || qobject_cast<QSpinBox*>(w)) {
-            EXPECT_FALSE(w->accessibleName().isEmpty()) << qPrintable(w->objectName());
+}
+
+TEST_F(TRestartAppTest, EveryTextComesFromTheTableAndIsReadAgainInTheNewLanguage)
+{
+    TRestartApp window(scheduler, translations);
+    const QStringList romanian = shownTexts(window);
+    struct Expected
+    {
+        int language;
+        const char* title;
+        const char* sunday;
+        const char* set;
+        const char* cancel;
+        const char* mondaySlot2;
+    };
+    const Expected cases[] = {
+        {0, "Repornire aplicație", "Duminică", "Setează", "Renunță", "Luni, ora programată 2"},
+        {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2"},
+    };
+    for (const Expected& c : cases) {
+        SCOPED_TRACE(c.language);
+        LanguageState state;
+        state.language = c.language;
+        translations.setState(state);
+        window.applyTexts(translations);
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(window.Ziua[6]->text(), QString::fromUtf8(c.sunday));
+        EXPECT_EQ(window.AdvSmoothButton1->text(), QString::fromUtf8(c.set));
+        EXPECT_EQ(window.AdvSmoothButton2->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(window.Restart[0][1]->accessibleName(), QString::fromUtf8(c.mondaySlot2));
+        // Nothing it shows is left without a text of this language.
+        const QStringList texts = shownTexts(window);
+        EXPECT_FALSE(texts.contains(QString())) << qPrintable(texts.join(u'|'));
+        if (c.language == 1) {
+            // Every text was read again: none kept its Romanian form.
+            ASSERT_EQ(texts.size(), romanian.size());
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                EXPECT_NE(texts[i], romanian[i]) << qPrintable(texts[i]);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/base/runningconfig.h"
+#include "shared/translationstore.h"
 #include "tests/recorder/audio/device/fakewavedevices.h"
 #include "tests/support/launcherstandin.h"
 #include "tests/support/linewaves.h"
@@ -66,10 +67,12 @@ protected:
     RecordIdGenerator ids{clock};
     HandOffQueues queues;
     EventLog events{clock};
+    // No table: the events are the built-in texts.
+    TranslationStore translations;
     AudioLines lines{clock, config, ids, folders, queues, [] {
                          return QStringList();
                      }};
-    AudioWatchdog watchdog{lines, config, events, folders};
+    AudioWatchdog watchdog{lines, config, events, translations, folders};
 };
 
 TEST_F(AudioWatchdogTest, AnErrorOfLineFourSavesOnlyTheSegmentsLongerThanTheMinimum)
@@ -89,7 +92,7 @@ TEST_F(AudioWatchdogTest, AnErrorOfLineFourSavesOnlyTheSegmentsLongerThanTheMini
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AudioLines caseLines(clock, config, ids, folders, queues, [] { return QStringList(); });
-        AudioWatchdog caseWatchdog(caseLines, config, events, folders);
+        AudioWatchdog caseWatchdog(caseLines, config, events, translations, folders);
         for (int n = 1; n <= 8; ++n)
             caseLines.line(n).start({}, {}, false, false, -2);
         // The work file holds the segment's last saved version, 2 s.

@@ -7,14 +7,14 @@
 #include <QFile>
 #include <QStringList>
 
-// The main database of a test program folder with the delivered translation table
-// (data/translate.tsv: id, then one text per language, TAB-separated) and a language.
-inline void createDatabaseWithTexts(const TestProgramFolder& folder, int language,
-                                    bool forceRightToLeft = false)
+// Fills the table "Translate" of the main database `databaseFile` with the delivered
+// translation table (data/translate.tsv: id, then one text per language, TAB-separated) and
+// sets the language.
+inline void fillDeliveredTexts(const QString& databaseFile, int language,
+                               bool forceRightToLeft = false)
 {
-    folder.createMainDatabase();
     Database db(QStringLiteral("setup"), TestProgramFolder::key());
-    db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+    db.open(databaseFile, Database::OpenMode::ExistingOnly);
     QFile file(QStringLiteral(CALVETRA_SOURCE_DIR "/data/translate.tsv"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("data/translate.tsv is missing");
@@ -31,4 +31,13 @@ inline void createDatabaseWithTexts(const TestProgramFolder& folder, int languag
     SettingsStore s(db);
     s.SetParam_Integer(QStringLiteral("Language"), language);
     s.SetParam_Boolean(QStringLiteral("Force right to left"), forceRightToLeft);
+}
+
+// The main database of a test program folder with the delivered translation table and a
+// language.
+inline void createDatabaseWithTexts(const TestProgramFolder& folder, int language,
+                                    bool forceRightToLeft = false)
+{
+    folder.createMainDatabase();
+    fillDeliveredTexts(folder.mainDatabase(), language, forceRightToLeft);
 }
