@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <vector>
 
 class ExportRowSource;
 class CallListView;
@@ -25,6 +26,7 @@ class TFiltru;
 class TLiniiAudio;
 class TOptiuni;
 class TParola;
+class TTranslate;
 class TUsers;
 enum class Timer3Next;
 
@@ -36,6 +38,9 @@ class TDispecerat : public QMainWindow
     Q_OBJECT
 
 public:
+    // The property of a ribbon group (and of its own caption) naming its interface text.
+    static constexpr const char* kTextIdProperty = "calvetraTextId";
+
     explicit TDispecerat(RecorderEngine& engine, QWidget* parent = nullptr);
     ~TDispecerat() override;
 
@@ -51,6 +56,7 @@ public:
     QAction* Action15 = nullptr;         // "Salvează"
     QAction* Action16 = nullptr;         // "Filtrare" (a second use while it runs stops it)
     QAction* Action22 = nullptr;         // "Monitor"
+    QAction* Action23 = nullptr;         // "Personalizare limbă"
     QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;         // "Evenimente"
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
@@ -70,8 +76,14 @@ public:
     TOptiuni* Optiuni = nullptr;
     TAlteSetari* AlteSetari = nullptr;
     TLiniiAudio* LiniiAudio = nullptr;
+    TTranslate* Translate = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+
+    // Puts the interface texts of the current language into every window (the engine has
+    // filled the message texts, the call list's titles and the prompts just before): the
+    // ribbon is hidden meanwhile and shown at the end.
+    void SchimbaLimba();
 
     // "Deschide": the login dialog, when nobody is logged in.
     void Action1Execute();
@@ -105,6 +117,9 @@ private:
     void Action24Execute();
     void exportCaptionsChanged();
     void Action14Execute();
+    void Action23Execute();
+    // The ribbon groups' captions, in the order they were made.
+    std::vector<QLabel*> m_groupCaptions;
 
     RecorderEngine& m_engine;
     RecorderCore& m_core;
