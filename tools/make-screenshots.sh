@@ -9,7 +9,7 @@
 #   users-window.png  the users window, opened through "Utilizatori"
 #   filter-dialog.png the filter dialog, opened through "Filtrare"
 #   lines-window.png  the audio lines window, opened through "Linii audio"
-#   options-window.png the options dialog on its first page, opened through "Opţiuni"
+#   options-window.png the options dialog on its first page, opened through "Opțiuni"
 #   other-settings.png the dialog "Alte setări", opened from the options dialog
 #
 #   tools/make-screenshots.sh               all of them, or none when a step fails
@@ -253,7 +253,7 @@ if [ "$logged_in" -eq 1 ] &&
     sleep 0.5
     shoot users-window.png Utilizatori || step_failed users-window.png
     # Closed again without a change, so that the recorder ends cleanly.
-    atspi press Utilizatori "Renunţă" || true
+    atspi press Utilizatori "Renunță" || true
 else
     step_failed "users-window.png: no users window"
 fi
@@ -281,7 +281,7 @@ else
 fi
 
 # The audio lines window, "Linii audio" on the page "Setări"; "Închide" only hides it.
-lines_title="Agendă casuţe vocale"
+lines_title="Linii audio"
 if [ "$logged_in" -eq 1 ] &&
     wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
     wait_for 10 "the button \"Linii audio\" being clicked" click_button "Linii audio" &&
@@ -295,23 +295,23 @@ else
 fi
 
 # The options dialog on its first page, then "Alte setări" from its page "Diverse"; both are
-# left with "Renunţă", so that nothing is stored.
+# left with "Renunță", so that nothing is stored.
 if [ "$logged_in" -eq 1 ] &&
     wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
-    wait_for 10 "the button \"Opţiuni\" being clicked" click_button "Opţiuni" &&
-    wait_for 15 "the options dialog \"Opţiuni\" showing" shown "Opţiuni"; then
-    shoot options-window.png "Opţiuni" || step_failed options-window.png
+    wait_for 10 "the button \"Opțiuni\" being clicked" click_button "Opțiuni" &&
+    wait_for 15 "the options dialog \"Opțiuni\" showing" shown "Opțiuni"; then
+    shoot options-window.png "Opțiuni" || step_failed options-window.png
     if wait_for 10 "the options page \"Diverse\" being chosen" atspi tab Diverse &&
-        wait_for 10 "the button \"Alte setari\" being clicked" click_button "Alte setari" &&
+        wait_for 10 "the button \"Alte setări\" being clicked" click_button "Alte setări" &&
         wait_for 15 "the dialog \"Alte setări\" showing" shown "Alte setări"; then
         shoot other-settings.png "Alte setări" || step_failed other-settings.png
-        atspi press "Alte setări" "Renunţă" || true
+        atspi press "Alte setări" "Renunță" || true
         wait_for 10 "the dialog \"Alte setări\" closing" hidden "Alte setări" || true
     else
         step_failed "other-settings.png: no other settings dialog"
     fi
-    atspi press "Opţiuni" "Renunţă" || true
-    wait_for 10 "the options dialog closing" hidden "Opţiuni" || true
+    atspi press "Opțiuni" "Renunță" || true
+    wait_for 10 "the options dialog closing" hidden "Opțiuni" || true
 else
     step_failed "options-window.png and other-settings.png: no options dialog"
 fi

@@ -58,7 +58,7 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
     EXPECT_EQ(users[0][3].toInt(), 25);
     EXPECT_EQ(
         db.selectValue(QStringLiteral("SELECT C1 FROM Translate WHERE C0 = 'ID0000'"))->toString(),
-        QStringLiteral("Română\r\nEnglish"));
+        QStringLiteral("Română\r\nEnglish\r\n"));
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(), 2);
 }
 
