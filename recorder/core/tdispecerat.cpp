@@ -68,7 +68,11 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
 
     connect(&m_core, &RecorderCore::statusPanelChanged, this,
             [this](int panel, const QString& text) { statusPanelLabel(panel)->setText(text); });
-    connect(&m_engine, &RecorderEngine::interfaceTextsApplied, this, &TDispecerat::SchimbaLimba);
+    connect(&m_engine, &RecorderEngine::interfaceTextsApplied, this, [this] {
+        // A failure leaves the texts applied so far; the ribbon is shown in any case.
+        if (!guarded("applying the interface texts", [this] { SchimbaLimba(); }))
+            Ribbon->show();
+    });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
 }
 
