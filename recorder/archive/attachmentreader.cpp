@@ -110,7 +110,7 @@ Database* AttachmentReader::connectionFor(const QString& file, const QString& ta
     if (!QFileInfo::exists(file))
         return nullptr;
     auto connection = std::make_unique<Database>(m_connectionName, m_key);
-    if (!DayArchive::openForReading(*connection, file, table))
+    if (!DayArchive::openForReading(*connection, file, table, Database::kLargePages))
         return nullptr;
     connection->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     if (int(m_open.size()) >= m_limit)

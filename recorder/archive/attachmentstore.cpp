@@ -63,7 +63,8 @@ std::optional<QByteArray> AttachmentStore::readAudio(const QString& IDr, const Q
     try {
         m_repair.run(m_log2, [&] {
             audio.reset();
-            if (!DayArchive::openForReading(m_log2, archive->file, archive->table))
+            if (!DayArchive::openForReading(m_log2, archive->file, archive->table,
+                                            Database::kLargePages))
                 return;
             const auto rows =
                 m_log2.select(QStringLiteral("SELECT C1 FROM ") + quoteIdentifier(archive->table) +

@@ -4,6 +4,7 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/tliniiaudio.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -12,14 +13,18 @@
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
+#include "recorder/core/taudittrail.h"
 #include "recorder/core/terrorlog.h"
 #include "recorder/core/tfiltru.h"
 #include "recorder/core/tparola.h"
 #include "recorder/core/tusers.h"
 #include "recorder/core/usersession.h"
+#include "recorder/core/userstable.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
 #include "recorder/localisation/ttranslate.h"
+#include "recorder/instance/tappdubluserver.h"
+#include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
 
 #include <QAction>
@@ -46,6 +51,7 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     setWindowIcon(style()->standardIcon(QStyle::SP_MediaVolume));
     Aboutbox = new TAboutbox(this);
     ErrorLog = new TErrorLog(m_core.events(), this);
+    AuditTrailWindow = new TAuditTrail(m_core.audit(), m_core.storageTexts(), m_core.clock(), this);
     Parola = new TParola(this);
     Filtru = new TFiltru(m_core.clock(), this);
     Optiuni = new TOptiuni(m_engine.options(), this);
@@ -54,11 +60,22 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     LiniiAudio = new TLiniiAudio(m_engine.lines(), this);
     connect(Optiuni, &TOptiuni::otherSettingsRequested, this,
             [this] { guarded("Alte setări", [this] { AlteSetari->exec(); }); });
+    // Opened from the options dialog, with the rights that open it.
+    RestartApp = new TRestartApp(m_engine.restartScheduler(), Optiuni);
+    connect(Optiuni, &TOptiuni::restartScheduleRequested, this, [this] {
+        if (!actionEnabled(RightsAction::Action13, rightsFlagsOf(m_core.user().UserRights)))
+            return;
+        guarded("Restartare aplicatie", [this] { RestartApp->exec(); });
+    });
     Users =
         new TUsers(m_core.connections().main, m_core.ids(), m_core.language().rightAlignment, this);
     Translate = new TTranslate(
         m_core.connections().main, m_core.settings(), m_core.translations(),
         [this](const LanguageState& state) { m_engine.changeLanguage(state); }, this);
+    connect(&Users->table(), &UsersTable::userChanged, this,
+            [this](const QString& change, const QString& loginName) {
+                m_engine.audit(AuditAction::Users, change + QStringLiteral(": ") + loginName);
+            });
     createActions();
     createCallList();
     createRibbon();
@@ -74,6 +91,17 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
             Ribbon->show();
     });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
+    // A second recorder of this program folder asks this one to come to the front.
+    if (TAppDubluServer* server = m_engine.instanceServer())
+        connect(server, &TAppDubluServer::restoreRequested, this, &TDispecerat::bringToFront);
+}
+
+void TDispecerat::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
 }
 
 TDispecerat::~TDispecerat()
@@ -112,6 +140,11 @@ void TDispecerat::createActions()
 
     Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
     connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
+    // Also an export stopped part way took files out.
+    connect(Export, &RecordingExport::finished, this, [this](int filesWritten, bool) {
+        guarded("recording the export",
+                [&] { m_engine.auditExport(m_exportFolder, filesWritten); });
+    });
     // While it runs the export walks the list's current row through the rows.
     connect(Export, &RecordingExport::progress, this, [this](int row, int) {
         CallListModel& list = m_engine.callList();
@@ -158,6 +191,10 @@ void TDispecerat::createActions()
     connect(Action23, &QAction::triggered, this, &TDispecerat::Action23Execute);
     Action25->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(Action25, &QAction::triggered, ErrorLog, &TErrorLog::execMaximised);
+    Action26 = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
+                           m_core.storageTexts().text(407), this);
+    connect(Action26, &QAction::triggered, this,
+            [this] { guarded("Jurnal de audit", [this] { AuditTrailWindow->execMaximised(); }); });
     Action3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Action6->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     Action7->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
@@ -264,7 +301,7 @@ void TDispecerat::createRibbon()
          ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16})});
     page(QStringLiteral("Setări"),
          {ribbonGroup(Ribbon, QStringLiteral("Setări"), "ID0027",
-                      {Action4, Action13, Action12, Action23, Action25})});
+                      {Action4, Action13, Action12, Action23, Action25, Action26})});
     page(QStringLiteral("Despre"),
          {ribbonGroup(Ribbon, QStringLiteral("Despre"), "ID0007", {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -341,6 +378,7 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action24->setEnabled(view.isEnabled(RightsAction::Action24));
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
     Action23->setEnabled(view.isEnabled(RightsAction::Action23));
+    Action26->setEnabled(view.isEnabled(RightsAction::Action26));
     Filtru->setUserExtension(m_core.user().UserExtension);
     syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
@@ -394,7 +432,8 @@ void TDispecerat::Action15Execute()
             return;
         const QString file = dialog.selectedFiles().constFirst();
         m_exportFolders->fileChosen(file);
-        saveRecording(m_engine.archive().attachments(), *row, file);
+        if (saveRecording(m_engine.archive().attachments(), *row, file))
+            m_engine.auditSave(row->c9, file);
     });
 }
 
@@ -441,6 +480,7 @@ void TDispecerat::Action24Execute()
         if (folder.isEmpty())
             return;
         m_exportFolders->folderChosen(folder);
+        m_exportFolder = folder;
         m_exportOverSnapshot = m_engine.isMonitorView();
         if (m_exportOverSnapshot)
             m_exportRows = std::make_unique<SnapshotExportRows>(m_engine.callList());
@@ -478,6 +518,20 @@ void TDispecerat::createStatusBar()
         statusBar()->addWidget(label, i == 3 ? 1 : 0);
         m_panels[static_cast<size_t>(i)] = label;
     }
+    DiskPanel = new QLabel(this);
+    DiskPanel->setAccessibleName(m_core.storageTexts().text(430));
+    DiskPanel->hide();
+    statusBar()->addPermanentWidget(DiskPanel);
+    connect(&m_engine, &RecorderEngine::diskStatusChanged, this,
+            [this](DiskLevel level, const QString& text) {
+                DiskPanel->setText(text);
+                DiskPanel->setStyleSheet(level == DiskLevel::Hard
+                                             ? QStringLiteral("color: white; background: #c00000; "
+                                                              "font-weight: bold; padding: 0 6px;")
+                                             : QStringLiteral("color: #7a4a00; background: "
+                                                              "#ffe08a; padding: 0 6px;"));
+                DiskPanel->setVisible(!text.isEmpty());
+            });
 }
 
 void TDispecerat::createTrayIcon()

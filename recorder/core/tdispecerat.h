@@ -21,10 +21,12 @@ class RecorderCore;
 class RecorderEngine;
 class TAboutbox;
 class TAlteSetari;
+class TAuditTrail;
 class TErrorLog;
 class TFiltru;
 class TLiniiAudio;
 class TOptiuni;
+class TRestartApp;
 class TParola;
 class TTranslate;
 class TUsers;
@@ -59,6 +61,7 @@ public:
     QAction* Action23 = nullptr;         // "Personalizare limbă"
     QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;         // "Evenimente"
+    QAction* Action26 = nullptr;         // "Jurnal de audit"
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
@@ -69,6 +72,7 @@ public:
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
     TErrorLog* ErrorLog = nullptr;
+    TAuditTrail* AuditTrailWindow = nullptr;
     TParola* Parola = nullptr;
     TUsers* Users = nullptr;
     RecordingExport* Export = nullptr;
@@ -77,8 +81,11 @@ public:
     TAlteSetari* AlteSetari = nullptr;
     TLiniiAudio* LiniiAudio = nullptr;
     TTranslate* Translate = nullptr;
+    TRestartApp* RestartApp = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+    // The disk guard's panel: hidden while the space is enough, red below the hard threshold.
+    QLabel* DiskPanel = nullptr;
 
     // Puts the interface texts of the current language into every window (the engine has
     // filled the message texts, the call list's titles and the prompts just before): the
@@ -95,6 +102,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+public:
+    // Restores the window when it is minimised and brings it to the front.
+    void bringToFront();
 
 private:
     void createActions();
@@ -129,4 +140,6 @@ private:
     std::unique_ptr<ExportRowSource> m_exportRows;
     // The running export goes through a copy of the monitor view's rows.
     bool m_exportOverSnapshot = false;
+    // The folder of the export running, for its row in the audit trail.
+    QString m_exportFolder;
 };

@@ -14,6 +14,7 @@
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
 #include "recorder/localisation/ttranslate.h"
+#include "recorder/supervision/trestartapp.h"
 #include "shared/translationstore.h"
 
 #include <QAction>
@@ -117,6 +118,7 @@ void TDispecerat::SchimbaLimba()
     Users->applyTexts(tr);
     AlteSetari->applyTexts(tr);
     ErrorLog->applyTexts(tr);
+    RestartApp->applyTexts(tr);
     // After the message texts: the editor's actions and the captions built from them.
     Translate->applyActionTexts(tr);
     TransportCaption->setText(m_engine.playback().positionCaption());

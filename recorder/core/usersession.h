@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class AuditTrail;
 class RecorderCore;
 class UsersStore;
 struct CurrentUser;
@@ -35,6 +36,8 @@ struct LoginContext
     const RunningConfig& config;
     // Writes status panel 2.
     std::function<void(const QString&)> setStatusPanel2;
+    // Where logins, failed logins and logouts are recorded; none: not recorded.
+    AuditTrail* audit = nullptr;
 
     // The context of the running recorder: its user, texts, options and status bar.
     static LoginContext of(RecorderCore& core, UsersStore& users);
@@ -97,6 +100,8 @@ Q_SIGNALS:
     void timer3Finished(Timer3Next next);
 
 private:
+    void record(const QString& user, const QString& action, const QString& object);
+
     LoginContext m_context;
     RightsView m_rights;
     std::optional<RightsFlags> m_flags;
