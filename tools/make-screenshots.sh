@@ -8,10 +8,11 @@
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
 #                     and the status bar's disk warning
 #   audit-window.png  the audit window, opened through "Jurnal de audit"
+#   main-window-en.png the same in English ("Language" 1)
 #   users-window.png  the users window, opened through "Utilizatori"
 #   filter-dialog.png the filter dialog, opened through "Filtrare"
 #   lines-window.png  the audio lines window, opened through "Linii audio"
-#   options-window.png the options dialog on its first page, opened through "Opţiuni"
+#   options-window.png the options dialog on its first page, opened through "Opțiuni"
 #   other-settings.png the dialog "Alte setări", opened from the options dialog
 #
 #   tools/make-screenshots.sh               all of them, or none when a step fails
@@ -207,37 +208,59 @@ step_failed() {
 }
 
 # --- The recorder. ---
-say "starting the recorder on $DISPLAY"
-QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
-    "$program/Calvetra" >"$work/recorder.log" 2>&1 &
-recorder_pid=$!
-wait_for 30 "the main window \"Calvetra\" showing" shown Calvetra || exit 1
-wait_for 15 "the recorder appearing on the accessibility bus" atspi window Calvetra ||
-    say "the recorder is not on the accessibility bus: typing with xdotool instead"
+start_recorder() {
+    say "starting the recorder on $DISPLAY"
+    QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 \
+        "$program/Calvetra" >>"$work/recorder.log" 2>&1 &
+    recorder_pid=$!
+    wait_for 30 "the main window \"Calvetra\" showing" shown Calvetra || exit 1
+    wait_for 15 "the recorder appearing on the accessibility bus" atspi window Calvetra ||
+        say "the recorder is not on the accessibility bus: typing with xdotool instead"
+}
 
-logged_in=0
-if wait_for 15 "the login dialog \"Autentificare\" showing" shown Autentificare; then
-    shoot login.png Autentificare || step_failed login.png
-    if atspi type Autentificare Utilizator "$demo_admin" &&
-        atspi type Autentificare "Parolă" "$demo_password" &&
-        atspi press Autentificare Bine; then
+# stop_recorder: a termination request, which the recorder answers with a clean shutdown.
+stop_recorder() {
+    kill -TERM "$recorder_pid" 2>/dev/null || true
+    wait_for 15 "the recorder's shutdown" bash -c "! kill -0 $recorder_pid" || true
+    recorder_pid=""
+}
+
+# log_in PICTURE TITLE USER PASSWORD OK: the login dialog of the start-up (titled TITLE, its
+# boxes and button named in the language shown), shot into PICTURE when one is named; the
+# demo administrator logs in and the call list shows the demo rows.
+log_in() {
+    local picture=$1 title=$2 user=$3 password=$4 ok=$5
+    if ! wait_for 15 "the login dialog \"$title\" showing" shown "$title"; then
+        step_failed "${picture:-login}: no login dialog"
+        return 1
+    fi
+    if [ -n "$picture" ]; then
+        shoot "$picture" "$title" || step_failed "$picture"
+    fi
+    if atspi type "$title" "$user" "$demo_admin" &&
+        atspi type "$title" "$password" "$demo_password" &&
+        atspi press "$title" "$ok"; then
         say "typed the credentials of $demo_admin through the accessibility bus"
     else
         say "typing the credentials with xdotool"
-        dialog=$(x_window Autentificare)
+        dialog=$(x_window "$title")
         xdotool windowfocus --sync "$dialog" type --delay 20 "$demo_admin"
         xdotool key Tab type --delay 20 "$demo_password"
         xdotool key Return
     fi
-    if wait_for 10 "the login dialog closing" hidden Autentificare &&
+    if wait_for 10 "the login dialog closing" hidden "$title" &&
         wait_for 15 "the call list \"Lista apeluri\" showing the demo rows" atspi rows \
             "Lista apeluri" 10; then
-        logged_in=1
-    else
-        step_failed "main-window.png: not logged in, or the call list shows no rows"
+        return 0
     fi
-else
-    step_failed "login.png: no login dialog"
+    step_failed "not logged in, or the call list shows no rows"
+    return 1
+}
+
+start_recorder
+logged_in=0
+if log_in login.png Autentificare Utilizator "Parolă" Bine; then
+    logged_in=1
 fi
 
 shoot main-window.png Calvetra || step_failed main-window.png
@@ -260,7 +283,7 @@ if [ "$logged_in" -eq 1 ] &&
     sleep 0.5
     shoot users-window.png Utilizatori || step_failed users-window.png
     # Closed again without a change, so that the recorder ends cleanly.
-    atspi press Utilizatori "Renunţă" || true
+    atspi press Utilizatori "Renunță" || true
 else
     step_failed "users-window.png: no users window"
 fi
@@ -304,7 +327,7 @@ else
 fi
 
 # The audio lines window, "Linii audio" on the page "Setări"; "Închide" only hides it.
-lines_title="Agendă casuţe vocale"
+lines_title="Linii audio"
 if [ "$logged_in" -eq 1 ] &&
     wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
     wait_for 10 "the button \"Linii audio\" being clicked" click_button "Linii audio" &&
@@ -318,25 +341,35 @@ else
 fi
 
 # The options dialog on its first page, then "Alte setări" from its page "Diverse"; both are
-# left with "Renunţă", so that nothing is stored.
+# left with "Renunță", so that nothing is stored.
 if [ "$logged_in" -eq 1 ] &&
     wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
-    wait_for 10 "the button \"Opţiuni\" being clicked" click_button "Opţiuni" &&
-    wait_for 15 "the options dialog \"Opţiuni\" showing" shown "Opţiuni"; then
-    shoot options-window.png "Opţiuni" || step_failed options-window.png
+    wait_for 10 "the button \"Opțiuni\" being clicked" click_button "Opțiuni" &&
+    wait_for 15 "the options dialog \"Opțiuni\" showing" shown "Opțiuni"; then
+    shoot options-window.png "Opțiuni" || step_failed options-window.png
     if wait_for 10 "the options page \"Diverse\" being chosen" atspi tab Diverse &&
-        wait_for 10 "the button \"Alte setari\" being clicked" click_button "Alte setari" &&
+        wait_for 10 "the button \"Alte setări\" being clicked" click_button "Alte setări" &&
         wait_for 15 "the dialog \"Alte setări\" showing" shown "Alte setări"; then
         shoot other-settings.png "Alte setări" || step_failed other-settings.png
-        atspi press "Alte setări" "Renunţă" || true
+        atspi press "Alte setări" "Renunță" || true
         wait_for 10 "the dialog \"Alte setări\" closing" hidden "Alte setări" || true
     else
         step_failed "other-settings.png: no other settings dialog"
     fi
-    atspi press "Opţiuni" "Renunţă" || true
-    wait_for 10 "the options dialog closing" hidden "Opţiuni" || true
+    atspi press "Opțiuni" "Renunță" || true
+    wait_for 10 "the options dialog closing" hidden "Opțiuni" || true
 else
     step_failed "options-window.png and other-settings.png: no options dialog"
+fi
+
+# The main window in English: the recorder started again with "Language" 1.
+stop_recorder
+"$program/calvetra-admin" --program-folder "$program" set integer Language 1 >/dev/null
+start_recorder
+if log_in "" "Log in" User Password OK; then
+    shoot main-window-en.png Calvetra || step_failed main-window-en.png
+else
+    step_failed main-window-en.png
 fi
 
 mkdir -p "$repo/docs/screenshots"

@@ -400,20 +400,24 @@ RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, co
     return outcome;
 }
 
-QString repairEventText(const QString& path, const RepairOutcome& outcome)
+QString repairEventText(const EventLog& events, const QString& path, const RepairOutcome& outcome)
 {
     switch (outcome.result) {
     case RepairOutcome::Result::NotDamaged:
         return {};
     case RepairOutcome::Result::Repaired:
-        return QStringLiteral("Database repaired: %1 (%2 rows kept, %3 damaged stretches left "
-                              "out; damaged file kept as %4)")
+        return events
+            .text(QStringLiteral("ID0177"),
+                  QStringLiteral("Database repaired: %1 (%2 rows kept, %3 damaged stretches left "
+                                 "out; damaged file kept as %4)"))
             .arg(path)
             .arg(outcome.rowsCopied)
             .arg(outcome.damagedStretches)
             .arg(QFileInfo(outcome.damagedCopy).fileName());
     case RepairOutcome::Result::NotRepairable:
-        return QStringLiteral("Database damaged and not repaired: %1 (%2)")
+        return events
+            .text(QStringLiteral("ID0178"),
+                  QStringLiteral("Database damaged and not repaired: %1 (%2)"))
             .arg(path, outcome.reason);
     }
     return {};
@@ -431,12 +435,12 @@ bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key, int pag
         return false;
     case RepairOutcome::Result::Repaired:
         m_reportedUnrepairable.remove(path);
-        m_events.Evenimente(repairEventText(path, outcome));
+        m_events.Evenimente(repairEventText(m_events, path, outcome));
         return true;
     case RepairOutcome::Result::NotRepairable:
         if (!m_reportedUnrepairable.contains(path)) {
             m_reportedUnrepairable.insert(path);
-            m_events.Evenimente(repairEventText(path, outcome));
+            m_events.Evenimente(repairEventText(m_events, path, outcome));
         }
         return false;
     }

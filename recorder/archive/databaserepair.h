@@ -41,7 +41,7 @@ RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, co
                                  int pageSize = Database::kSmallPages);
 
 // The event-log line for an outcome of a repair; empty for NotDamaged.
-QString repairEventText(const QString& path, const RepairOutcome& outcome);
+QString repairEventText(const EventLog& events, const QString& path, const RepairOutcome& outcome);
 
 // Repair of damaged database files, without asking: at opening, during a piece of work, and
 // after work that swallowed its errors. Each repair, and each file that cannot be repaired,

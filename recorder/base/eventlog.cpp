@@ -2,10 +2,21 @@
 
 #include "shared/clock.h"
 #include "shared/formatdt.h"
+#include "shared/translationstore.h"
 
 #include <QDateTime>
 
-EventLog::EventLog(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock) {}
+EventLog::EventLog(const Clock& clock, const TranslationStore* translations, QObject* parent)
+    : QObject(parent), m_clock(clock), m_translations(translations)
+{}
+
+QString EventLog::text(const QString& id, const QString& untranslated) const
+{
+    // Before the translation table is read (a repair while the main database opens) the event
+    // keeps its untranslated words rather than being written empty.
+    return m_translations && m_translations->isOpen() ? m_translations->GetTranslation(id)
+                                                      : untranslated;
+}
 
 QString EventLog::formatLine(const QDateTime& when, const QString& s)
 {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Clock;
+class TranslationStore;
 
 // The event monitor log: a short, in-memory list of noteworthy events (a recording stored or
 // not, a call matched to a line or not), one time-stamped line per event, oldest first. It is
@@ -19,7 +20,14 @@ public:
     static constexpr int kTrimAtLines = 250;
     static constexpr int kKeepLines = 200;
 
-    explicit EventLog(const Clock& clock, QObject* parent = nullptr);
+    // `translations` gives the texts of the events that parts of the recorder write by text
+    // id; without it they are written in their untranslated words.
+    explicit EventLog(const Clock& clock, const TranslationStore* translations = nullptr,
+                      QObject* parent = nullptr);
+
+    // The event text of `id` in the current language; `untranslated` while no translation
+    // table is read.
+    QString text(const QString& id, const QString& untranslated) const;
 
     // Appends the event text `s` as one line: "[" + date and time + "] = " + s.
     void Evenimente(const QString& s);
@@ -41,5 +49,6 @@ Q_SIGNALS:
 
 private:
     const Clock& m_clock;
+    const TranslationStore* m_translations = nullptr;
     QStringList m_lines;
 };

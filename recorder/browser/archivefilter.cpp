@@ -408,7 +408,10 @@ void ArchiveFilter::skip(const QString& file, const QString& why)
     // None of the day's rows are in "Temp".
     qWarning("ArchiveFilter: day archive %s skipped: %s", qPrintable(file), qPrintable(why));
     m_skipped << file;
-    m_events.Evenimente(QStringLiteral("Filter: day archive not readable, skipped: ") + file);
+    m_events.Evenimente(
+        m_events.text(QStringLiteral("ID0174"),
+                      QStringLiteral("Filter: a day archive could not be read and was skipped:")) +
+        u' ' + file);
 }
 
 void ArchiveFilter::runToEnd()

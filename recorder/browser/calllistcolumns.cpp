@@ -46,3 +46,33 @@ ExtensionTitleIds extensionTitleIds(bool c5Visible, bool c6Visible)
 }
 
 } // namespace CallListColumns
+
+namespace CallListColumns {
+
+QString titleId(int column, bool c5Visible, bool c6Visible)
+{
+    static const std::array<QString, kShownCount> kIds = {
+        QStringLiteral("ID0029"), QStringLiteral("ID0030"), QStringLiteral("ID0031"),
+        QStringLiteral("ID0032"), QStringLiteral("ID0033"), QStringLiteral("ID0034"),
+        QStringLiteral("ID0035"), QStringLiteral("ID0036"),
+    };
+    if (column == C3)
+        return extensionTitleIds(c5Visible, c6Visible).c3;
+    if (column == C4)
+        return extensionTitleIds(c5Visible, c6Visible).c4;
+    return column >= 0 && column < kShownCount ? kIds[size_t(column)] : QString();
+}
+
+const QStringList& titleIds()
+{
+    static const QStringList kIds = [] {
+        QStringList ids;
+        for (int column = 0; column < kShownCount; ++column)
+            ids << titleId(column, true, true);
+        ids << extensionTitleIds(false, false).c3 << extensionTitleIds(false, false).c4;
+        return ids;
+    }();
+    return kIds;
+}
+
+} // namespace CallListColumns

@@ -42,5 +42,10 @@ struct ExtensionTitleIds
     QString c4;
 };
 ExtensionTitleIds extensionTitleIds(bool c5Visible, bool c6Visible);
+// The text id of the title of C1 ... C8 as shown ("ID0029" ... "ID0036", C3 and C4 after the
+// visibility of C5 and C6); empty for the code-only columns.
+QString titleId(int column, bool c5Visible, bool c6Visible);
+// Every text id a title of the list can take.
+const QStringList& titleIds();
 
 } // namespace CallListColumns

@@ -59,11 +59,11 @@ bool CallListDisplay::visible(int column) const
 QString CallListDisplay::title(int column) const
 {
     using namespace CallListColumns;
-    const ExtensionTitleIds ids = extensionTitleIds(c5Visible, c6Visible);
-    if (column == C3)
-        return callListTitleText(ids.c3);
-    if (column == C4)
-        return callListTitleText(ids.c4);
+    const QString id = titleId(column, c5Visible, c6Visible);
+    if (const auto it = titleTexts.constFind(id); !id.isEmpty() && it != titleTexts.cend())
+        return *it;
+    if (column == C3 || column == C4)
+        return callListTitleText(id);
     return untranslatedTitle(column);
 }
 

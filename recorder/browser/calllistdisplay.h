@@ -3,6 +3,7 @@
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/rowlook.h"
 
+#include <QHash>
 #include <QString>
 #include <array>
 
@@ -22,6 +23,9 @@ struct CallListDisplay
     bool c6Visible = true;
     bool coloursDisplay = true;
     bool rightAlignment = false;
+    // The looked-up title texts by text id, once the interface texts are applied; until then
+    // the titles are the design texts. An empty text is shown as it is.
+    QHash<QString, QString> titleTexts;
 
     // Whether `column` is shown: C1 to C8 except a hidden C4, C5 or C6; never the code-only
     // columns.

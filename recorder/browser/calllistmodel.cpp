@@ -2,8 +2,8 @@
 
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistcolumns.h"
-#include "recorder/browser/rowlook.h"
 #include "recorder/browser/resultpages.h"
+#include "recorder/browser/rowlook.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
 
@@ -269,6 +269,9 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole) {
         if (index.column() == CallListColumns::C8)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        // "Right alignment" right-justifies the values of C1 to C7 as well as the titles.
+        if (m_titlesRightAligned && index.column() < CallListColumns::C8)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
     }

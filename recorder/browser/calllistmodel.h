@@ -59,7 +59,8 @@ public:
     qint64 filterPagesRead() const;
 
     // The titles shown in the header, by column; a column without one shows its untranslated
-    // title. `rightAligned` aligns the titles of the shown columns C1 to C8 to the right.
+    // title. `rightAligned` aligns the titles of the shown columns C1 to C8, and the values of
+    // C1 to C7, to the right.
     // The recording now loaded in the player: the call-type cell of its row tells screen
     // readers that it plays.
     void setPlayingRecordingId(const QString& id) { m_playingRecordingId = id; }

@@ -15,7 +15,8 @@
 
 RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QObject* parent)
     : QObject(parent), m_clock(clock), m_folders(RecorderFolders::compute(programFolder)),
-      m_events(clock), m_repair(clock, m_events), m_ids(std::make_unique<RecordIdGenerator>(clock)),
+      m_events(clock, &m_translations), m_repair(clock, m_events),
+      m_ids(std::make_unique<RecordIdGenerator>(clock)),
       m_paths(std::make_unique<ArchivePaths>(m_folders.RecordsFolder)),
       m_statusPanels{QStringLiteral("Data:"), QStringLiteral("Ora:"), QStringLiteral("Utilizator:"),
                      QStringLiteral("Stare:")}
@@ -124,10 +125,8 @@ void RecorderCore::addOwnStartupSteps()
         DelFilesFromDir(m_folders.TempFolder, QStringLiteral("*.tmp-*"));
         DelFilesFromDir(m_folders.MessagesFolder, QStringLiteral("*.tmp-*"));
     });
-    m_startup.add(StartupStep::ApplyTexts, [this] {
-        TextMesaje.fill(QString());
-        Q_EMIT textsApplied();
-    });
+    // The message texts are emptied right before the interface texts fill them.
+    m_startup.add(StartupStep::ApplyTexts, [this] { TextMesaje.fill(QString()); });
     m_startup.add(StartupStep::OpenRecords, [this] {
         m_connections->main.ensureTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
     });

@@ -121,8 +121,6 @@ public:
 
 Q_SIGNALS:
     void statusPanelChanged(int panel, const QString& text);
-    // The interface texts were applied: the ribbon may be shown.
-    void textsApplied();
     // The main window is to close (Algorithm of the close rules decides).
     void closeRequested();
     void startupFinished();

@@ -23,8 +23,10 @@
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
+#include "recorder/localisation/messagetable.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/guarded.h"
+#include "shared/settingsstore.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices, QObject* parent)
@@ -189,6 +191,7 @@ void RecorderEngine::joinStartupAndShutdown()
     // Nobody is logged in: the actions of the rights table are off, the grid is hidden.
     startup.add(StartupStep::LogoutState, [this] { m_session->Activare(false, false, false); });
     startup.add(StartupStep::CreateQueues, [this] { m_queues->clear(); });
+    startup.add(StartupStep::ApplyTexts, [this] { SchimbaLimba(); });
     // "Records" exists now (created by the core's own work of this step).
     startup.add(StartupStep::OpenRecords, [this] {
         m_recordsReady = true;
@@ -208,7 +211,6 @@ void RecorderEngine::joinStartupAndShutdown()
     // rows' colours and the titles of C3 and C4.
     startup.add(StartupStep::ColumnTitles, [this] {
         m_callListDisplay.coloursDisplay = m_core.config().colorsDisplay;
-        m_callListDisplay.rightAlignment = m_core.language().rightAlignment;
         Q_EMIT callListDisplayChanged();
     });
     startup.add(StartupStep::EnableTimers, [this] {
@@ -238,6 +240,40 @@ void RecorderEngine::joinStartupAndShutdown()
     // The guard's entry and endpoint go with the close, before a restart starts the launcher:
     // the recorder it starts must not find this one, however long this process takes to end.
     m_core.addShutdownStep([this] { m_instanceServer.reset(); });
+}
+
+void RecorderEngine::SchimbaLimba()
+{
+    const TranslationStore& translations = m_core.translations();
+    const QString ready = m_core.TextMesaje[2];
+    fillMessageTexts(m_core.TextMesaje, translations);
+    // The status panels written from message texts take the new words: the clock's panels at
+    // their next tick, the others here.
+    if (m_core.statusPanel(3) == ready && !ready.isEmpty())
+        m_core.setStatusPanel(3, m_core.TextMesaje[2]);
+    m_callAccounting->refreshStatus();
+    m_session->refreshStatusPanel();
+    m_callListDisplay.titleTexts.clear();
+    for (const QString& id : CallListColumns::titleIds())
+        m_callListDisplay.titleTexts.insert(id, translations.GetTranslation(id));
+    m_callListDisplay.rightAlignment = translations.state().rightAlignment;
+    Q_EMIT callListDisplayChanged();
+    guarded("loading the spoken prompts", [&] {
+        m_lines->loadPrompts(m_core.folders().ProgramFolder, translations.state().language);
+    });
+    Q_EMIT interfaceTextsApplied();
+}
+
+void RecorderEngine::changeLanguage(LanguageState state)
+{
+    TranslationStore& translations = m_core.translations();
+    if (state.language < 0)
+        state.language = translations.state().language;
+    translations.open(m_core.connections().main);
+    translations.setState(state);
+    SchimbaLimba();
+    if (!saveLanguageState(m_core.settings(), state))
+        qWarning("language save: the language settings were not all stored");
 }
 
 void RecorderEngine::joinOperatorSide()

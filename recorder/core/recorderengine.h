@@ -97,6 +97,14 @@ public:
     OptionsEditor& options() { return *m_options; }
     OtherSettingsEditor& otherSettings() { return *m_otherSettings; }
 
+    // The engine's side of applying the interface texts (SchimbaLimba): the message texts,
+    // the call list's titles and alignment, and the spoken prompts of the current language;
+    // then interfaceTextsApplied, on which the windows take their texts.
+    void SchimbaLimba();
+    // The language editor's save: the translation table read again, the language state set,
+    // every text applied in it, and the three settings stored. A language below 0 (none was
+    // chosen) keeps the current one.
+    void changeLanguage(LanguageState state);
     // The free space of the program folder's file system, checked every minute once the
     // start-up has run; when the space comes back the pump tries what waits at once.
     DiskGuard& diskGuard() { return *m_diskGuard; }
@@ -132,6 +140,8 @@ Q_SIGNALS:
     void filterProgress(qint64 daysDone, qint64 daysTotal);
     // The filter run ended (cancelled: stopped by cancelFilter) and its result is shown.
     void filterFinished(bool cancelled);
+    // The interface texts of the current language are to be shown (start-up, language save).
+    void interfaceTextsApplied();
     // The disk guard's text for the status bar changed (empty: enough space).
     void diskStatusChanged(DiskLevel level, const QString& text);
 

@@ -1,5 +1,8 @@
 #include "recorder/core/taboutbox.h"
 
+#include "recorder/base/captions.h"
+#include "shared/translationstore.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,4 +28,12 @@ TAboutbox::TAboutbox(QWidget* parent) : QDialog(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{product, Version, web, mail})
         layout->addWidget(w, 0, Qt::AlignHCenter);
     layout->addWidget(AdvSmoothButton1, 0, Qt::AlignHCenter);
+}
+
+void TAboutbox::applyTexts(const TranslationStore& tr)
+{
+    setCaption(Version,
+               tr.GetTranslation(QStringLiteral("ID0037")) + QStringLiteral(" " CALVETRA_VERSION));
+    setCaption(AdvSmoothButton1, tr.GetTranslation(QStringLiteral("ID0041")));
+    setWindowTitle(tr.GetTranslation(QStringLiteral("ID0048")));
 }

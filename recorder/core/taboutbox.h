@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class TranslationStore;
 
 // The about box: product name, version, the maker's web and mail addresses, "Bine".
 class TAboutbox : public QDialog
@@ -18,4 +19,7 @@ public:
 
     QLabel* Version = nullptr;
     QPushButton* AdvSmoothButton1 = nullptr;
+
+    // The interface texts of the current language.
+    void applyTexts(const TranslationStore& tr);
 };

@@ -22,6 +22,7 @@
 #include "recorder/core/userstable.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
+#include "recorder/localisation/ttranslate.h"
 #include "recorder/instance/tappdubluserver.h"
 #include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
@@ -69,6 +70,9 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     });
     Users =
         new TUsers(m_core.connections().main, m_core.ids(), m_core.language().rightAlignment, this);
+    Translate = new TTranslate(
+        m_core.connections().main, m_core.settings(), m_core.translations(),
+        [this](const LanguageState& state) { m_engine.changeLanguage(state); }, this);
     connect(&Users->table(), &UsersTable::userChanged, this,
             [this](const QString& change, const QString& loginName) {
                 m_engine.audit(AuditAction::Users, change + QStringLiteral(": ") + loginName);
@@ -82,7 +86,11 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
 
     connect(&m_core, &RecorderCore::statusPanelChanged, this,
             [this](int panel, const QString& text) { statusPanelLabel(panel)->setText(text); });
-    connect(&m_core, &RecorderCore::textsApplied, this, [this] { Ribbon->show(); });
+    connect(&m_engine, &RecorderEngine::interfaceTextsApplied, this, [this] {
+        // A failure leaves the texts applied so far; the ribbon is shown in any case.
+        if (!guarded("applying the interface texts", [this] { SchimbaLimba(); }))
+            Ribbon->show();
+    });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
     // A second recorder of this program folder asks this one to come to the front.
     if (TAppDubluServer* server = m_engine.instanceServer())
@@ -179,6 +187,9 @@ void TDispecerat::createActions()
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
     Action14 = new QAction(QStringLiteral("Despre"), this);
     Action25 = new QAction(QStringLiteral("Evenimente"), this);
+    Action23 = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
+                           QStringLiteral("Personalizare limbă"), this);
+    connect(Action23, &QAction::triggered, this, &TDispecerat::Action23Execute);
     Action25->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(Action25, &QAction::triggered, ErrorLog, &TErrorLog::execMaximised);
     Action26 = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
@@ -219,11 +230,13 @@ private:
     std::vector<CallRecordRow> m_rows;
 };
 
-// A group of the ribbon: its actions as buttons and, under them, its caption.
-QWidget* ribbonGroup(QWidget* parent, const QString& name, std::initializer_list<QAction*> actions,
-                     QLabel* caption = nullptr)
+// A group of the ribbon: its actions as buttons and, under them, its caption. `textId` names
+// the interface text of the group (its caption when it has no caption of its own).
+QWidget* ribbonGroup(QWidget* parent, const QString& name, const char* textId,
+                     std::initializer_list<QAction*> actions, QLabel* caption = nullptr)
 {
     auto* group = new QWidget(parent);
+    group->setProperty(TDispecerat::kTextIdProperty, QString::fromLatin1(textId));
     group->setAccessibleName(name);
     auto* layout = new QVBoxLayout(group);
     layout->setContentsMargins(4, 0, 4, 0);
@@ -237,6 +250,7 @@ QWidget* ribbonGroup(QWidget* parent, const QString& name, std::initializer_list
     if (caption == nullptr) {
         caption = new QLabel(name, group);
         caption->setAccessibleName(name);
+        caption->setProperty(TDispecerat::kTextIdProperty, QString::fromLatin1(textId));
     }
     caption->setParent(group);
     caption->setAlignment(Qt::AlignCenter);
@@ -272,23 +286,25 @@ void TDispecerat::createRibbon()
     FilterCaption = new QLabel(display, this);
     FilterCaption->setAccessibleName(display);
     page(QStringLiteral("Autentificare"),
-         {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), {Action1, Action2, Action3}),
-          ribbonGroup(Ribbon, display, {Action22, Action16}, FilterCaption)});
+         {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), "ID0025",
+                      {Action1, Action2, Action3}),
+          ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16}, FilterCaption)});
     page(
         QStringLiteral("Fişiere audio"),
-        {ribbonGroup(Ribbon, QStringLiteral("Redare"),
+        {ribbonGroup(Ribbon, QStringLiteral("Redare"), "ID0011",
                      {Playback->Action17, Playback->Action11, Playback->Action5, Playback->Action19,
                       Playback->Action9, Playback->Action10, Playback->Action18},
                      TransportCaption),
-         ribbonGroup(Ribbon, QStringLiteral("Volum"), {Playback->Action21, Playback->Action20},
-                     VolumeCaption),
-         ribbonGroup(Ribbon, QStringLiteral("Export"), {Action15, Action24}, ExportCaption),
-         ribbonGroup(Ribbon, display, {Action22, Action16})});
+         ribbonGroup(Ribbon, QStringLiteral("Volum"), "ID0142",
+                     {Playback->Action21, Playback->Action20}, VolumeCaption),
+         ribbonGroup(Ribbon, QStringLiteral("Export"), "ID0132", {Action15, Action24},
+                     ExportCaption),
+         ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16})});
     page(QStringLiteral("Setări"),
-         {ribbonGroup(Ribbon, QStringLiteral("Setări"),
-                      {Action4, Action13, Action12, Action25, Action26})});
+         {ribbonGroup(Ribbon, QStringLiteral("Setări"), "ID0027",
+                      {Action4, Action13, Action12, Action23, Action25, Action26})});
     page(QStringLiteral("Despre"),
-         {ribbonGroup(Ribbon, QStringLiteral("Despre"), {Action14, Action6, Action7})});
+         {ribbonGroup(Ribbon, QStringLiteral("Despre"), "ID0007", {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* central = new QWidget(this);
@@ -331,7 +347,7 @@ void TDispecerat::joinEngine()
     });
     connect(&m_engine, &RecorderEngine::filterProgress, this, [this](qint64 done, qint64 total) {
         FilterCaption->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
-        Action16->setText(QStringLiteral("Stop"));
+        Action16->setText(m_core.translations().GetTranslation(QStringLiteral("ID0012")));
     });
     connect(&m_engine, &RecorderEngine::filterFinished, this, [this](bool) {
         resetFilterCaptions();
@@ -362,6 +378,7 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action22->setEnabled(view.isEnabled(RightsAction::Action22));
     Action24->setEnabled(view.isEnabled(RightsAction::Action24));
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
+    Action23->setEnabled(view.isEnabled(RightsAction::Action23));
     Action26->setEnabled(view.isEnabled(RightsAction::Action26));
     Filtru->setUserExtension(m_core.user().UserExtension);
     syncViewButtons();
@@ -407,7 +424,7 @@ void TDispecerat::Action15Execute()
         const auto row = DBGrid1->currentRecord();
         if (!row || row->c3.isEmpty() || row->c9.isEmpty())
             return;
-        QFileDialog dialog(this, QStringLiteral("Salvează"), m_exportFolders->saveFolder());
+        QFileDialog dialog(this, Action15->text(), m_exportFolders->saveFolder());
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters({QStringLiteral("*.wav"), QStringLiteral("*.*")});
         // The file written ends in ".wav": the dialog asks before replacing that one.
@@ -437,8 +454,13 @@ void TDispecerat::Action16Execute()
 
 void TDispecerat::resetFilterCaptions()
 {
-    FilterCaption->setText(QStringLiteral("Afişare"));
-    Action16->setText(QStringLiteral("Filtrare"));
+    // Before the interface texts are applied the captions are the design's words.
+    const TranslationStore& tr = m_core.translations();
+    const bool applied = m_core.StartupDone;
+    FilterCaption->setText(applied ? tr.GetTranslation(QStringLiteral("ID0028"))
+                                   : QStringLiteral("Afişare"));
+    Action16->setText(applied ? tr.GetTranslation(QStringLiteral("ID0016"))
+                              : QStringLiteral("Filtrare"));
 }
 
 void TDispecerat::syncViewButtons()
@@ -571,6 +593,11 @@ void TDispecerat::Action6Execute()
     showNormal();
     raise();
     activateWindow();
+}
+
+void TDispecerat::Action23Execute()
+{
+    guarded("Personalizare limbă", [this] { Translate->exec(); });
 }
 
 void TDispecerat::Action14Execute()

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <array>
 #include <memory>
+#include <vector>
 
 class ExportRowSource;
 class CallListView;
@@ -27,6 +28,7 @@ class TLiniiAudio;
 class TOptiuni;
 class TRestartApp;
 class TParola;
+class TTranslate;
 class TUsers;
 enum class Timer3Next;
 
@@ -38,6 +40,9 @@ class TDispecerat : public QMainWindow
     Q_OBJECT
 
 public:
+    // The property of a ribbon group (and of its own caption) naming its interface text.
+    static constexpr const char* kTextIdProperty = "calvetraTextId";
+
     explicit TDispecerat(RecorderEngine& engine, QWidget* parent = nullptr);
     ~TDispecerat() override;
 
@@ -53,6 +58,7 @@ public:
     QAction* Action15 = nullptr;         // "Salvează"
     QAction* Action16 = nullptr;         // "Filtrare" (a second use while it runs stops it)
     QAction* Action22 = nullptr;         // "Monitor"
+    QAction* Action23 = nullptr;         // "Personalizare limbă"
     QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;         // "Evenimente"
     QAction* Action26 = nullptr;         // "Jurnal de audit"
@@ -74,11 +80,17 @@ public:
     TOptiuni* Optiuni = nullptr;
     TAlteSetari* AlteSetari = nullptr;
     TLiniiAudio* LiniiAudio = nullptr;
+    TTranslate* Translate = nullptr;
     TRestartApp* RestartApp = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
     // The disk guard's panel: hidden while the space is enough, red below the hard threshold.
     QLabel* DiskPanel = nullptr;
+
+    // Puts the interface texts of the current language into every window (the engine has
+    // filled the message texts, the call list's titles and the prompts just before): the
+    // ribbon is hidden meanwhile and shown at the end.
+    void SchimbaLimba();
 
     // "Deschide": the login dialog, when nobody is logged in.
     void Action1Execute();
@@ -116,6 +128,9 @@ private:
     void Action24Execute();
     void exportCaptionsChanged();
     void Action14Execute();
+    void Action23Execute();
+    // The ribbon groups' captions, in the order they were made.
+    std::vector<QLabel*> m_groupCaptions;
 
     RecorderEngine& m_engine;
     RecorderCore& m_core;

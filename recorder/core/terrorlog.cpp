@@ -1,6 +1,8 @@
 #include "recorder/core/terrorlog.h"
 
+#include "recorder/base/captions.h"
 #include "recorder/base/eventlog.h"
+#include "shared/translationstore.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -33,6 +35,13 @@ TErrorLog::TErrorLog(EventLog& log, QWidget* parent) : QDialog(parent), m_log(lo
         if (isVisible())
             showLog();
     });
+}
+
+void TErrorLog::applyTexts(const TranslationStore& tr)
+{
+    setWindowTitle(tr.GetTranslation(QStringLiteral("ID0160")));
+    setCaption(AdvSmoothButton1, tr.GetTranslation(QStringLiteral("ID0165")));
+    setCaption(AdvSmoothButton2, tr.GetTranslation(QStringLiteral("ID0042")));
 }
 
 int TErrorLog::execMaximised()

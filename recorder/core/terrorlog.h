@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class EventLog;
+class TranslationStore;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -18,6 +19,9 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* AdvSmoothButton1 = nullptr; // "Şterge"
     QPushButton* AdvSmoothButton2 = nullptr; // "Închide"
+
+    // The interface texts of the current language.
+    void applyTexts(const TranslationStore& tr);
 
     // "Evenimente": shows the window maximised and modally, with the log as it is now.
     int execMaximised();

@@ -1,6 +1,8 @@
 #include "recorder/core/tfiltru.h"
 
+#include "recorder/base/captions.h"
 #include "shared/clock.h"
+#include "shared/translationstore.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -201,4 +203,36 @@ void TFiltru::showEvent(QShowEvent* event)
     applyUserExtension();
     QDialog::showEvent(event);
     Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TFiltru::applyTexts(const TranslationStore& tr)
+{
+    const auto text = [&tr](const char* id) {
+        return tr.GetTranslation(QString::fromLatin1(id));
+    };
+    setWindowTitle(text("ID0050"));
+    setAccessibleCaption(this, windowTitle());
+    const std::pair<QLabel*, QString> labels[] = {
+        {Label1, text("ID0056")},
+        {Label2, text("ID0057")},
+        {Label3, text("ID0058")},
+        {Label4, text("ID0059")},
+        {Label5, text("ID0031") + QStringLiteral(" / ") + text("ID0070")},
+        {Label6, text("ID0032")},
+        {Label7, text("ID0033")},
+    };
+    for (const auto& [label, caption] : labels) {
+        setCaption(label, caption);
+        setAccessibleCaption(label->buddy(), caption);
+    }
+    setCaption(CheckBox1, text("ID0060"));
+    setCaption(CheckBox2, text("ID0061"));
+    setCaption(CheckBox3, text("ID0062"));
+    setCaption(CheckBox4, text("ID0063"));
+    setCaption(CheckBox5, text("ID0064"));
+    setCaption(CheckBox6, text("ID0065"));
+    setCaption(Button1, text("ID0066"));
+    setCaption(Button2, text("ID0067"));
+    Button3->setToolTip(text("ID0170"));
+    setAccessibleCaption(Button3, Button3->toolTip());
 }

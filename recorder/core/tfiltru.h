@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
+class TranslationStore;
 
 // The filter dialog "Filtrare": a date and time range and the conditions on extension,
 // number, trunk and kind. It is created once and keeps its values from one showing to the
@@ -53,6 +54,9 @@ public:
     // The extension of the logged-in user (empty: none); applied at the next showing and reset.
     void setUserExtension(const QString& extension);
     const QString& userExtension() const { return m_userExtension; }
+
+    // The interface texts of the current language.
+    void applyTexts(const TranslationStore& tr);
 
     // What the fields say now.
     FilterCriteria criteria() const;

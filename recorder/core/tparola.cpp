@@ -1,5 +1,8 @@
 #include "recorder/core/tparola.h"
 
+#include "recorder/base/captions.h"
+#include "shared/translationstore.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,6 +56,19 @@ TParola::TParola(QWidget* parent) : QDialog(parent)
     connect(Edit2, &QLineEdit::returnPressed, this, &TParola::confirm);
     // Escape reaches QDialog::reject, as "Renunţă" does.
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TParola::applyTexts(const TranslationStore& tr)
+{
+    setWindowTitle(tr.GetTranslation(QStringLiteral("ID0053")));
+    setAccessibleCaption(this, windowTitle());
+    setCaption(Label1, tr.GetTranslation(QStringLiteral("ID0119")));
+    setCaption(Label2, tr.GetTranslation(QStringLiteral("ID0120")));
+    setCaption(Label3, tr.GetTranslation(QStringLiteral("ID0121")));
+    setAccessibleCaption(Edit1, Label2->text());
+    setAccessibleCaption(Edit2, Label3->text());
+    setCaption(Button1, tr.GetTranslation(QStringLiteral("ID0041")));
+    setCaption(Button2, tr.GetTranslation(QStringLiteral("ID0042")));
 }
 
 LoginEntry TParola::ask()

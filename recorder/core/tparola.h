@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TranslationStore;
 
 // The login dialog "Autentificare": a user name, a password and "Bine" / "Renunţă". Every
 // showing starts empty with the focus in the name box; Enter in either box confirms, Escape
@@ -32,6 +33,9 @@ public:
     QString EnteredName;
     QString EnteredPassword;
     bool LoginConfirmed = false;
+
+    // The interface texts of the current language.
+    void applyTexts(const TranslationStore& tr);
 
     // Shows the dialog modally and answers what was entered.
     LoginEntry ask();

@@ -1,7 +1,9 @@
 #include "recorder/core/tusers.h"
 
+#include "recorder/base/captions.h"
 #include "recorder/core/tfieldeditor.h"
 #include "recorder/core/usersgridlook.h"
+#include "shared/translationstore.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +30,9 @@ class UsersGridDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // "Right alignment": the values of c0 ... c5 right-justified.
+    bool rightAligned = false;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {
@@ -37,6 +42,7 @@ public:
             usersGridLook(index.row(), option.state.testFlag(QStyle::State_Selected));
         opt.state &= ~QStyle::State_Selected;
         opt.backgroundBrush = colourOf(look.background);
+        opt.displayAlignment = (rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
         opt.palette.setColor(QPalette::Text, colourOf(look.text));
         opt.font.setBold(look.bold);
         const QWidget* widget = option.widget;
@@ -67,7 +73,9 @@ TUsers::TUsers(Database& mainDatabase, RecordIdGenerator& ids, bool rightAlignme
     DBGrid1 = new QTableView(this);
     DBGrid1->setAccessibleName(QStringLiteral("Lista utilizatorilor"));
     DBGrid1->setModel(&m_table);
-    DBGrid1->setItemDelegate(new UsersGridDelegate(DBGrid1));
+    auto* delegate = new UsersGridDelegate(DBGrid1);
+    delegate->rightAligned = m_rightAlignment;
+    DBGrid1->setItemDelegate(delegate);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,6 +146,35 @@ TUsers::TUsers(Database& mainDatabase, RecordIdGenerator& ids, bool rightAlignme
     setButtonsEnabled();
 }
 
+void TUsers::applyTexts(const TranslationStore& tr)
+{
+    const auto text = [&tr](const char* id) {
+        return tr.GetTranslation(QString::fromLatin1(id));
+    };
+    setWindowTitle(text("ID0055"));
+    setAccessibleCaption(this, windowTitle());
+    setCaption(AdvGlowButton1, text("ID0128"));
+    setCaption(AdvGlowButton2, text("ID0042"));
+    const std::pair<QToolButton*, const char*> navigator[] = {
+        {NavFirst, "ID0179"}, {NavPrior, "ID0180"},  {NavNext, "ID0181"},
+        {NavLast, "ID0182"},  {NavInsert, "ID0183"}, {NavDelete, "ID0184"},
+    };
+    for (const auto& [button, id] : navigator) {
+        button->setToolTip(text(id));
+        setAccessibleCaption(button, button->toolTip());
+    }
+    QStringList titles = {text("ID0120"), text("ID0121"), text("ID0125"),
+                          text("ID0126"), text("ID0031"), text("ID0127")};
+    // The record id keeps its design label.
+    while (titles.size() < UsersTable::ColumnCount)
+        titles << m_table.headerData(int(titles.size()), Qt::Horizontal).toString();
+    m_table.setColumnTitles(titles);
+    m_rightAlignment = tr.state().rightAlignment;
+    static_cast<UsersGridDelegate*>(DBGrid1->itemDelegate())->rightAligned = m_rightAlignment;
+    if (m_table.isOpen())
+        openTable();
+}
+
 int TUsers::execMaximised()
 {
     setWindowState(windowState() | Qt::WindowMaximized);
@@ -171,7 +208,7 @@ void TUsers::configureEditor()
 {
     // Everything is set with the refresh off, then shown by one rebuild.
     FieldEditor1->change([](FieldEditorProperties& p) { return p.setCf_Refresh(false); });
-    FieldEditor1->bind(&m_table, UsersTable::fieldDescriptions());
+    FieldEditor1->bind(&m_table, UsersTable::fieldDescriptions(m_table.columnTitles()));
     FieldEditor1->change([](FieldEditorProperties& p) {
         p.setField(QStringLiteral("c1"));
         p.setCf_PasswordField(true);

@@ -10,6 +10,7 @@ class QTableView;
 class QToolButton;
 class RecordIdGenerator;
 class TFieldEditor;
+class TranslationStore;
 
 // The users window "Utilizatori": the list of the users, a navigator that moves through them,
 // inserts and deletes, and the record editor of the current row with the password masked and
@@ -33,6 +34,10 @@ public:
     TFieldEditor* FieldEditor1 = nullptr;
     QPushButton* AdvGlowButton1 = nullptr; // "Setează"
     QPushButton* AdvGlowButton2 = nullptr; // "Renunţă"
+
+    // The interface texts of the current language: title, buttons and column titles (also of
+    // the record editor), and "Right alignment" for the list; an open list opens again.
+    void applyTexts(const TranslationStore& tr);
 
     // "Utilizatori": shows the window maximised and modally.
     int execMaximised();

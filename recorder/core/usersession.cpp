@@ -33,10 +33,17 @@ void UserSession::Activare(bool a, bool b, bool c)
     if (!flags.any())
         m_context.user = CurrentUser();
     m_rights = rightsViewOf(flags);
+    m_flags = flags;
     if (m_context.setStatusPanel2)
         m_context.setStatusPanel2(statusPanel2Text(flags, m_context.user, m_context.texts));
     m_context.exitRequested = false;
     Q_EMIT rightsApplied(flags, m_rights);
+}
+
+void UserSession::refreshStatusPanel()
+{
+    if (m_flags && m_context.setStatusPanel2)
+        m_context.setStatusPanel2(statusPanel2Text(*m_flags, m_context.user, m_context.texts));
 }
 
 bool UserSession::Action1Execute(const AskLogin& askLogin)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class AuditTrail;
 class RecorderCore;
@@ -86,6 +87,9 @@ public:
     std::function<bool()> closeCredentialCheck(AskLogin askLogin);
 
     const RightsView& rights() const { return m_rights; }
+    // Status panel 2 written again for the rights applied last, in the message texts as they
+    // are now (a language change); nothing before the first rights were applied.
+    void refreshStatusPanel();
 
 Q_SIGNALS:
     // Activare ran: the window enables the actions and the grid, stops its player, opens the
@@ -100,5 +104,6 @@ private:
 
     LoginContext m_context;
     RightsView m_rights;
+    std::optional<RightsFlags> m_flags;
     QTimer m_Timer3;
 };

@@ -36,7 +36,7 @@ const QStringList& UsersTable::rightsTexts()
     return texts;
 }
 
-std::vector<FieldDescription> UsersTable::fieldDescriptions()
+std::vector<FieldDescription> UsersTable::fieldDescriptions(const QStringList& titles)
 {
     std::vector<FieldDescription> fields;
     for (int column = 0; column < ColumnCount; ++column) {
@@ -48,7 +48,9 @@ std::vector<FieldDescription> UsersTable::fieldDescriptions()
         field.displayWidth = def.type == FieldType::Boolean ? 5 : def.size;
         field.visible = column != C5 && column != CNP;
         field.readOnly = column == CNP;
-        field.displayLabel = def.label.isEmpty() ? def.name : def.label;
+        field.displayLabel = column < titles.size() ? titles.at(column)
+                             : def.label.isEmpty()  ? def.name
+                                                    : def.label;
         fields.push_back(field);
     }
     return fields;
@@ -277,8 +279,16 @@ QVariant UsersTable::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (section < m_titles.size())
+        return m_titles.at(section);
     const FieldDef& def = fieldOf(section);
     return def.label.isEmpty() ? def.name : def.label;
+}
+
+void UsersTable::setColumnTitles(const QStringList& titles)
+{
+    m_titles = titles;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 Qt::ItemFlags UsersTable::flags(const QModelIndex& index) const

@@ -47,7 +47,13 @@ public:
     // The only texts C2 takes through this table.
     static const QStringList& rightsTexts();
     // The fields as the record editor binds them, in column order: C5 and CNP are not shown.
-    static std::vector<FieldDescription> fieldDescriptions();
+    // `titles` (by column) name the fields instead of the design labels where given.
+    static std::vector<FieldDescription> fieldDescriptions(const QStringList& titles = {});
+
+    // The column titles by column (the interface texts); a column without one shows its design
+    // label.
+    void setColumnTitles(const QStringList& titles);
+    const QStringList& columnTitles() const { return m_titles; }
 
     UsersTable(Database& mainDatabase, RecordIdGenerator& ids, QObject* parent = nullptr);
 
@@ -115,4 +121,5 @@ private:
     Row m_saved;                          // the pending row as it was stored
     std::optional<QString> m_newPassword; // typed for the pending row
     bool m_modified = false;
+    QStringList m_titles;
 };

@@ -1,6 +1,8 @@
 #include "recorder/dialogs/taltesetari.h"
 
+#include "recorder/base/captions.h"
 #include "recorder/dialogs/dialogbuttonstyle.h"
+#include "shared/translationstore.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -81,8 +83,8 @@ TAlteSetari::TAlteSetari(OtherSettingsEditor& editor, QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    const auto follow = [](QLabel* value) {
-        return [value](int seconds) {
+    const auto follow = [this](QLabel* value) {
+        return [this, value](int seconds) {
             value->setText(secondsText(seconds));
             value->setAccessibleName(value->text());
         };
@@ -98,9 +100,31 @@ TAlteSetari::TAlteSetari(OtherSettingsEditor& editor, QWidget* parent)
     follow(SearchMValue)(SearchM->value());
 }
 
-QString TAlteSetari::secondsText(int seconds)
+QString TAlteSetari::secondsText(int seconds) const
 {
-    return QStringLiteral("%1 sec.").arg(seconds);
+    return QString(m_secondsFormat).replace(QStringLiteral("%1"), QString::number(seconds));
+}
+
+void TAlteSetari::applyTexts(const TranslationStore& tr)
+{
+    const auto text = [&tr](const char* id) {
+        return tr.GetTranslation(QString::fromLatin1(id));
+    };
+    setWindowTitle(text("ID0148"));
+    setAccessibleCaption(this, windowTitle());
+    setCaption(SearchPLabel, text("ID0166"));
+    setCaption(SearchMLabel, text("ID0167"));
+    setCaption(MonitorRowsLabel, text("ID0168"));
+    setAccessibleCaption(SearchP, SearchPLabel->text());
+    setAccessibleCaption(SearchM, SearchMLabel->text());
+    setAccessibleCaption(MonitorRows, MonitorRowsLabel->text());
+    setCaption(MultipleRecords, text("ID0169"));
+    setCaption(SetButton, text("ID0117"));
+    setCaption(CancelButton, text("ID0042"));
+    setCaption(InitButton, text("ID0118"));
+    m_secondsFormat = text("ID0173");
+    for (const auto& [slider, value] : {std::pair{SearchP, SearchPValue}, {SearchM, SearchMValue}})
+        setCaption(value, secondsText(slider->value()));
 }
 
 void TAlteSetari::showValues(const OtherSettingsValues& v)

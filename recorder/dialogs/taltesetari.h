@@ -9,6 +9,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class TranslationStore;
 
 // The dialog "Alte setări": the two search windows as sliders in seconds, the live table size
 // and "Înregistrări multiple", over an OtherSettingsEditor. Every opening shows the stored
@@ -33,8 +34,10 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* InitButton = nullptr;
 
-    // The text beside a slider: "%d sec.".
-    static QString secondsText(int seconds);
+    // The text beside a slider: "%1 sec." in the current language.
+    QString secondsText(int seconds) const;
+    // The interface texts of the current language.
+    void applyTexts(const TranslationStore& tr);
 
     void reject() override;
 
@@ -48,4 +51,5 @@ private:
     void initialize();
 
     OtherSettingsEditor& m_editor;
+    QString m_secondsFormat = QStringLiteral("%1 sec.");
 };

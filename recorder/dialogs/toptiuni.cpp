@@ -1,9 +1,11 @@
 #include "recorder/dialogs/toptiuni.h"
 
+#include "recorder/base/captions.h"
 #include "recorder/base/storagetexts.h"
 #include "recorder/browser/calllistdelegate.h"
 #include "recorder/dialogs/designcolourdialogs.h"
 #include "recorder/dialogs/dialogbuttonstyle.h"
+#include "shared/translationstore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -517,4 +519,101 @@ void TOptiuni::reject()
     m_editor.Renunta();
     showValues(m_editor.values());
     QDialog::reject();
+}
+
+void TOptiuni::applyTexts(const TranslationStore& tr)
+{
+    const auto text = [&tr](const char* id) {
+        return tr.GetTranslation(QString::fromLatin1(id));
+    };
+    setWindowTitle(text("ID0052"));
+    setAccessibleCaption(this, windowTitle());
+    const char* const pages[] = {"ID0081", "ID0082", "ID0083", "ID0051", "ID0084"};
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabText(i, text(pages[i]));
+
+    const char* const samples[kSets] = {"ID0085", "ID0086", "ID0087", "ID0088"};
+    const char* const fonts[kSets] = {"ID0089", "ID0091", "ID0092", "ID0093"};
+    for (size_t i = 0; i < size_t(kSets); ++i) {
+        const QString sample = text(samples[i]);
+        setCaption(Samples[i], sample);
+        setCaption(FontCaptions[i], text(fonts[i]));
+        setAccessibleCaption(FontButtons[i], FontCaptions[i]->text());
+        // Captions that repeat on the page are told apart by their set's name.
+        const auto qualifiedCaption = [&](QLabel* caption, QPushButton* button, const QString& t) {
+            caption->setText(t);
+            if (!t.trimmed().isEmpty() && !sample.trimmed().isEmpty()) {
+                const QString name =
+                    accessibleCaption(t) + QStringLiteral(" (") + accessibleCaption(sample) + u')';
+                caption->setAccessibleName(name);
+                button->setAccessibleName(name);
+            }
+        };
+        qualifiedCaption(FontColourCaptions[i], FontColourButtons[i], text("ID0172"));
+        qualifiedCaption(BackgroundCaptions[i], BackgroundButtons[i], text("ID0090"));
+    }
+    setCaption(ColorsDisplay, text("ID0094"));
+
+    const char* const widths[] = {"ID0029", "ID0030", "ID0031", "ID0032",
+                                  "ID0033", "ID0034", "ID0035", "ID0036"};
+    for (size_t i = 0; i < WidthLabels.size(); ++i) {
+        setCaption(WidthLabels[i], text(widths[i]));
+        setAccessibleCaption(Widths[i], WidthLabels[i]->text());
+    }
+    for (size_t i = 0; i < Visible.size(); ++i) {
+        Visible[i]->setText(text("ID0102"));
+        if (!Visible[i]->text().trimmed().isEmpty())
+            Visible[i]->setAccessibleName(accessibleCaption(Visible[i]->text()) +
+                                          QStringLiteral(" (") +
+                                          accessibleCaption(WidthLabels[i + 3]->text()) + u')');
+    }
+
+    setCaption(Automatic, text("ID0095"));
+    setCaption(Incoming, text("ID0096"));
+    setCaption(Outgoing, text("ID0097"));
+    setCaption(Intern, text("ID0098"));
+    setCaption(CloseWithPassword, text("ID0099"));
+    setCaption(CloseInTray, text("ID0100"));
+    setCaption(StartInTray, text("ID0101"));
+    setCaption(AddRecordingTime, text("ID0046"));
+    setCaption(PortLabel, text("ID0103"));
+    setAccessibleCaption(Port, PortLabel->text());
+    setCaption(AddressLabel, text("ID0104"));
+    setAccessibleCaption(Address, AddressLabel->text());
+    setCaption(OtherSettingsButton, text("ID0148"));
+    setCaption(RestartButton, text("ID0149"));
+
+    const QString lineWord = text("ID0114");
+    const QString lineName = text("ID0116");
+    for (size_t i = 0; i < size_t(kLineCount); ++i) {
+        const QString number = QString::number(i + 1);
+        setCaption(LineLabels[i], lineWord + u' ' + number);
+        setAccessibleCaption(Devices[i], LineLabels[i]->text());
+        Active[i]->setText(text("ID0115"));
+        setCaption(LineNameLabels[i], lineName + u' ' + number);
+        setAccessibleCaption(LineIds[i], LineNameLabels[i]->text());
+    }
+    setCaption(StartLevelLabel, text("ID0043"));
+    setAccessibleCaption(StartLevel, StartLevelLabel->text());
+    setCaption(MinLengthLabel, text("ID0044"));
+    setAccessibleCaption(MinLength, MinLengthLabel->text());
+    setCaption(StopTimeLabel, text("ID0045"));
+    setAccessibleCaption(StopTime, StopTimeLabel->text());
+
+    // The position in the list is the stored line type: the nine texts keep their order, and
+    // every list keeps the index it had.
+    QStringList types;
+    for (const char* id :
+         {"ID0105", "ID0106", "ID0107", "ID0108", "ID0109", "ID0110", "ID0111", "ID0112", "ID0113"})
+        types << text(id);
+    for (QComboBox* list : LineTypes) {
+        const int index = list->currentIndex();
+        list->clear();
+        list->addItems(types);
+        list->setCurrentIndex(index);
+    }
+
+    setCaption(SetButton, text("ID0117"));
+    setCaption(CancelButton, text("ID0042"));
+    setCaption(InitButton, text("ID0118"));
 }

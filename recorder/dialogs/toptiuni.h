@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
+class TranslationStore;
 
 // The options dialog "Opţiuni": five pages over an OptionsEditor. Every opening shows the
 // running values; "Setează" hands the controls to the editor and confirms them, "Renunţă",
@@ -81,7 +82,11 @@ public:
     QPushButton* CancelButton = nullptr;
     QPushButton* InitButton = nullptr;
 
-    // The captions of the line types, by index.
+    // The interface texts of the current language. The line type lists get the texts of the
+    // nine types in their fixed order and keep their selections.
+    void applyTexts(const TranslationStore& tr);
+
+    // The design captions of the line types, by index.
     static QStringList lineTypeCaptions();
 
     // What the last "Setează" did; empty before the first.

@@ -47,8 +47,15 @@ void CallAccounting::open()
         m_client.Open();
 }
 
+void CallAccounting::refreshStatus()
+{
+    if (m_shownConnected)
+        showStatus(*m_shownConnected);
+}
+
 void CallAccounting::showStatus(bool connected)
 {
+    m_shownConnected = connected;
     const RunningConfig& c = m_config;
     Q_EMIT statusChanged(messageText(m_texts, connected ? 5 : 6) + u' ' + c.orvaneAddress + u':' +
                          c.portOrvane);
@@ -90,10 +97,16 @@ void CallAccounting::ClientSocket1Data()
 {
     const auto received = m_receiver.receive(m_client.ReadBytes());
     if (received.droppedLines > 0)
-        m_events.Evenimente(QStringLiteral("call-detail line longer than %1 bytes dropped")
-                                .arg(LineReceiver::kMaxLineBytes));
+        m_events.Evenimente(
+            m_events
+                .text(QStringLiteral("ID0175"),
+                      QStringLiteral("Call-detail line longer than %1 bytes dropped"))
+                .arg(LineReceiver::kMaxLineBytes));
     if (const int dropped = m_queues.queueCallLines(callDetailLinesOf(received.lines)))
-        m_events.Evenimente(QStringLiteral("%1 call-detail lines dropped: %2 lines wait already")
-                                .arg(dropped)
-                                .arg(HandOffQueues::kMaxCallLines));
+        m_events.Evenimente(
+            m_events
+                .text(QStringLiteral("ID0176"),
+                      QStringLiteral("%1 call-detail lines dropped: %2 lines are waiting already"))
+                .arg(dropped)
+                .arg(HandOffQueues::kMaxCallLines));
 }

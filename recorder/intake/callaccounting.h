@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <optional>
 
 class EventLog;
 class HandOffQueues;
@@ -35,6 +36,9 @@ public:
     // Start-up: the connection watch starts with its first period.
     void enableTimer5();
     void Timer5Timer();
+    // The last status shown again, in the message texts as they are now (a language change);
+    // nothing before the first status.
+    void refreshStatus();
 
 Q_SIGNALS:
     // The connection status text for the status bar ("connected/not connected host:port").
@@ -55,4 +59,5 @@ private:
     TNetClient m_client;
     LineReceiver m_receiver;
     QTimer m_Timer5;
+    std::optional<bool> m_shownConnected;
 };

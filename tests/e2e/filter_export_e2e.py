@@ -234,7 +234,7 @@ def drive(session, recorder, folder, days, export_to):
 
     recordings = [r for r in expected if r[2] and r[3]]
     check(len(recordings) >= 6, f"the range holds recordings: {len(recordings)}")
-    wait_until(10, 'the ribbon page "Fişiere audio"', lambda: recorder.tab("Fişiere audio"))
+    wait_until(10, 'the ribbon page "Fișiere audio"', lambda: recorder.tab("Fișiere audio"))
     wait_until(10, '"Exportă" clicked', lambda: recorder.click("Exportă"))
     dialog = wait_until(15, "the folder dialog of the export", lambda: export_dialog(recorder))
     type_folder(recorder, dialog, export_to)

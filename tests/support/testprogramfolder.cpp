@@ -1,6 +1,7 @@
 #include "tests/support/testprogramfolder.h"
 
 #include "recorder/archive/archiveschema.h"
+#include "recorder/localisation/clipboardrows.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
 
@@ -24,6 +25,14 @@ TestProgramFolder::TestProgramFolder()
         conf.write("DatabasePassword=" + kPassword.toUtf8() + "\n");
 }
 
+QString TestProgramFolder::deliveredTranslations()
+{
+    QFile file(QStringLiteral(CALVETRA_SOURCE_DIR "/data/translate.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the delivered translation table cannot be read");
+    return QString::fromUtf8(file.readAll());
+}
+
 const DatabaseKey& TestProgramFolder::key()
 {
     static const DatabaseKey k = DatabaseKey::derive(kPassword);
@@ -35,7 +44,7 @@ void TestProgramFolder::createMainDatabase(bool withRecords) const
     Database db(QStringLiteral("CalvetraDatabase"), key());
     db.open(mainDatabase(), Database::OpenMode::CreateIfMissing);
     SettingsStore(db).Param_Exists(QStringLiteral("Language"));
-    db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
+    ClipboardRows::importTable(db, deliveredTranslations());
     db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
     if (withRecords)
         db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());

@@ -21,8 +21,11 @@ public:
     QString mainDatabase() const { return dataFolder() + QStringLiteral("MainDatabase.dbe"); }
     // The key derived from kPassword (derived once per test process).
     static const DatabaseKey& key();
-    // Creates the main database with "Parameters", "Translate" and "Users" (no "Records").
+    // Creates the main database with "Parameters", "Translate" (the delivered translation
+    // table) and "Users" (no "Records").
     void createMainDatabase(bool withRecords = false) const;
+    // The delivered translation table, data/translate.tsv of the source tree.
+    static QString deliveredTranslations();
 
 private:
     QTemporaryDir m_dir;

@@ -60,8 +60,41 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
     EXPECT_EQ(users[0][3].toInt(), 25);
     EXPECT_EQ(
         db.selectValue(QStringLiteral("SELECT C1 FROM Translate WHERE C0 = 'ID0000'"))->toString(),
-        QStringLiteral("Română\r\nEnglish"));
+        QStringLiteral("Română\r\nEnglish\r\n"));
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(), 2);
+}
+
+TEST_F(AdminTest, TranslationsReplacesTheTableOfAnExistingDatabaseOrChangesNothing)
+{
+    init();
+    const auto table = [&] {
+        return lines(admin(
+            {QStringLiteral("sql"), folder.mainDatabase(),
+             QStringLiteral("SELECT C0, replace(C1, char(13) || char(10), '|') FROM Translate "
+                            "ORDER BY rowid")}));
+    };
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile file(folder.path() + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString rows =
+        write(QStringLiteral("rows.tsv"), "ID0000\tRomână\tEnglish\nid0012\tStop\tHalt\n");
+    const auto loaded = admin({QStringLiteral("translations"), rows});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err.constData();
+    EXPECT_TRUE(
+        QString::fromUtf8(loaded.out).startsWith(QStringLiteral("loaded 2 translation rows")));
+    const QStringList expected = {QStringLiteral("ID0000\tRomână|English|"),
+                                  QStringLiteral("ID0012\tStop|Halt|")};
+    EXPECT_EQ(table(), expected);
+
+    const QString notRows = write(QStringLiteral("limba.tsv"), "Limba\nID0012\tx\ty\n");
+    EXPECT_EQ(admin({QStringLiteral("translations"), notRows}).exitCode, 2);
+    EXPECT_EQ(admin({QStringLiteral("translations"), folder.path() + QStringLiteral("none.tsv")})
+                  .exitCode,
+              1);
+    EXPECT_EQ(table(), expected);
 }
 
 TEST_F(AdminTest, InitNeverTouchesAnExistingDatabase)

@@ -3,6 +3,7 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/localisation/clipboardrows.h"
 #include "recorder/base/audittrail.h"
 #include "shared/clock.h"
 #include "shared/database.h"
@@ -60,26 +61,42 @@ QString readPasswordFile(AdminContext& ctx, const QString& path)
     return text;
 }
 
-// Translation rows: "IDnnnn" TAB text of language 0 TAB text of language 1 ...
-int fillTranslate(Database& db, const QString& path)
+// The delivered translation table, in the clipboard format of the language editor, replaces
+// the table "Translate" (one transaction). nullopt when the file cannot be read or its first
+// line is not a row.
+std::optional<int> fillTranslate(Database& db, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    int rows = 0;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
-        while (line.endsWith(u'\n') || line.endsWith(u'\r'))
-            line.chop(1);
-        QStringList fields = line.split(u'\t');
-        if (fields.size() < 2 || !fields[0].startsWith(QStringLiteral("ID")))
-            continue;
-        const QString id = fields.takeFirst();
-        db.exec(QStringLiteral("INSERT INTO \"Translate\" (C0, C1) VALUES (?, ?)"),
-                {id, fields.join(QStringLiteral("\r\n"))});
-        ++rows;
+        return std::nullopt;
+    return ClipboardRows::importTable(db, QString::fromUtf8(file.readAll()));
+}
+
+int loadTranslations(AdminContext& ctx, const QStringList& args)
+{
+    if (args.size() > 1) {
+        ctx.err << "translations: at most one file\n";
+        return 2;
     }
-    return rows;
+    const QString path =
+        args.isEmpty() ? dataFolder(ctx) + QStringLiteral("translate.tsv") : args.first();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ctx.err << "translations: cannot read " << path << "\n";
+        return 1;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    Database db(QStringLiteral("CalvetraDatabase"), loadKey(ctx));
+    db.open(mainDatabasePath(ctx), Database::OpenMode::ExistingOnly);
+    const std::optional<int> rows = ClipboardRows::importTable(db, text);
+    if (!rows) {
+        ctx.err << "translations: " << path
+                << " is not a translation table (its first line is no id, TAB, texts); "
+                   "nothing was changed\n";
+        return 2;
+    }
+    ctx.out << "loaded " << *rows << " translation rows into " << mainDatabasePath(ctx) << "\n";
+    return 0;
 }
 
 int init(AdminContext& ctx, const QStringList& args)
@@ -116,7 +133,8 @@ int init(AdminContext& ctx, const QStringList& args)
         db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
         db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
         db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
-        const int texts = fillTranslate(db, dataFolder(ctx) + QStringLiteral("translate.tsv"));
+        const int texts =
+            fillTranslate(db, dataFolder(ctx) + QStringLiteral("translate.tsv")).value_or(0);
         db.exec(QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
                                "VALUES (?, ?, 'Administrator', ?, '', 0, ?)"),
                 {adminName, PasswordHash::hash(password), adminName, ids.CodRec()});
@@ -404,6 +422,8 @@ QString adminUsage()
         "  calvetra-admin [--program-folder DIR] set TYPE NAME VALUE\n"
         "  calvetra-admin [--program-folder DIR] sql FILE QUERY   # one statement that only reads\n"
         "  calvetra-admin [--program-folder DIR] key\n"
+        "  calvetra-admin [--program-folder DIR] translations [FILE]  # default "
+        "Data/translate.tsv\n"
         "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to DATE]\n"
         "  calvetra-admin devices      # capture devices, in device order\n"
         "TYPE: string integer float boolean date time datetime memo\n"
@@ -420,6 +440,8 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
     try {
         if (command == u"init")
             return init(ctx, rest);
+        if (command == u"translations")
+            return loadTranslations(ctx, rest);
         if (command == u"get")
             return getSetting(ctx, rest);
         if (command == u"set")

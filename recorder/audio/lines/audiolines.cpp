@@ -9,6 +9,8 @@
 #include "shared/clock.h"
 #include "shared/guarded.h"
 
+#include <QFileInfo>
+
 inline void initPromptResources()
 {
     Q_INIT_RESOURCE(prompts);
@@ -81,6 +83,34 @@ void AudioLines::loadBuiltInPrompts()
             item.Wave().LoadFromFile(QStringLiteral(":/prompts/") + name + QStringLiteral(".wav"));
         });
     }
+}
+
+int AudioLines::loadPrompts(const QString& programFolder, int language)
+{
+    QString folder = programFolder + QStringLiteral("Wavs/") + QString::number(language) + u'/';
+    if (!QFileInfo(folder).isDir()) {
+        folder = programFolder + QStringLiteral("Wavs/1/");
+        if (!QFileInfo(folder).isDir())
+            return 0;
+    }
+    int loaded = 0;
+    for (int i = 0; i < WaveTime.Waves().Count(); ++i) {
+        TWaveItem& item = WaveTime.Waves().Items(i);
+        const QString file = folder + item.Name() + QStringLiteral(".wav");
+        if (!QFileInfo::exists(file))
+            continue;
+        // Read aside first: a file that fails leaves the item's recording whole.
+        TWave wave;
+        const bool read = guarded("loading a spoken prompt", [&] { wave.LoadFromFile(file); });
+        if (read && !wave.Valid())
+            qWarning("spoken prompt %s is not a wave (%s); the prompt is kept", qPrintable(file),
+                     qPrintable(wave.invalidReason()));
+        if (read && wave.Valid()) {
+            item.Wave().Assign(wave);
+            ++loaded;
+        }
+    }
+    return loaded;
 }
 
 void AudioLines::StartLinii()

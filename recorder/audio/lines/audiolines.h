@@ -48,6 +48,12 @@ public:
     // line has its recorder closed, without judging its run, and is shown as off.
     void applyLineOptions();
 
+    // The spoken prompts of `language`: each item whose file "Wavs/<language>/<name>.wav" of
+    // the program folder exists is loaded from it; without that folder, from "Wavs/1/" where
+    // its files exist. An item without a file, or whose file does not read as a wave, keeps
+    // the recording it has. Returns the number of items loaded.
+    int loadPrompts(const QString& programFolder, int language);
+
     LineRecorder& line(int n) { return *m_lines.at(static_cast<size_t>(n - 1)); }
     // The line's player and what the lines window shows of the line.
     LinePlayer& player(int n) { return *m_players.at(static_cast<size_t>(n - 1)); }

@@ -87,6 +87,24 @@ void LinePlayer::Volum(int level)
     Q_EMIT changed();
 }
 
+void LinePlayer::retranslate()
+{
+    if (m_playerOpen) {
+        m_pauseHint = messageText(m_texts, m_player.Paused() ? kPausedHintText : kPlayingHintText);
+        Q_EMIT changed();
+    }
+    if (m_lineActive) {
+        refreshCaption();
+        return;
+    }
+    const QString caption = inactiveLineCaption(messageText(m_texts, kLineWordText), m_line,
+                                                messageText(m_texts, kInactiveText));
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    Q_EMIT changed();
+}
+
 void LinePlayer::refreshCaption()
 {
     // The closing recorder of a line switched off still reports; the line stays shown as off.

@@ -68,6 +68,9 @@ public:
     // The caption from the line's run time and, on a continuous line, its segment length. An
     // inactive line keeps the caption that says so.
     void refreshCaption();
+    // The caption and the pause hint in the message texts as they are now (a language
+    // change): a line switched off says so in the new words.
+    void retranslate();
     const QString& caption() const { return m_caption; }
 
     bool enabled(Button button) const;

@@ -3,6 +3,8 @@
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/linelook.h"
 #include "recorder/audio/lines/lineplayer.h"
+#include "recorder/base/captions.h"
+#include "shared/translationstore.h"
 
 #include <QDir>
 #include <QEvent>
@@ -214,6 +216,37 @@ void TLiniiAudio::SaveClick(int n)
         return;
     m_lastFolder = QFileInfo(path).absolutePath();
     player.exportWave(path);
+}
+
+void TLiniiAudio::applyTexts(const TranslationStore& tr)
+{
+    // The hint ids of the ten buttons by position.
+    static const std::array<QString, kButtons> kHintIds = {
+        QStringLiteral("ID0011"), QStringLiteral("ID0019"), QStringLiteral("ID0017"),
+        QStringLiteral("ID0014"), QStringLiteral("ID0013"), QStringLiteral("ID0018"),
+        QStringLiteral("ID0012"), QStringLiteral("ID0015"), QStringLiteral("ID0020"),
+        QStringLiteral("ID0021"),
+    };
+    setWindowTitle(tr.GetTranslation(QStringLiteral("ID0051")));
+    setAccessibleCaption(this, windowTitle());
+    setCaption(AdvSmoothButton1, tr.GetTranslation(QStringLiteral("ID0067")));
+    sd->setWindowTitle(tr.GetTranslation(QStringLiteral("ID0171")));
+    const QString lineWord = tr.GetTranslation(QStringLiteral("ID0114"));
+    for (int n = 1; n <= kLines; ++n) {
+        LineControls& controls = m_controls[static_cast<size_t>(n - 1)];
+        // The line's caption in the new words (a line switched off says so); "Linia n" until
+        // the line has one.
+        setCaption(controls.Label, lineWord + u' ' + QString::number(n));
+        for (int position = 1; position <= kButtons; ++position) {
+            QToolButton* button = controls.But[static_cast<size_t>(position - 1)];
+            const QString hint = tr.GetTranslation(kHintIds[static_cast<size_t>(position - 1)]);
+            button->setToolTip(hint);
+            setAccessibleCaption(button, hint);
+        }
+        m_lines.player(n).retranslate();
+        if (!m_lines.player(n).caption().trimmed().isEmpty())
+            refreshLine(n);
+    }
 }
 
 void TLiniiAudio::refreshLine(int n)

@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TranslationStore;
 
 // The audio lines window: the eight lines side by side, each with its caption, its level
 // meter and its player's buttons and texts. It only holds controls; what they show comes from
@@ -42,6 +43,10 @@ public:
     {
         return m_controls.at(static_cast<size_t>(n - 1));
     }
+    // The interface texts of the current language: the title, the line labels, the buttons'
+    // hints and "Închide"; the line captions follow the message texts.
+    void applyTexts(const TranslationStore& tr);
+
     // "Închide".
     QPushButton* AdvSmoothButton1 = nullptr;
     // The save dialog of button 08.

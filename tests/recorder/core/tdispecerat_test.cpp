@@ -96,11 +96,11 @@ TEST_F(MainWindowTest, RibbonAppearsWithTheTextsAndTheClockFillsTheStatusBar)
     QStringList pages;
     for (int i = 0; i < window->Ribbon->count(); ++i)
         pages << window->Ribbon->tabText(i);
-    EXPECT_EQ(pages, (QStringList{QStringLiteral("Autentificare"), QStringLiteral("Fişiere audio"),
+    EXPECT_EQ(pages, (QStringList{QStringLiteral("Autentificare"), QStringLiteral("Fișiere audio"),
                                   QStringLiteral("Setări"), QStringLiteral("Despre")}));
     core.Timer2Timer();
-    EXPECT_EQ(window->statusPanelLabel(0)->text(), QStringLiteral(" 2024-11-09"));
-    EXPECT_EQ(window->statusPanelLabel(1)->text(), QStringLiteral(" 08:30:00"));
+    EXPECT_EQ(window->statusPanelLabel(0)->text(), QStringLiteral("Data: 2024-11-09"));
+    EXPECT_EQ(window->statusPanelLabel(1)->text(), QStringLiteral("Ora: 08:30:00"));
     EXPECT_EQ(window->statusPanelLabel(2)->text(), QString()) << "nobody is logged in";
 }
 
@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)
     EXPECT_FALSE(window->Action16->isChecked());
     EXPECT_TRUE(window->Playback->Action5->isEnabled());
     EXPECT_FALSE(window->Playback->Action9->isEnabled());
-    EXPECT_EQ(window->statusPanelLabel(2)->text(), QStringLiteral(" SEF (Supervisor)"));
+    EXPECT_EQ(window->statusPanelLabel(2)->text(), QStringLiteral("Utilizator: SEF (Supervisor)"));
 
     window->Action2->trigger();
     EXPECT_TRUE(core.user().nobody());
