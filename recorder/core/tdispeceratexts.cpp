@@ -6,6 +6,7 @@
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
+#include "recorder/core/taudittrail.h"
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/terrorlog.h"
 #include "recorder/core/tfiltru.h"
@@ -119,6 +120,9 @@ void TDispecerat::SchimbaLimba()
     AlteSetari->applyTexts(tr);
     ErrorLog->applyTexts(tr);
     RestartApp->applyTexts(tr);
+    AuditTrailWindow->SchimbaLimba();
+    Optiuni->applyStorageTexts(m_core.storageTexts());
+    Action26->setText(m_core.storageTexts().text(407));
     // After the message texts: the editor's actions and the captions built from them.
     Translate->applyActionTexts(tr);
     TransportCaption->setText(m_engine.playback().positionCaption());

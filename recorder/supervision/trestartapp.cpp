@@ -22,13 +22,6 @@ namespace {
 constexpr std::array<const char*, RestartScheduleValues::kDays> kDayIds{
     "ID0153", "ID0154", "ID0155", "ID0156", "ID0157", "ID0158", "ID0159"};
 
-// A caption, which is also what a screen reader says.
-void setCaption(QAbstractButton* control, const QString& caption)
-{
-    control->setText(caption);
-    control->setAccessibleName(caption);
-}
-
 QPushButton* dialogButton(QWidget* parent)
 {
     auto* b = new QPushButton(parent);
@@ -180,26 +173,4 @@ void TRestartApp::done(int result)
     QDialog::done(result);
     m_scheduler.FormClose();
     showValues(m_scheduler.values());
-}
-
-void TRestartApp::applyTexts(const TranslationStore& tr)
-{
-    const auto text = [&tr](const char* id) {
-        return tr.GetTranslation(QString::fromLatin1(id));
-    };
-    setWindowTitle(text("ID0149"));
-    setAccessibleCaption(this, windowTitle());
-    setCaption(Restart_activ, text("ID0150"));
-    setCaption(calculator_lock, text("ID0151"));
-    setCaption(Label1, text("ID0152"));
-    const char* const days[] = {"ID0153", "ID0154", "ID0155", "ID0156",
-                                "ID0157", "ID0158", "ID0159"};
-    for (size_t d = 0; d < Ziua.size(); ++d) {
-        const QString day = text(days[d]);
-        setCaption(Ziua[d], day);
-        for (size_t k = 0; k < Restart[d].size(); ++k)
-            setAccessibleCaption(Restart[d][k], day + u' ' + QString::number(k + 1));
-    }
-    setCaption(AdvSmoothButton1, text("ID0117"));
-    setCaption(AdvSmoothButton2, text("ID0042"));
 }

@@ -42,9 +42,6 @@ public:
     QPushButton* AdvSmoothButton1 = nullptr; // "Setează"
     QPushButton* AdvSmoothButton2 = nullptr; // "Renunţă"
 
-    // The interface texts of the current language.
-    void applyTexts(const TranslationStore& tr);
-
     // The enabling rule over the controls.
     void Restart_activClick();
 

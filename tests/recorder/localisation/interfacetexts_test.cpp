@@ -92,22 +92,14 @@ TEST_F(WindowFixture, EveryCaptionTakesTheLanguageAndNoneIsLeftEmpty)
     switchTo(1);
     const QMap<QString, QString> english = shownTexts(window.get());
     ASSERT_EQ(english.keys(), romanian.keys());
-    // Romanian letters in an English window are texts that no lookup reached. The texts of
-    // the disk guard, the retention and the audit trail still come from a table of their own.
+    // Romanian letters in an English window are texts that no lookup reached.
     const QRegularExpression romanianLetters(u"[ăâîșțşţĂÂÎȘȚŞŢ]"_s);
-    QSet<QString> ownTable;
-    int count = 0;
-    const StorageTexts::Row* rows = StorageTexts::rows(&count);
-    for (int i = 0; i < count; ++i)
-        ownTable << QString::fromUtf8(rows[i].romanian);
     int changed = 0;
     for (auto it = romanian.cbegin(); it != romanian.cend(); ++it) {
         SCOPED_TRACE(it.key().toStdString() + ": " + it.value().toStdString());
         const QString& inEnglish = english.value(it.key());
         EXPECT_EQ(inEnglish.trimmed().isEmpty(), it.value().trimmed().isEmpty()) << "emptied";
-        if (!ownTable.contains(inEnglish)) {
-            EXPECT_FALSE(romanianLetters.match(inEnglish).hasMatch()) << qPrintable(inEnglish);
-        }
+        EXPECT_FALSE(romanianLetters.match(inEnglish).hasMatch()) << qPrintable(inEnglish);
         changed += inEnglish != it.value();
     }
     EXPECT_GT(changed, 200) << "most captions are words that differ between the languages";
