@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QTime>
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -166,6 +167,14 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
         ASSERT_TRUE(reader->waitForStarted(5000));
     }
 
+    // The continuous line ends its segment at every fifth minute of the clock; one falling
+    // inside the speech would split it between two segments. The run begins after such a
+    // boundary when the next one is too close for the whole run (about a minute).
+    const QTime clock = QTime::currentTime();
+    const int toBoundaryS = (5 - clock.minute() % 5) * 60 - clock.second();
+    if (toBoundaryS < 80)
+        QThread::sleep(toBoundaryS + 1);
+
     QProcess recorder;
     ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
     // Until both lines capture (their streams show on the sound server beside the two
@@ -220,7 +229,7 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     EXPECT_GT(matchingShare(recorded.samples().toByteArray(), speech), 0.99);
 
     // The continuous line holds the same speech in its open segment, or (when a five-minute
-    // boundary passed meanwhile) stored it as a recording of its own.
+    // boundary passed after the speech) stored it as a recording of its own.
     TWave line2Audio;
     const auto continuous = recordingsOf(QStringLiteral("102"));
     if (continuous.empty())
