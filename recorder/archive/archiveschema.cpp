@@ -27,6 +27,7 @@ const TableLayout& attachment()
     static const TableLayout layout = {
         {QStringLiteral("C0"), FieldType::WideText, 25, QStringLiteral("ID Inregistrare")},
         {QStringLiteral("C1"), FieldType::Blob, 0, QStringLiteral("Fisier atasat")},
+        {QStringLiteral("C2"), FieldType::AnsiText, 64, QStringLiteral("SHA-256")},
     };
     return layout;
 }

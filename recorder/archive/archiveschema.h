@@ -14,7 +14,9 @@ inline const QString kMainDatabaseFile = QStringLiteral("MainDatabase.dbe");
 
 // The call record: "Records", every "Rec_" + yyyyMMdd table and the in-memory "Temp".
 const TableLayout& callRecord();
-// A day attachment archive table "Msg_" + yyyyMMdd: recording id and the whole WAV file.
+// A day attachment archive table "Msg_" + yyyyMMdd: recording id, the whole WAV file and the
+// SHA-256 of those bytes (C2, 64 hexadecimal digits; empty in tables and rows stored before
+// it existed, see AttachmentHash).
 const TableLayout& attachment();
 const TableLayout& users();
 const TableLayout& translate();
