@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <atomic>
+#include <exception>
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -217,7 +218,7 @@ void Database::registerFunctions()
         fail(rc, QStringLiteral("casefold function"));
 }
 
-void Database::applyKey()
+void Database::applyKey(int pageSize)
 {
     if (!m_key.isValid())
         throw DatabaseError("database " + describe(m_path) + ": no valid database key", 0);
@@ -227,7 +228,7 @@ void Database::applyKey()
         fail(rc, QStringLiteral("key"));
     // The cipher parameters are set explicitly so that the files stay readable by later
     // SQLCipher versions (PRAGMA cipher_compatibility = 3 there).
-    exec(QStringLiteral("PRAGMA cipher_page_size = 1024"));
+    exec(QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize));
     exec(QStringLiteral("PRAGMA kdf_iter = 64000"));
 }
 
@@ -244,7 +245,7 @@ void Database::verifyOpened()
     selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
 }
 
-void Database::open(const QString& path, OpenMode mode, Sharing sharing)
+void Database::open(const QString& path, OpenMode mode, Sharing sharing, int pageSize)
 {
     close();
     m_path = path;
@@ -255,23 +256,50 @@ void Database::open(const QString& path, OpenMode mode, Sharing sharing)
     const bool exists = QFileInfo::exists(path);
     if (!exists && mode != OpenMode::CreateIfMissing)
         throw DatabaseError("database " + describe(path) + ": file not found", SQLITE_CANTOPEN);
+    if (!exists) {
+        openWithPageSize(pageSize);
+        return;
+    }
+    // The page size is not readable from the encrypted file: a file of the other size fails
+    // at its first page, before anything is written, and is opened again with that size.
+    try {
+        openWithPageSize(pageSize);
+        return;
+    } catch (const DatabaseCorruption&) {
+        const std::exception_ptr firstError = std::current_exception();
+        try {
+            openWithPageSize(pageSize == kLargePages ? kSmallPages : kLargePages);
+            m_damageReported = false;
+            return;
+        } catch (const DatabaseError&) {
+        }
+        // The error of the size asked for is the one that describes the file.
+        m_pageSize = pageSize;
+        m_damageReported = true;
+        std::rethrow_exception(firstError);
+    }
+}
 
-    const bool readOnly = mode == OpenMode::ReadOnly;
+void Database::openWithPageSize(int pageSize)
+{
+    m_pageSize = pageSize;
+    const bool readOnly = m_mode == OpenMode::ReadOnly;
+    const bool exists = QFileInfo::exists(m_path);
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (!exists)
         flags |= SQLITE_OPEN_CREATE;
-    const QByteArray file = path.toUtf8();
+    const QByteArray file = m_path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &m_db, flags, nullptr);
     try {
         if (rc != SQLITE_OK)
             fail(rc, QStringLiteral("open"));
         sqlite3_extended_result_codes(m_db, 0);
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-        applyKey();
+        applyKey(pageSize);
         verifyOpened();
         registerFunctions();
         if (!readOnly) {
-            if (sharing == Sharing::Alone)
+            if (m_sharing == Sharing::Alone)
                 exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
             selectValue(QStringLiteral("PRAGMA journal_mode = WAL"));
             // Every commit reaches the disk before it returns: a recording whose files are

@@ -93,6 +93,11 @@ public:
         Shared, // several connections and processes: WAL and a busy timeout
         Alone,  // exclusive locking
     };
+    // The cipher page sizes in use. Every file had 1 KiB pages at first; the attachment
+    // archives are created with 16 KiB pages, because the cost of reading a recording back
+    // is mostly per page (each page is decrypted and authenticated on its own).
+    static constexpr int kSmallPages = 1024;
+    static constexpr int kLargePages = 16384;
 
     Database(QString connectionName, DatabaseKey key);
     ~Database();
@@ -102,7 +107,11 @@ public:
     // Opens (or with CreateIfMissing creates) the file. A file that exists but does not open
     // with the key - wrong password or not a database - fails with a DatabaseCorruption naming
     // the file, and nothing in the file is changed. Opening clears damageReported().
-    void open(const QString& path, OpenMode mode, Sharing sharing = Sharing::Shared);
+    // A new file is created with `pageSize` cipher pages; an existing one is opened with that
+    // size and, when it does not open with it, with the other size in use, so that files made
+    // with either size stay readable by every connection.
+    void open(const QString& path, OpenMode mode, Sharing sharing = Sharing::Shared,
+              int pageSize = kSmallPages);
     void openInMemory();
     // Closes the connection; fileName(), openMode(), sharing() and damageReported() keep
     // describing the file it was on, so that it can be repaired and opened again the same way.
@@ -114,6 +123,8 @@ public:
     // How the connection was last opened.
     OpenMode openMode() const { return m_mode; }
     Sharing sharing() const { return m_sharing; }
+    // The cipher page size of the file the connection was last opened on.
+    int pageSize() const { return m_pageSize; }
 
     // True when a statement on this connection (or its opening) failed with SQLITE_CORRUPT or
     // SQLITE_NOTADB since it was last opened, whether or not the caller kept the error. The
@@ -149,7 +160,8 @@ public:
     [[noreturn]] void fail(int rc, const QString& what);
 
 private:
-    void applyKey();
+    void openWithPageSize(int pageSize);
+    void applyKey(int pageSize);
     void verifyOpened();
     void registerFunctions();
 
@@ -158,6 +170,7 @@ private:
     QString m_path;
     OpenMode m_mode = OpenMode::ExistingOnly;
     Sharing m_sharing = Sharing::Shared;
+    int m_pageSize = kSmallPages;
     bool m_damageReported = false;
     quint64 m_openings = 0;
     sqlite3* m_db = nullptr;

@@ -48,11 +48,7 @@ const TableLayout& users()
 
 const TableLayout& translate()
 {
-    static const TableLayout layout = {
-        {QStringLiteral("C0"), FieldType::AnsiText, 10, QStringLiteral("ID")},
-        {QStringLiteral("C1"), FieldType::Memo, 0, {}},
-    };
-    return layout;
+    return TranslateTable::layout();
 }
 
 } // namespace ArchiveSchema

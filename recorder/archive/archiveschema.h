@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/tablelayout.h"
+#include "shared/translationstore.h"
 
 #include <QString>
 
@@ -9,7 +10,7 @@ namespace ArchiveSchema {
 
 inline const QString kRecordsTable = QStringLiteral("Records");
 inline const QString kUsersTable = QStringLiteral("Users");
-inline const QString kTranslateTable = QStringLiteral("Translate");
+inline const QString kTranslateTable = TranslateTable::kName;
 inline const QString kMainDatabaseFile = QStringLiteral("MainDatabase.dbe");
 
 // The call record: "Records", every "Rec_" + yyyyMMdd table and the in-memory "Temp".

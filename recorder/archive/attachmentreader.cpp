@@ -138,7 +138,7 @@ AttachmentReader::OpenArchive* AttachmentReader::connectionFor(const QString& fi
     if (!QFileInfo::exists(file))
         return nullptr;
     auto connection = std::make_unique<Database>(m_connectionName, m_key);
-    if (!DayArchive::openForReading(*connection, file, table))
+    if (!DayArchive::openForReading(*connection, file, table, Database::kLargePages))
         return nullptr;
     connection->exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKiB));
     const bool hashed = AttachmentHash::hasColumn(*connection, table);

@@ -72,7 +72,8 @@ std::optional<QByteArray> AttachmentStore::readAudio(const QString& IDr, const Q
         m_repair.run(m_log2, [&] {
             audio.reset();
             refused = false;
-            if (!DayArchive::openForReading(m_log2, archive->file, archive->table))
+            if (!DayArchive::openForReading(m_log2, archive->file, archive->table,
+                                            Database::kLargePages))
                 return;
             const bool hashed = AttachmentHash::hasColumn(m_log2, archive->table);
             const auto rows = m_log2.select(
@@ -128,7 +129,7 @@ void AttachmentStore::storeFirstHashes(const std::vector<FirstHash>& hashes)
         const CloseWhenDone closing(m_log2);
         guarded("storing the hashes of recordings read for the first time", [&] {
             m_repair.run(m_log2, [&] {
-                if (!DayArchive::openForReading(m_log2, file, table))
+                if (!DayArchive::openForReading(m_log2, file, table, Database::kLargePages))
                     return;
                 Transaction t(m_log2);
                 for (const FirstHash* hash : rows) {

@@ -31,7 +31,7 @@ void verifyArchive(const QString& file, const QString& table, const DatabaseKey&
                    const std::function<void(const Finding&)>& report)
 {
     Database db(QStringLiteral("CalvetraVerify"), key);
-    db.open(file, Database::OpenMode::ReadOnly);
+    db.open(file, Database::OpenMode::ReadOnly, Database::Sharing::Shared, Database::kLargePages);
     db.exec(QStringLiteral("PRAGMA query_only = ON"));
     if (!db.tableExists(table))
         return;

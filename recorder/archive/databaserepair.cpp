@@ -62,8 +62,9 @@ private:
 class ReadOnlyFile
 {
 public:
-    ReadOnlyFile(const QString& path, const DatabaseKey& key)
-        : m_path(path), m_hadLog(QFileInfo::exists(path + QStringLiteral("-wal"))),
+    ReadOnlyFile(const QString& path, const DatabaseKey& key, int pageSize)
+        : m_path(path), m_pageSize(pageSize),
+          m_hadLog(QFileInfo::exists(path + QStringLiteral("-wal"))),
           m_hadIndex(QFileInfo::exists(path + QStringLiteral("-shm")))
     {
         const QByteArray file = path.toUtf8();
@@ -73,8 +74,12 @@ public:
             rc = sqlite3_key(m_db, rawKey.constData(), static_cast<int>(rawKey.size()));
         }
         if (rc == SQLITE_OK)
-            rc = sqlite3_exec(m_db, "PRAGMA cipher_page_size = 1024; PRAGMA kdf_iter = 64000;",
-                              nullptr, nullptr, nullptr);
+            rc = sqlite3_exec(
+                m_db,
+                QByteArray("PRAGMA cipher_page_size = " + QByteArray::number(pageSize) +
+                           "; PRAGMA kdf_iter = 64000;")
+                    .constData(),
+                nullptr, nullptr, nullptr);
         m_opened = rc == SQLITE_OK && key.isValid();
     }
     ~ReadOnlyFile()
@@ -92,9 +97,11 @@ public:
 
     bool opened() const { return m_opened; }
     sqlite3* handle() const { return m_db; }
+    int pageSize() const { return m_pageSize; }
 
 private:
     QString m_path;
+    int m_pageSize;
     bool m_hadLog;
     bool m_hadIndex;
     sqlite3* m_db = nullptr;
@@ -313,7 +320,8 @@ std::optional<QString> buildFreshFile(ReadOnlyFile& damaged, const std::vector<S
 {
     try {
         Database fresh(QStringLiteral("repair"), key);
-        fresh.open(freshPath, Database::OpenMode::CreateIfMissing);
+        fresh.open(freshPath, Database::OpenMode::CreateIfMissing, Database::Sharing::Shared,
+                   damaged.pageSize());
         for (const SchemaEntry& entry : schema) {
             if (entry.type != QStringLiteral("table") ||
                 entry.name.startsWith(QStringLiteral("sqlite_")))
@@ -348,25 +356,32 @@ std::optional<QString> buildFreshFile(ReadOnlyFile& damaged, const std::vector<S
 
 } // namespace
 
-RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now)
+RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now,
+                                 int pageSize)
 {
     if (!QFileInfo(path).isFile())
         return notRepairable(QStringLiteral("the file does not exist"));
     RepairOutcome outcome;
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
     const QString freshPath = freeName(path, QStringLiteral(".repair-") + stamp);
-    {
-        ReadOnlyFile damaged(path, key);
+    const int otherSize =
+        pageSize == Database::kLargePages ? Database::kSmallPages : Database::kLargePages;
+    for (const int size : {pageSize, otherSize}) {
+        ReadOnlyFile damaged(path, key, size);
         const auto schema = damaged.opened() ? readSchema(damaged) : std::nullopt;
-        if (!schema)
+        if (!schema) {
+            if (size == pageSize)
+                continue;
             return notRepairable(QStringLiteral(
                 "its first page cannot be read with the key (wrong password, or not a database)"));
+        }
         if (!isDamaged(damaged))
             return outcome;
         if (const auto failure = buildFreshFile(damaged, *schema, freshPath, key, outcome)) {
             removeDatabaseFile(freshPath);
             return notRepairable(*failure);
         }
+        break;
     }
 
     // The damaged file is moved aside first, so that the original name is never taken by a
@@ -408,9 +423,9 @@ DatabaseRepair::DatabaseRepair(const Clock& clock, EventLog& events)
     : m_clock(clock), m_events(events)
 {}
 
-bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key)
+bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key, int pageSize)
 {
-    const RepairOutcome outcome = repairDatabaseFile(path, key, m_clock.now());
+    const RepairOutcome outcome = repairDatabaseFile(path, key, m_clock.now(), pageSize);
     switch (outcome.result) {
     case RepairOutcome::Result::NotDamaged:
         return false;
@@ -433,14 +448,15 @@ bool DatabaseRepair::closeRepairReopen(Database& connection, bool reopen, const 
     const QString path = connection.fileName();
     const Database::OpenMode mode = connection.openMode();
     const Database::Sharing sharing = connection.sharing();
+    const int pageSize = connection.pageSize();
     connection.clearDamageReport();
     if (path.isEmpty())
         return false; // in memory: nothing on disk to repair
     connection.close();
-    const bool repaired = repair(path, connection.key());
+    const bool repaired = repair(path, connection.key(), pageSize);
     if (reopen) {
         try {
-            connection.open(path, mode, sharing);
+            connection.open(path, mode, sharing, pageSize);
         } catch (const std::exception& e) {
             qWarning("DatabaseRepair::%s: %s (%s) cannot be opened again: %s", where,
                      qPrintable(path), qPrintable(connection.connectionName()), e.what());

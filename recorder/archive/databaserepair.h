@@ -35,7 +35,10 @@ struct RepairOutcome
 // takes the original name. The damaged file is only read, never changed or deleted. A file
 // whose first page or schema cannot be read with the key (wrong password, not a database) is
 // not repairable and stays as it is. No connection may be open on the file meanwhile.
-RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now);
+// `pageSize` is the cipher page size the file most likely has; the other size in use is tried
+// too, and the rebuilt file keeps the size the damaged one has.
+RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now,
+                                 int pageSize = Database::kSmallPages);
 
 // The event-log line for an outcome of a repair; empty for NotDamaged.
 QString repairEventText(const QString& path, const RepairOutcome& outcome);
@@ -82,7 +85,7 @@ public:
 
     // Repairs the file when it is damaged and writes the event; true when it was repaired.
     // No connection may be open on the file.
-    bool repair(const QString& path, const DatabaseKey& key);
+    bool repair(const QString& path, const DatabaseKey& key, int pageSize);
 
 private:
     // Closes the connection, repairs its file and opens it again when `reopen`; true when

@@ -9,32 +9,32 @@ namespace DayArchive {
 
 namespace {
 
-void pointAt(Database& connection, const QString& file, Database::OpenMode mode)
+void pointAt(Database& connection, const QString& file, Database::OpenMode mode, int pageSize)
 {
     if (connection.isOpen() && connection.fileName() == file)
         return;
-    connection.open(file, mode, Database::Sharing::Shared);
+    connection.open(file, mode, Database::Sharing::Shared, pageSize);
 }
 
 } // namespace
 
 void openForWriting(Database& connection, const QString& file, const QString& table,
-                    const TableLayout& layout)
+                    const TableLayout& layout, int pageSize)
 {
     const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseError("cannot create the archive folder " + folder.toStdString(), 0);
-    pointAt(connection, file, Database::OpenMode::CreateIfMissing);
+    pointAt(connection, file, Database::OpenMode::CreateIfMissing, pageSize);
     connection.ensureTable(table, layout);
 }
 
-bool openForReading(Database& connection, const QString& file, const QString& table)
+bool openForReading(Database& connection, const QString& file, const QString& table, int pageSize)
 {
     if (!QFileInfo::exists(file)) {
         connection.close();
         return false;
     }
-    pointAt(connection, file, Database::OpenMode::ExistingOnly);
+    pointAt(connection, file, Database::OpenMode::ExistingOnly, pageSize);
     if (!connection.tableExists(table)) {
         connection.close();
         return false;

@@ -1,24 +1,26 @@
 #pragma once
 
+#include "shared/database.h"
 #include "shared/tablelayout.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
-class Database;
-
 // Opening the per-day archive files.
 namespace DayArchive {
 
 // For writing: points the connection at the file (creating the file and its folders when
-// missing) and creates the table with its layout when it does not exist.
+// missing, with `pageSize` cipher pages) and creates the table with its layout when it does
+// not exist.
 void openForWriting(Database& connection, const QString& file, const QString& table,
-                    const TableLayout& layout);
+                    const TableLayout& layout, int pageSize = Database::kSmallPages);
 
 // For reading: false, with the connection closed, when the file or the table does not exist.
-// A reader never creates a file.
-bool openForReading(Database& connection, const QString& file, const QString& table);
+// A reader never creates a file. `pageSize` is the size the file most likely has; a file of
+// the other size opens too.
+bool openForReading(Database& connection, const QString& file, const QString& table,
+                    int pageSize = Database::kSmallPages);
 
 // Replaces the row whose `keyColumn` equals `key` with `values` (for `columns`, a list of
 // column names), in one transaction: a write tried again after a failure never leaves two

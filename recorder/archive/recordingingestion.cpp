@@ -279,7 +279,8 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
     }
     Database& log1 = m_context.connections.log1;
     m_context.repair.run(log1, [&] {
-        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::attachment());
+        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::attachment(),
+                                   Database::kLargePages);
         // Without its audio file (gone after a crash that followed its deletion, or never
         // there) a recording never replaces the audio it stored before.
         if (!haveAudio &&

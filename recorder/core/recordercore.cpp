@@ -83,14 +83,8 @@ bool RecorderCore::FormCreate(QString* error)
 
 void RecorderCore::loadLanguageState()
 {
-    SettingsStore& s = *m_settings;
-    if (s.Param_Exists(QStringLiteral("Language")))
-        m_language.language = s.GetParam_Integer(QStringLiteral("Language"), 0);
-    if (s.Param_Exists(QStringLiteral("Right alignment")))
-        m_language.rightAlignment = s.GetParam_Boolean(QStringLiteral("Right alignment"), false);
-    if (s.Param_Exists(QStringLiteral("Force right to left")))
-        m_language.forceRightToLeft =
-            s.GetParam_Boolean(QStringLiteral("Force right to left"), false);
+    m_translations.setState(::loadLanguageState(*m_settings, m_translations.state()));
+    m_translations.open(m_connections->main);
 }
 
 void RecorderCore::addOwnStartupSteps()

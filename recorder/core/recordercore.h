@@ -8,8 +8,8 @@
 #include "recorder/base/runningconfig.h"
 #include "recorder/core/closedecision.h"
 #include "recorder/core/currentuser.h"
-#include "recorder/core/languagestate.h"
 #include "recorder/core/startupsequence.h"
+#include "shared/translationstore.h"
 
 #include <QObject>
 #include <QStringList>
@@ -68,7 +68,10 @@ public:
 
     const RecorderFolders& folders() const { return m_folders; }
     RunningConfig& config() { return m_config; }
-    const LanguageState& language() const { return m_language; }
+    const LanguageState& language() const { return m_translations.state(); }
+    // The interface texts of the main database, read at creation.
+    TranslationStore& translations() { return m_translations; }
+    const TranslationStore& translations() const { return m_translations; }
     SettingsStore& settings();
     DatabaseConnections& connections();
     RecordIdGenerator& ids();
@@ -112,7 +115,7 @@ private:
     const Clock& m_clock;
     RecorderFolders m_folders;
     RunningConfig m_config;
-    LanguageState m_language;
+    TranslationStore m_translations;
     CurrentUser m_user;
     EventLog m_events;
     DatabaseRepair m_repair;

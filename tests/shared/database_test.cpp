@@ -61,7 +61,9 @@ TEST_F(DatabaseTest, WrongPasswordFailsNamingTheFileAndChangesNothing)
                       Database::OpenMode::ReadOnly}) {
         SCOPED_TRACE(static_cast<int>(mode));
         try {
-            other.open(path, mode);
+            other.open(path, mode, Database::Sharing::Shared,
+                       mode == Database::OpenMode::ReadOnly ? Database::kLargePages
+                                                            : Database::kSmallPages);
             FAIL() << "opened with the wrong key";
         } catch (const DatabaseError& e) {
             EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos);
@@ -71,6 +73,48 @@ TEST_F(DatabaseTest, WrongPasswordFailsNamingTheFileAndChangesNothing)
     }
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
+}
+
+TEST_F(DatabaseTest, AFileOfEitherPageSizeOpensWhicheverSizeIsAskedFor)
+{
+    const int sizes[] = {Database::kSmallPages, Database::kLargePages};
+    for (const int made : sizes) {
+        const QString path = file(made == Database::kSmallPages ? "small.dbe" : "large.dbe");
+        db.open(path, Database::OpenMode::CreateIfMissing, Database::Sharing::Shared, made);
+        db.exec(QStringLiteral("CREATE TABLE t (x BLOB)"));
+        db.exec(QStringLiteral("INSERT INTO t VALUES (?)"), {QByteArray(100000, 'a')});
+        EXPECT_EQ(db.selectValue(QStringLiteral("PRAGMA cipher_page_size"))->toInt(), made);
+        db.close();
+        for (const int asked : sizes) {
+            for (auto mode : {Database::OpenMode::ExistingOnly, Database::OpenMode::CreateIfMissing,
+                              Database::OpenMode::ReadOnly}) {
+                SCOPED_TRACE(QStringLiteral("made %1, asked %2, mode %3")
+                                 .arg(made)
+                                 .arg(asked)
+                                 .arg(static_cast<int>(mode))
+                                 .toStdString());
+                db.open(path, mode, Database::Sharing::Shared, asked);
+                EXPECT_EQ(db.pageSize(), made);
+                EXPECT_FALSE(db.damageReported());
+                EXPECT_EQ(db.selectValue(QStringLiteral("SELECT length(x) FROM t"))->toInt(),
+                          100000);
+                if (mode != Database::OpenMode::ReadOnly)
+                    db.exec(QStringLiteral("INSERT INTO t VALUES (x'00')"));
+                db.close();
+            }
+        }
+    }
+
+    // The shell opens a file of large pages once it is told their size.
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlcipher"));
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlcipher shell is not installed";
+    QProcess p;
+    p.start(shell, {file("large.dbe"),
+                    QStringLiteral("PRAGMA key = \"x'%1'\"; PRAGMA cipher_page_size = 16384; "
+                                   "SELECT count(*) FROM t;")
+                        .arg(TestProgramFolder::key().hex())});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "5");
 }
 
 TEST_F(DatabaseTest, ReaderNeverCreatesAMissingFile)
