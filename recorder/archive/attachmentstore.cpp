@@ -33,10 +33,16 @@ private:
 } // namespace
 
 AttachmentStore::AttachmentStore(Database& log2, const ArchivePaths& paths, QString tempFolder,
-                                 const Clock& clock, DatabaseRepair& repair, EventLog& events)
+                                 const Clock& clock, DatabaseRepair& repair, EventLog& events,
+                                 const TranslationStore* translations)
     : m_log2(log2), m_paths(paths), m_tempFolder(std::move(tempFolder)), m_clock(clock),
-      m_repair(repair), m_events(events)
+      m_repair(repair), m_events(events), m_translations(translations)
 {}
+
+QString AttachmentStore::eventText(const char* id) const
+{
+    return IntegrityTexts::text(m_translations, id);
+}
 
 std::optional<ArchivePaths::ArchiveFile>
 AttachmentStore::locate(const ArchivePaths& paths, const QString& IDr, const QString& IDm)
@@ -150,7 +156,7 @@ void AttachmentStore::audioRefused(const QString& IDr, const QString& IDm)
 {
     qWarning("recording %s of line %s does not match its stored SHA-256; refused", qPrintable(IDr),
              qPrintable(IDm));
-    m_events.Evenimente(IntegrityTexts::text(IntegrityTexts::kAudioRefused).arg(IDr, IDm));
+    m_events.Evenimente(eventText(IntegrityTexts::kAudioRefused).arg(IDr, IDm));
 }
 
 QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)

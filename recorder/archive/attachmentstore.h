@@ -14,6 +14,7 @@ class Clock;
 class Database;
 class DatabaseRepair;
 class EventLog;
+class TranslationStore;
 
 // Gets the audio of a recording out of its day attachment archive: into a temporary WAV file
 // for playback, or into a file the operator chose. A recording is found by its recording id
@@ -29,9 +30,10 @@ class AttachmentStore
 {
 public:
     // `tempFolder` ends with "/". A damaged archive is repaired on open through `repair`;
-    // refused audio is written to `events`.
+    // refused audio is written to `events`, in the texts of `translations`.
     AttachmentStore(Database& log2, const ArchivePaths& paths, QString tempFolder,
-                    const Clock& clock, DatabaseRepair& repair, EventLog& events);
+                    const Clock& clock, DatabaseRepair& repair, EventLog& events,
+                    const TranslationStore* translations = nullptr);
 
     // The full path of a new temporary file "Temp_" + millisecond tick + ".wav" in the temp
     // folder holding the recording's audio, or empty. Two extractions in the same millisecond
@@ -45,8 +47,9 @@ public:
                    QString* sha256 = nullptr);
     // The event of audio refused because it no longer matches its stored hash.
     void audioRefused(const QString& IDr, const QString& IDm);
-    // The event log the store writes to.
+    // The event log the store writes to, and the text of an event (IntegrityTexts).
     EventLog& events() const { return m_events; }
+    QString eventText(const char* id) const;
 
     // The hash of a recording whose audio was read elsewhere (by a read-ahead).
     struct FirstHash
@@ -85,4 +88,5 @@ private:
     const Clock& m_clock;
     DatabaseRepair& m_repair;
     EventLog& m_events;
+    const TranslationStore* m_translations;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shared/translationstore.h"
+
 #include <QString>
 
 // The texts that the recording hashes and the export's checksum file show in the event
-// monitor, by translation id: Romanian, then English. Shown
-// in Romanian, the interface's own language, until the translation table carries them.
+// monitor, by translation id, as the delivered translation table (data/translate.tsv) holds
+// them: Romanian, then English.
 namespace IntegrityTexts {
 
 struct Row
@@ -29,9 +31,15 @@ inline constexpr Row kRows[] = {
      "The SHA256SUMS file could not be written in %1"},
 };
 
-// The Romanian text of `id`; empty for an id not in the table.
-inline QString text(const char* id)
+// The text of `id` in the current language of `translations`; the Romanian text, the
+// interface's own, where the table has none (no table, or a table delivered before the id).
+inline QString text(const TranslationStore* translations, const char* id)
 {
+    if (translations) {
+        const QString translated = translations->GetTranslation(QLatin1String(id));
+        if (!translated.isEmpty())
+            return translated;
+    }
     for (const Row& row : kRows) {
         if (QLatin1String(row.id) == QLatin1String(id))
             return QString::fromUtf8(row.romanian);

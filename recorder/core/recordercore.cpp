@@ -184,7 +184,7 @@ void RecorderCore::forceClose()
 ArchiveContext RecorderCore::archiveContext()
 {
     return {m_clock,        m_config, TextMesaje, m_folders, *m_paths,
-            *m_connections, *m_ids,   m_repair,   m_events};
+            *m_connections, *m_ids,   m_repair,   m_events,  m_translations};
 }
 
 void RecorderCore::addShutdownStep(std::function<void()> work)
