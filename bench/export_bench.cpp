@@ -185,12 +185,17 @@ int main(int argc, char* argv[])
     QObject::connect(&exporter, &RecordingExport::finished, &app, &QCoreApplication::quit);
     const QString target = dir + QStringLiteral("/export/");
     const QString copyTarget = dir + QStringLiteral("/cp-target/");
+    const QString durableCopyTarget = dir + QStringLiteral("/cp-sync-target/");
+    QStringList durableCopies;
+    for (const QString& name : QDir(source).entryList(QDir::Files))
+        durableCopies << durableCopyTarget + name;
     std::vector<double> exportMs;
     std::vector<double> copyMs;
+    std::vector<double> durableCopyMs;
     std::vector<double> readMs;
     std::vector<double> readAheadMs;
     for (int round = 0; round < rounds; ++round) {
-        for (const QString& folder : {target, copyTarget}) {
+        for (const QString& folder : {target, copyTarget, durableCopyTarget}) {
             QDir(folder).removeRecursively();
             QDir().mkpath(folder);
         }
@@ -216,6 +221,18 @@ int main(int argc, char* argv[])
             return 1;
         }
         copyMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        QProcess::execute(QStringLiteral("sync"), {});
+
+        // The same copy made as durable as the export makes its files: each copy flushed to
+        // disk (sync FILE... calls fsync on each).
+        t.restart();
+        if (QProcess::execute(QStringLiteral("cp"), sourceFiles + QStringList{durableCopyTarget}) !=
+                0 ||
+            QProcess::execute(QStringLiteral("sync"), durableCopies) != 0) {
+            std::fprintf(stderr, "cp and sync failed\n");
+            return 1;
+        }
+        durableCopyMs.push_back(double(t.nsecsElapsed()) / 1e6);
 
         t.restart();
         {
@@ -248,16 +265,18 @@ int main(int argc, char* argv[])
             }
         }
         readAheadMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        std::printf("round %d export_ms=%.0f cp_ms=%.0f read_one_thread_ms=%.0f "
+        std::printf("round %d export_ms=%.0f cp_ms=%.0f cp_sync_ms=%.0f read_one_thread_ms=%.0f "
                     "read_workers_ms=%.0f\n",
-                    round + 1, exportMs.back(), copyMs.back(), readMs.back(), readAheadMs.back());
+                    round + 1, exportMs.back(), copyMs.back(), durableCopyMs.back(), readMs.back(),
+                    readAheadMs.back());
     }
     const double e = median(exportMs);
     const double c = median(copyMs);
+    const double d = median(durableCopyMs);
     std::printf("export recordings=%d bytes_each=%d rounds=%d workers=%d median_ms=%.0f "
-                "cp_median_ms=%.0f read_one_thread_median_ms=%.0f read_workers_median_ms=%.0f "
-                "ratio=%.2f\n",
-                count, 46 + 480000, rounds, workers, e, c, median(readMs), median(readAheadMs),
-                e / c);
+                "cp_median_ms=%.0f cp_sync_median_ms=%.0f read_one_thread_median_ms=%.0f "
+                "read_workers_median_ms=%.0f ratio=%.2f ratio_to_cp_sync=%.2f\n",
+                count, 46 + 480000, rounds, workers, e, c, d, median(readMs), median(readAheadMs),
+                e / c, e / d);
     return 0;
 }
