@@ -89,18 +89,21 @@ std::optional<QByteArray> AttachmentReader::read(const QString& IDr, const QStri
         // The first row of the recording, as the attachment store reads it. The blob is
         // opened while this statement still holds its read transaction, so the row found is
         // the row read.
-        Statement find(
-            db, QStringLiteral("SELECT rowid, typeof(C1)") +
-                    (open->hashed ? QStringLiteral(", ") + AttachmentHash::kColumn : QString()) +
-                    QStringLiteral(" FROM ") + quoteIdentifier(archive->table) +
-                    QStringLiteral(" WHERE C0 = ? ORDER BY rowid LIMIT 1"));
+        // A hash stored behind the audio (a table made before the hashes) is reached only
+        // through every page of the audio: it is asked for only when it is needed.
+        const bool withHash = hashes && open->hashed;
+        Statement find(db,
+                       QStringLiteral("SELECT rowid, typeof(C1)") +
+                           (withHash ? QStringLiteral(", ") + AttachmentHash::kColumn : QString()) +
+                           QStringLiteral(" FROM ") + quoteIdentifier(archive->table) +
+                           QStringLiteral(" WHERE C0 = ? ORDER BY rowid LIMIT 1"));
         find.bind(1, IDr);
         if (!find.step())
             return std::nullopt;
         const qint64 rowid = find.value(0).toLongLong();
         const QString type = find.value(1).toString();
         if (hashes)
-            hashes->stored = open->hashed ? AttachmentHash::stored(find.value(2)) : std::nullopt;
+            hashes->stored = withHash ? AttachmentHash::stored(find.value(2)) : std::nullopt;
         std::optional<Sha256> hash;
         if (hashes)
             hash.emplace();

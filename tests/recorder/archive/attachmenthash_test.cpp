@@ -121,7 +121,7 @@ TEST_F(AttachmentHashTest, ARowArchivedBeforeTheHashesGetsItsHashWhenFirstRead)
             Database db(QStringLiteral("old"), TestProgramFolder::key());
             db.open(archive.file, Database::OpenMode::CreateIfMissing);
             db.createTable(archive.table,
-                           {ArchiveSchema::attachment()[0], ArchiveSchema::attachment()[1]});
+                           {ArchiveSchema::attachment()[0], ArchiveSchema::attachment()[2]});
             db.exec(QStringLiteral("INSERT INTO ") + archive.table +
                         QStringLiteral(" (C0, C1) VALUES (?, ?)"),
                     {kRecording, audio});
