@@ -79,5 +79,8 @@ int main(int argc, char* argv[])
     // Without a window manager "maximised" means nothing: fill the screen ourselves.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
-    return app.exec();
+    const int status = app.exec();
+    // A restart whose launcher did not start leaves nothing to bring the recorder back: say so
+    // to whoever started it.
+    return core.restartFailed() ? 3 : status;
 }

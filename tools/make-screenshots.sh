@@ -120,6 +120,11 @@ say "demo program folder $program:"
 "$program/calvetra-demo-folder" --program-folder "$program" --audio-folder "$repo/data/demo" \
     --admin-password "$demo_password" | sed 's/^/    /'
 
+# A warning threshold far above the free space of any disk here, so that the main window's
+# picture shows the status bar's disk warning as it appears when the disk fills up.
+"$program/calvetra-admin" --program-folder "$program" set integer \
+    "Disk warning threshold MiB" 2000000000 >/dev/null
+
 # --- X server, session bus, accessibility bus. ---
 export XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config"
 export XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" GSETTINGS_BACKEND=memory
@@ -256,6 +261,22 @@ if [ "$logged_in" -eq 1 ] &&
     atspi press Utilizatori "Renunţă" || true
 else
     step_failed "users-window.png: no users window"
+fi
+
+# The audit window, "Jurnal de audit" on the page "Setări": the demo login's rows.
+audit_title="Jurnal de audit"
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
+    wait_for 10 "the button \"$audit_title\" being clicked" click_button "$audit_title" &&
+    wait_for 15 "the audit window \"$audit_title\" showing" shown "$audit_title"; then
+    xdotool windowmove "$(x_window "$audit_title")" 0 0 windowsize "$(x_window "$audit_title")" \
+        1280 800 || true
+    sleep 0.5
+    shoot audit-window.png "$audit_title" || step_failed audit-window.png
+    atspi press "$audit_title" "Închide" || true
+    wait_for 10 "the audit window closing" hidden "$audit_title" || true
+else
+    step_failed "audit-window.png: no audit window"
 fi
 
 # A maximised window, as a window manager would show it.

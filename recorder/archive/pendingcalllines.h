@@ -64,6 +64,12 @@ public:
     void done(Key key);
     // The line of `key` failed again; it keeps `recordId` and waits until `retryAtMs`.
     void failed(Key key, const QString& recordId, qint64 retryAtMs);
+    // Every entry is due at once (the space they failed for came back).
+    void makeAllDue()
+    {
+        for (auto& [key, entry] : m_entries)
+            entry.retryAtMs = 0;
+    }
     // All lines, oldest first.
     std::vector<Entry> entries() const;
 

@@ -73,6 +73,17 @@ void QueuePump::saveWaitingCallLines()
     m_pending.sync();
 }
 
+void QueuePump::retryWaitingNow()
+{
+    // The failures stay counted, so a store that fails again for another reason keeps its
+    // growing delay.
+    for (auto& [name, retry] : m_retry)
+        retry.atMs = 0;
+    m_pending.makeAllDue();
+    if (m_TMVerifica.isActive())
+        setPeriod(kBusyPeriodMs);
+}
+
 void QueuePump::setPeriod(int ms)
 {
     m_TMVerifica.setInterval(ms);

@@ -66,6 +66,9 @@ public:
     void enable();
     // The recorder closes: the call-detail lines still queued are kept for the next start.
     void saveWaitingCallLines();
+    // What failed waits no longer: every kept recording and call-detail line is tried at the
+    // next ticks (the disk guard saw the space come back).
+    void retryWaitingNow();
     // Sets the period and restarts the wait.
     void setPeriod(int ms);
     int period() const { return m_TMVerifica.interval(); }

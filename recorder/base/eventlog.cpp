@@ -30,6 +30,17 @@ void EventLog::Evenimente(const QString& s)
     Q_EMIT changed();
 }
 
+void EventLog::carryOver(const QStringList& lines)
+{
+    for (QString line : lines) {
+        line.replace(u'\r', u' ').replace(u'\n', u' ');
+        m_lines.append(line);
+    }
+    if (m_lines.size() >= kTrimAtLines)
+        m_lines.remove(0, m_lines.size() - kKeepLines);
+    Q_EMIT changed();
+}
+
 void EventLog::clear()
 {
     if (m_lines.isEmpty())

@@ -23,6 +23,8 @@ public:
 
     // Appends the event text `s` as one line: "[" + date and time + "] = " + s.
     void Evenimente(const QString& s);
+    // Lines written by an earlier run of the recorder, appended as they stand (each one line).
+    void carryOver(const QStringList& lines);
     // "Şterge": empties the log.
     void clear();
 

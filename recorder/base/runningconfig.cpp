@@ -74,6 +74,8 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
     r.boolean(QStringLiteral("Add recording time"), true, c.addRecordingTime);
     r.text(QStringLiteral("Port Orvane"), QStringLiteral("1352"), c.portOrvane);
     r.text(QStringLiteral("Orvane IP address"), QStringLiteral("127.0.0.1"), c.orvaneAddress);
+    r.integer(QStringLiteral("Keep archive days"), 0, kKeepArchiveDaysRange.low,
+              kKeepArchiveDaysRange.high, c.keepArchiveDays);
     r.integer(QStringLiteral("Start recording level"), 2, kStartRecordingLevelRange.low,
               kStartRecordingLevelRange.high, c.startRecordingLevel);
     r.integer(QStringLiteral("Minim recording length"), 10, kMinimRecordingLengthRange.low,

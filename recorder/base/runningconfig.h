@@ -15,6 +15,8 @@ struct OptionRange
     int high;
 };
 inline constexpr OptionRange kDelayRange{10, 300};
+// "Keep archive days": 0 is off, at most ten years.
+inline constexpr OptionRange kKeepArchiveDaysRange{0, 3650};
 inline constexpr OptionRange kStartRecordingLevelRange{0, 100};
 inline constexpr OptionRange kMinimRecordingLengthRange{10, 60};
 inline constexpr OptionRange kStopRecordingTimeRange{5, 30};
@@ -55,6 +57,8 @@ struct RunningConfig
     QString portOrvane = QStringLiteral("1352");
     QString orvaneAddress = QStringLiteral("127.0.0.1");
     bool colorsDisplay = true;
+    // Days the archive is kept; 0: kept for ever (retention off).
+    int keepArchiveDays = 0;
 
     // Audio lines, index 0 = line 1.
     std::array<LineOptions, kLineCount> lines;

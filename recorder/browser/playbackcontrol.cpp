@@ -117,6 +117,7 @@ void PlaybackControl::Redare(const QString& c9, const QString& c12)
         setEnabled(Action::Redare, false);
         setEnabled(Action::Pauza, true);
         setPlayingRecordingId(c9);
+        Q_EMIT playbackStarted(c9, c12);
     });
 }
 

@@ -100,6 +100,8 @@ Q_SIGNALS:
     void captionsChanged();
     // The playing row changed: the call list repaints its icons.
     void playingRecordingChanged(const QString& recordingId);
+    // A recording was loaded and started playing (not a resume after "Pauză").
+    void playbackStarted(const QString& recordingId, const QString& line);
 
 private:
     static size_t index(Action action) { return static_cast<size_t>(action); }

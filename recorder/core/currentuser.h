@@ -11,6 +11,11 @@ struct CurrentUser
     QString UserName = kNobodyName;
     QString UserRights = kNoRights;
     QString UserExtension;
+    // The login name (C0) of the user logged in; what the audit trail records.
+    QString UserLogin;
 
     bool nobody() const { return UserRights == kNoRights; }
+    // Who the audit trail names: the login name, or the display name for a user without one
+    // (the automatic login).
+    QString auditName() const { return UserLogin.isEmpty() ? UserName : UserLogin; }
 };

@@ -5,6 +5,9 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/filemaintenance.h"
 #include "recorder/archive/recordids.h"
+#include "recorder/base/audittrail.h"
+#include "recorder/base/launcherstart.h"
+#include "recorder/base/restartevents.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -41,6 +44,11 @@ RecordIdGenerator& RecorderCore::ids()
     return *m_ids;
 }
 
+AuditTrail& RecorderCore::audit()
+{
+    return *m_audit;
+}
+
 ArchivePaths& RecorderCore::paths()
 {
     return *m_paths;
@@ -55,6 +63,7 @@ bool RecorderCore::FormCreate(QString* error)
                                m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
                                Database::OpenMode::ExistingOnly);
         m_settings = std::make_unique<SettingsStore>(m_connections->main);
+        m_audit = std::make_unique<AuditTrail>(m_connections->main, m_clock);
     } catch (const std::exception& e) {
         if (error)
             *error = QString::fromStdString(e.what());
@@ -64,6 +73,9 @@ bool RecorderCore::FormCreate(QString* error)
 
     try {
         loadSettingsRepairing([this] { loadLanguageState(); });
+        m_storageTexts.setLanguage(language().language);
+        // The trail exists before anybody can log in.
+        guarded("creating the audit trail", [this] { m_audit->ensureTable(); });
 
         m_config.searchP = QTime(0, 1, 30);
         m_config.searchM = QTime(0, 1, 30);
@@ -90,6 +102,8 @@ void RecorderCore::loadLanguageState()
 void RecorderCore::addOwnStartupSteps()
 {
     m_startup.add(StartupStep::DeleteTempFiles, [this] {
+        // Why the previous recorder restarted itself, if it did.
+        RestartEvents::takeUp(m_events, m_folders.TempFolder);
         // Playback files left by an earlier run.
         DelFilesFromDir(m_folders.TempFolder, QStringLiteral("Temp_*.*"));
         // Temporary files of atomic writes cut short by a crash (the file they were to replace
@@ -181,6 +195,25 @@ void RecorderCore::forceClose()
     Q_EMIT closeRequested();
 }
 
+bool RecorderCore::RestartAplicatie(int ix)
+{
+    return restartThroughLauncher(LauncherStart::restartArguments(ix));
+}
+
+bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments)
+{
+    const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+    if (!reason.isEmpty()) {
+        qWarning("Restart: %s; the recorder stays up", qUtf8Printable(reason));
+        return false;
+    }
+    // The launcher starts only after the shutdown: a new recorder that came up while this one
+    // still ran would find it and end itself.
+    m_restartArguments = launcherArguments;
+    forceClose();
+    return true;
+}
+
 ArchiveContext RecorderCore::archiveContext()
 {
     return {m_clock,        m_config, TextMesaje, m_folders, *m_paths,
@@ -207,5 +240,14 @@ void RecorderCore::FormClose()
         for (Database* db : {&m_connections->log1, &m_connections->log2, &m_connections->log3,
                              &m_connections->raport, &m_connections->main})
             db->close();
+    }
+    if (m_restartArguments) {
+        QString error;
+        if (!LauncherStart::start(m_folders.ProgramFolder, *m_restartArguments, &error)) {
+            m_restartFailed = true;
+            qWarning("Restart: the launcher could not be started after the shutdown: %s",
+                     qUtf8Printable(error));
+        }
+        m_restartArguments.reset();
     }
 }

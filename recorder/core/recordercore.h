@@ -6,6 +6,7 @@
 #include "recorder/base/messagetexts.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/base/storagetexts.h"
 #include "recorder/core/closedecision.h"
 #include "recorder/core/currentuser.h"
 #include "recorder/core/startupsequence.h"
@@ -17,8 +18,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
+class AuditTrail;
 class SettingsStore;
 class RecordIdGenerator;
 class ArchivePaths;
@@ -59,6 +62,14 @@ public:
     void Action3Execute();
     // Close without any question (restart, termination signal).
     void forceClose();
+    // The restart: a forced close with the full shutdown, after which the launcher `Start`
+    // is started with "RESTART" and `ix`, the delay in seconds. False when the launcher cannot
+    // be started: the recorder then stays up (it would have no way back).
+    bool RestartAplicatie(int ix);
+    // The same with the launcher's command line given ("RESTART" alone after a device fault).
+    bool restartThroughLauncher(const QStringList& launcherArguments);
+    // A restart was under way and the launcher could not be started after the shutdown.
+    bool restartFailed() const { return m_restartFailed; }
 
     StartupSequence& startup() { return m_startup; }
     // Work run by FormClose before the databases close, in the order added.
@@ -80,6 +91,10 @@ public:
     CurrentUser& user() { return m_user; }
     EventLog& events() { return m_events; }
     DatabaseRepair& repair() { return m_repair; }
+    // The audit trail of the main database (open once FormCreate succeeded).
+    AuditTrail& audit();
+    // The texts of the disk guard, the retention and the audit trail, in the language set.
+    const StorageTexts& storageTexts() const { return m_storageTexts; }
     // Appends an event to the event monitor.
     void Evenimente(const QString& s) { m_events.Evenimente(s); }
 
@@ -121,12 +136,17 @@ private:
     DatabaseRepair m_repair;
     std::unique_ptr<DatabaseConnections> m_connections;
     std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AuditTrail> m_audit;
+    StorageTexts m_storageTexts;
     std::unique_ptr<RecordIdGenerator> m_ids;
     std::unique_ptr<ArchivePaths> m_paths;
     StartupSequence m_startup;
     std::vector<std::function<void()>> m_shutdownSteps;
     std::function<bool()> m_closeCredentialCheck;
     std::array<QString, kStatusPanelCount> m_statusPanels;
+    // The launcher's command line of a restart under way, started once the shutdown is done.
+    std::optional<QStringList> m_restartArguments;
+    bool m_restartFailed = false;
     QTimer m_TMStart;
     QTimer m_Timer2;
 };

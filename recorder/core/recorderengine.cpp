@@ -1,11 +1,15 @@
 #include "recorder/core/recorderengine.h"
 
+#include "recorder/archive/archiveretention.h"
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/freespace.h"
 #include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
+#include "recorder/audio/lines/audiowatchdog.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -17,11 +21,20 @@
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
+#include "recorder/supervision/restartscheduler.h"
 #include "shared/guarded.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices, QObject* parent)
-    : QObject(parent), m_core(clock, programFolder), m_captureDevices(std::move(captureDevices))
+    : RecorderEngine(clock, programFolder, std::move(captureDevices), nullptr, parent)
+{}
+
+RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
+                               std::function<QStringList()> captureDevices,
+                               std::unique_ptr<FreeSpaceSource> freeSpace, QObject* parent)
+    : QObject(parent), m_core(clock, programFolder), m_captureDevices(std::move(captureDevices)),
+      m_freeSpace(freeSpace ? std::move(freeSpace)
+                            : std::make_unique<FileSystemFreeSpace>(m_core.folders().ProgramFolder))
 {}
 
 RecorderEngine::~RecorderEngine() = default;
@@ -43,11 +56,59 @@ bool RecorderEngine::create(QString* error)
     m_lines =
         std::make_unique<AudioLines>(m_core.clock(), m_core.config(), m_core.TextMesaje,
                                      m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
+    m_watchdog = std::make_unique<AudioWatchdog>(*m_lines, m_core.config(), m_core.events(),
+                                                 m_core.folders());
+    connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
+            [this](const QStringList& launcherArguments) {
+                m_core.restartThroughLauncher(launcherArguments);
+            });
+    m_restartScheduler = std::make_unique<RestartScheduler>(m_core.clock(), m_core.settings(),
+                                                            m_core.events(), m_core.folders());
+    connect(m_restartScheduler.get(), &RestartScheduler::restartDue, &m_core,
+            [this](int delaySeconds) { m_core.RestartAplicatie(delaySeconds); });
     connect(m_callAccounting.get(), &CallAccounting::statusChanged, &m_core,
             [this](const QString& text) { m_core.setStatusPanel(3, text); });
     joinOperatorSide();
+    joinStorageGuards();
     joinStartupAndShutdown();
     return true;
+}
+
+void RecorderEngine::joinStorageGuards()
+{
+    m_diskGuard = std::make_unique<DiskGuard>(m_core.clock(), *m_freeSpace, m_core.events(),
+                                              m_core.storageTexts());
+    // Space came back: the recordings and call-detail lines that failed for it are stored now
+    // rather than after their retry delay (up to an hour).
+    connect(m_diskGuard.get(), &DiskGuard::spaceReturned, this,
+            [this] { m_archive->pump().retryWaitingNow(); });
+    connect(m_diskGuard.get(), &DiskGuard::statusChanged, this, &RecorderEngine::diskStatusChanged);
+    m_retention = std::make_unique<ArchiveRetention>(RetentionContext{
+        m_core.clock(), m_core.config(), m_core.paths(), m_core.folders().MessagesFolder,
+        m_core.events(), m_core.storageTexts(), m_core.audit()});
+    // The thresholds may have been set with the admin tool: read again at every "Setează".
+    connect(m_options.get(), &OptionsEditor::settingsChanged, this,
+            [this](const QStringList& names) {
+                guarded("reading the disk thresholds",
+                        [this] { m_diskGuard->loadThresholds(m_core.settings()); });
+                for (const QString& name : names)
+                    audit(AuditAction::Options, name);
+            });
+}
+
+void RecorderEngine::audit(const QString& action, const QString& object)
+{
+    m_core.audit().append(m_core.user().auditName(), action, object);
+}
+
+void RecorderEngine::auditSave(const QString& recordingId, const QString& file)
+{
+    audit(AuditAction::Save, recordingId + QStringLiteral(" -> ") + file);
+}
+
+void RecorderEngine::auditExport(const QString& folder, int files)
+{
+    audit(AuditAction::Export, QStringLiteral("%1 files -> %2").arg(files).arg(folder));
 }
 
 void RecorderEngine::joinStartupAndShutdown()
@@ -81,6 +142,17 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::EnableTimers, [this] {
         m_session->enableTimer3();
         m_callAccounting->enableTimer5();
+        m_restartScheduler->StartApp();
+        // The options (with the retention's days) are read by now.
+        guarded("reading the disk thresholds",
+                [this] { m_diskGuard->loadThresholds(m_core.settings()); });
+        m_diskGuard->enable();
+        m_retention->enable();
+    });
+    // Nothing is removed while the recorder closes.
+    m_core.addShutdownStep([this] {
+        m_retention->stop();
+        m_diskGuard->stop();
     });
     // A filter still running stops before the connection it reads through closes.
     m_core.addShutdownStep([this] { m_filter->discard(); });
@@ -119,6 +191,10 @@ void RecorderEngine::joinOperatorSide()
     m_player = std::make_unique<TAudioPlayer>();
     m_playback =
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
+    connect(m_playback.get(), &PlaybackControl::playbackStarted, this,
+            [this](const QString& recordingId, const QString&) {
+                audit(AuditAction::Playback, recordingId);
+            });
 
     // A login or logout stops the player and has it stopped, then opens the monitor view of
     // the new user's rows.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/archive/diskguard.h"
 #include "recorder/browser/calllistdisplay.h"
 #include "recorder/browser/filtercriteria.h"
 #include "recorder/core/recordercore.h"
@@ -10,9 +11,12 @@
 #include <memory>
 
 class ArchiveFilter;
+class ArchiveRetention;
+class FreeSpaceSource;
 class OptionsEditor;
 class OtherSettingsEditor;
 class AudioLines;
+class AudioWatchdog;
 class CallAccounting;
 class CallListModel;
 class CallIntake;
@@ -21,6 +25,7 @@ class HandOffQueues;
 class PlaybackControl;
 class RecordingArchive;
 class RecordingCallMatcher;
+class RestartScheduler;
 class TAudioPlayer;
 class UserSession;
 class UsersStore;
@@ -38,6 +43,11 @@ public:
     // `captureDevices` lists the names of the capture devices in device order.
     RecorderEngine(const Clock& clock, const QString& programFolder,
                    std::function<QStringList()> captureDevices, QObject* parent = nullptr);
+    // The same with the free space read from `freeSpace` instead of the program folder's
+    // file system.
+    RecorderEngine(const Clock& clock, const QString& programFolder,
+                   std::function<QStringList()> captureDevices,
+                   std::unique_ptr<FreeSpaceSource> freeSpace, QObject* parent = nullptr);
     ~RecorderEngine() override;
 
     // Opens the main database (RecorderCore::FormCreate) and builds the subsystems. False,
@@ -51,6 +61,10 @@ public:
     CallIntake& intake() { return *m_intake; }
     CallAccounting& callAccounting() { return *m_callAccounting; }
     AudioLines& lines() { return *m_lines; }
+    // `TMCheckAudio`: a device fault restarts the recorder through the launcher.
+    AudioWatchdog& watchdog() { return *m_watchdog; }
+    // `TRestartApp` without its window: the restart schedule and its minute tick.
+    RestartScheduler& restartScheduler() { return *m_restartScheduler; }
 
     UsersStore& users() { return *m_users; }
     UserSession& session() { return *m_session; }
@@ -80,6 +94,19 @@ public:
     OptionsEditor& options() { return *m_options; }
     OtherSettingsEditor& otherSettings() { return *m_otherSettings; }
 
+    // The free space of the program folder's file system, checked every minute once the
+    // start-up has run; when the space comes back the pump tries what waits at once.
+    DiskGuard& diskGuard() { return *m_diskGuard; }
+    // "Keep the archive for N days", checked every minute, acting once a day.
+    ArchiveRetention& retention() { return *m_retention; }
+
+    // A row of the audit trail for the user logged in.
+    void audit(const QString& action, const QString& object);
+    // "Salvează" wrote the recording `recordingId` into `file`.
+    void auditSave(const QString& recordingId, const QString& file);
+    // "Exportă" wrote `files` recordings into `folder`.
+    void auditExport(const QString& folder, int files);
+
 Q_SIGNALS:
     // The colour sets, widths, visible columns or titles of the call list changed.
     void callListDisplayChanged();
@@ -90,10 +117,13 @@ Q_SIGNALS:
     void filterProgress(qint64 daysDone, qint64 daysTotal);
     // The filter run ended (cancelled: stopped by cancelFilter) and its result is shown.
     void filterFinished(bool cancelled);
+    // The disk guard's text for the status bar changed (empty: enough space).
+    void diskStatusChanged(DiskLevel level, const QString& text);
 
 private:
     void joinStartupAndShutdown();
     void joinOperatorSide();
+    void joinStorageGuards();
     void openMonitorView();
     void showFilterResult(bool cancelled);
 
@@ -106,12 +136,17 @@ private:
     std::unique_ptr<RecordingArchive> m_archive;
     std::unique_ptr<CallAccounting> m_callAccounting;
     std::unique_ptr<AudioLines> m_lines;
+    std::unique_ptr<AudioWatchdog> m_watchdog;
+    std::unique_ptr<RestartScheduler> m_restartScheduler;
     std::unique_ptr<UsersStore> m_users;
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;
     std::unique_ptr<ArchiveFilter> m_filter;
     std::unique_ptr<OptionsEditor> m_options;
     std::unique_ptr<OtherSettingsEditor> m_otherSettings;
+    std::unique_ptr<FreeSpaceSource> m_freeSpace;
+    std::unique_ptr<DiskGuard> m_diskGuard;
+    std::unique_ptr<ArchiveRetention> m_retention;
     CallListDisplay m_callListDisplay;
     bool m_monitorView = true;
     bool m_recordsReady = false;

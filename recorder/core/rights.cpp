@@ -30,6 +30,7 @@ bool actionEnabled(RightsAction action, const RightsFlags& flags)
     case RightsAction::Action23:
         return flags.admin || flags.supervisor;
     case RightsAction::Action12:
+    case RightsAction::Action26:
         return flags.admin;
     case RightsAction::Action2:
     case RightsAction::Action5:

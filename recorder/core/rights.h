@@ -27,7 +27,7 @@ inline const QString kRightsUser = QStringLiteral("User");
 RightsFlags rightsFlagsOf(const QString& rights);
 
 // The ribbon actions whose enabled state follows the rights; every other action keeps its
-// state. The value is the action's number (Action1 ... Action25).
+// state. The value is the action's number (Action1 ... Action26).
 enum class RightsAction
 {
     Action1 = 1, // "Deschide" (login)
@@ -50,6 +50,7 @@ enum class RightsAction
     Action23 = 23, // "Personalizare limbă"
     Action24 = 24, // "Exportă"
     Action25 = 25, // "Evenimente"
+    Action26 = 26, // "Jurnal de audit" (administrators only)
 };
 
 inline constexpr std::array kRightsActions = {
@@ -58,6 +59,7 @@ inline constexpr std::array kRightsActions = {
     RightsAction::Action13, RightsAction::Action15, RightsAction::Action16, RightsAction::Action17,
     RightsAction::Action18, RightsAction::Action19, RightsAction::Action20, RightsAction::Action21,
     RightsAction::Action22, RightsAction::Action23, RightsAction::Action24, RightsAction::Action25,
+    RightsAction::Action26,
 };
 
 // "Action" + number, the name the main window's action has.

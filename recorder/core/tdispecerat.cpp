@@ -4,6 +4,7 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/tliniiaudio.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -12,13 +13,16 @@
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
+#include "recorder/core/taudittrail.h"
 #include "recorder/core/terrorlog.h"
 #include "recorder/core/tfiltru.h"
 #include "recorder/core/tparola.h"
 #include "recorder/core/tusers.h"
 #include "recorder/core/usersession.h"
+#include "recorder/core/userstable.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
+#include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
 
 #include <QAction>
@@ -45,6 +49,7 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     setWindowIcon(style()->standardIcon(QStyle::SP_MediaVolume));
     Aboutbox = new TAboutbox(this);
     ErrorLog = new TErrorLog(m_core.events(), this);
+    AuditTrailWindow = new TAuditTrail(m_core.audit(), m_core.storageTexts(), m_core.clock(), this);
     Parola = new TParola(this);
     Filtru = new TFiltru(m_core.clock(), this);
     Optiuni = new TOptiuni(m_engine.options(), this);
@@ -53,8 +58,19 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     LiniiAudio = new TLiniiAudio(m_engine.lines(), this);
     connect(Optiuni, &TOptiuni::otherSettingsRequested, this,
             [this] { guarded("Alte setări", [this] { AlteSetari->exec(); }); });
+    // Opened from the options dialog, with the rights that open it.
+    RestartApp = new TRestartApp(m_engine.restartScheduler(), Optiuni);
+    connect(Optiuni, &TOptiuni::restartScheduleRequested, this, [this] {
+        if (!actionEnabled(RightsAction::Action13, rightsFlagsOf(m_core.user().UserRights)))
+            return;
+        guarded("Restartare aplicatie", [this] { RestartApp->exec(); });
+    });
     Users =
         new TUsers(m_core.connections().main, m_core.ids(), m_core.language().rightAlignment, this);
+    connect(&Users->table(), &UsersTable::userChanged, this,
+            [this](const QString& change, const QString& loginName) {
+                m_engine.audit(AuditAction::Users, change + QStringLiteral(": ") + loginName);
+            });
     createActions();
     createCallList();
     createRibbon();
@@ -104,6 +120,11 @@ void TDispecerat::createActions()
 
     Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
     connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
+    // Also an export stopped part way took files out.
+    connect(Export, &RecordingExport::finished, this, [this](int filesWritten, bool) {
+        guarded("recording the export",
+                [&] { m_engine.auditExport(m_exportFolder, filesWritten); });
+    });
     // While it runs the export walks the list's current row through the rows.
     connect(Export, &RecordingExport::progress, this, [this](int row, int) {
         CallListModel& list = m_engine.callList();
@@ -147,6 +168,10 @@ void TDispecerat::createActions()
     Action25 = new QAction(QStringLiteral("Evenimente"), this);
     Action25->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     connect(Action25, &QAction::triggered, ErrorLog, &TErrorLog::execMaximised);
+    Action26 = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView),
+                           m_core.storageTexts().text(407), this);
+    connect(Action26, &QAction::triggered, this,
+            [this] { guarded("Jurnal de audit", [this] { AuditTrailWindow->execMaximised(); }); });
     Action3->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     Action6->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     Action7->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
@@ -247,7 +272,8 @@ void TDispecerat::createRibbon()
          ribbonGroup(Ribbon, QStringLiteral("Export"), {Action15, Action24}, ExportCaption),
          ribbonGroup(Ribbon, display, {Action22, Action16})});
     page(QStringLiteral("Setări"),
-         {ribbonGroup(Ribbon, QStringLiteral("Setări"), {Action4, Action13, Action12, Action25})});
+         {ribbonGroup(Ribbon, QStringLiteral("Setări"),
+                      {Action4, Action13, Action12, Action25, Action26})});
     page(QStringLiteral("Despre"),
          {ribbonGroup(Ribbon, QStringLiteral("Despre"), {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -323,6 +349,7 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action22->setEnabled(view.isEnabled(RightsAction::Action22));
     Action24->setEnabled(view.isEnabled(RightsAction::Action24));
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
+    Action26->setEnabled(view.isEnabled(RightsAction::Action26));
     Filtru->setUserExtension(m_core.user().UserExtension);
     syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
@@ -376,7 +403,8 @@ void TDispecerat::Action15Execute()
             return;
         const QString file = dialog.selectedFiles().constFirst();
         m_exportFolders->fileChosen(file);
-        saveRecording(m_engine.archive().attachments(), *row, file);
+        if (saveRecording(m_engine.archive().attachments(), *row, file))
+            m_engine.auditSave(row->c9, file);
     });
 }
 
@@ -418,6 +446,7 @@ void TDispecerat::Action24Execute()
         if (folder.isEmpty())
             return;
         m_exportFolders->folderChosen(folder);
+        m_exportFolder = folder;
         m_exportOverSnapshot = m_engine.isMonitorView();
         if (m_exportOverSnapshot)
             m_exportRows = std::make_unique<SnapshotExportRows>(m_engine.callList());
@@ -455,6 +484,20 @@ void TDispecerat::createStatusBar()
         statusBar()->addWidget(label, i == 3 ? 1 : 0);
         m_panels[static_cast<size_t>(i)] = label;
     }
+    DiskPanel = new QLabel(this);
+    DiskPanel->setAccessibleName(m_core.storageTexts().text(430));
+    DiskPanel->hide();
+    statusBar()->addPermanentWidget(DiskPanel);
+    connect(&m_engine, &RecorderEngine::diskStatusChanged, this,
+            [this](DiskLevel level, const QString& text) {
+                DiskPanel->setText(text);
+                DiskPanel->setStyleSheet(level == DiskLevel::Hard
+                                             ? QStringLiteral("color: white; background: #c00000; "
+                                                              "font-weight: bold; padding: 0 6px;")
+                                             : QStringLiteral("color: #7a4a00; background: "
+                                                              "#ffe08a; padding: 0 6px;"));
+                DiskPanel->setVisible(!text.isEmpty());
+            });
 }
 
 void TDispecerat::createTrayIcon()

@@ -20,10 +20,12 @@ class RecorderCore;
 class RecorderEngine;
 class TAboutbox;
 class TAlteSetari;
+class TAuditTrail;
 class TErrorLog;
 class TFiltru;
 class TLiniiAudio;
 class TOptiuni;
+class TRestartApp;
 class TParola;
 class TUsers;
 enum class Timer3Next;
@@ -53,6 +55,7 @@ public:
     QAction* Action22 = nullptr;         // "Monitor"
     QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;         // "Evenimente"
+    QAction* Action26 = nullptr;         // "Jurnal de audit"
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
@@ -63,6 +66,7 @@ public:
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
     TErrorLog* ErrorLog = nullptr;
+    TAuditTrail* AuditTrailWindow = nullptr;
     TParola* Parola = nullptr;
     TUsers* Users = nullptr;
     RecordingExport* Export = nullptr;
@@ -70,8 +74,11 @@ public:
     TOptiuni* Optiuni = nullptr;
     TAlteSetari* AlteSetari = nullptr;
     TLiniiAudio* LiniiAudio = nullptr;
+    TRestartApp* RestartApp = nullptr;
 
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
+    // The disk guard's panel: hidden while the space is enough, red below the hard threshold.
+    QLabel* DiskPanel = nullptr;
 
     // "Deschide": the login dialog, when nobody is logged in.
     void Action1Execute();
@@ -114,4 +121,6 @@ private:
     std::unique_ptr<ExportRowSource> m_exportRows;
     // The running export goes through a copy of the monitor view's rows.
     bool m_exportOverSnapshot = false;
+    // The folder of the export running, for its row in the audit trail.
+    QString m_exportFolder;
 };

@@ -1,5 +1,6 @@
 #include "recorder/core/usersession.h"
 
+#include "recorder/base/audittrail.h"
 #include "recorder/base/runningconfig.h"
 #include "recorder/core/currentuser.h"
 #include "recorder/core/recordercore.h"
@@ -14,8 +15,8 @@ LoginContext LoginContext::of(RecorderCore& core, UsersStore& users)
             core.TextMesaje,
             core.config(),
             [&core](const QString& text) {
-                core.setStatusPanel(2, text);
-            }};
+                core.setStatusPanel(2, text); },
+            &core.audit()};
 }
 
 UserSession::UserSession(LoginContext context, QObject* parent)
@@ -46,11 +47,15 @@ bool UserSession::Action1Execute(const AskLogin& askLogin)
     if (!entry.LoginConfirmed)
         return false;
     const auto found = m_context.users.lookup(entry.EnteredName, entry.EnteredPassword);
-    if (!found)
+    if (!found) {
+        record(entry.EnteredName, AuditAction::FailedLogin, QString());
         return false;
+    }
     m_context.user.UserName = found->name;
     m_context.user.UserRights = found->rights;
     m_context.user.UserExtension = found->extension;
+    m_context.user.UserLogin = found->loginName;
+    record(m_context.user.auditName(), AuditAction::Login, found->rights);
     const RightsFlags flags = rightsFlagsOf(found->rights);
     Activare(flags.admin, flags.supervisor, flags.user);
     return flags.any();
@@ -58,7 +63,16 @@ bool UserSession::Action1Execute(const AskLogin& askLogin)
 
 void UserSession::Action2Execute()
 {
+    if (!m_context.user.nobody())
+        record(m_context.user.auditName(), AuditAction::Logout, QString());
     Activare(false, false, false);
+}
+
+void UserSession::record(const QString& user, const QString& action, const QString& object)
+{
+    // A row that cannot be written leaves its warning; the login goes on.
+    if (m_context.audit)
+        m_context.audit->append(user, action, object);
 }
 
 void UserSession::enableTimer3()
@@ -76,6 +90,8 @@ Timer3Next UserSession::Timer3Timer()
             m_context.user.UserName = found->name;
             m_context.user.UserRights = found->rights;
             m_context.user.UserExtension = found->extension;
+            m_context.user.UserLogin = found->loginName;
+            record(m_context.user.auditName(), AuditAction::Login, QStringLiteral("automatic"));
             Activare(true, true, true);
         }
         next = m_context.config.startInTray ? Timer3Next::MinimiseToTray : Timer3Next::PromptLogin;
@@ -85,8 +101,12 @@ Timer3Next UserSession::Timer3Timer()
 
 bool UserSession::closeCredentialsValid(const LoginEntry& entry)
 {
-    return entry.LoginConfirmed &&
-           m_context.users.lookup(entry.EnteredName, entry.EnteredPassword).has_value();
+    if (!entry.LoginConfirmed)
+        return false;
+    if (m_context.users.lookup(entry.EnteredName, entry.EnteredPassword))
+        return true;
+    record(entry.EnteredName, AuditAction::FailedLogin, QStringLiteral("close"));
+    return false;
 }
 
 std::function<bool()> UserSession::closeCredentialCheck(AskLogin askLogin)

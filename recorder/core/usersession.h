@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <functional>
 
+class AuditTrail;
 class RecorderCore;
 class UsersStore;
 struct CurrentUser;
@@ -34,6 +35,8 @@ struct LoginContext
     const RunningConfig& config;
     // Writes status panel 2.
     std::function<void(const QString&)> setStatusPanel2;
+    // Where logins, failed logins and logouts are recorded; none: not recorded.
+    AuditTrail* audit = nullptr;
 
     // The context of the running recorder: its user, texts, options and status bar.
     static LoginContext of(RecorderCore& core, UsersStore& users);
@@ -93,6 +96,8 @@ Q_SIGNALS:
     void timer3Finished(Timer3Next next);
 
 private:
+    void record(const QString& user, const QString& action, const QString& object);
+
     LoginContext m_context;
     RightsView m_rights;
     QTimer m_Timer3;

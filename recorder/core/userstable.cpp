@@ -141,6 +141,9 @@ bool UsersTable::post()
 {
     if (m_state == State::Browse)
         return true;
+    const bool inserting = m_state == State::Insert;
+    const bool newPassword = m_newPassword.has_value();
+    const bool writes = inserting || m_modified || newPassword;
     bool written = false;
     try {
         written = m_state == State::Insert ? postInsert() : postEdit();
@@ -153,8 +156,14 @@ bool UsersTable::post()
         return false;
     }
     const int row = m_pendingRow;
+    const QString login = m_rows[static_cast<size_t>(row)].values[C0].toString();
     endPending();
     rowChanged(row);
+    if (writes)
+        Q_EMIT userChanged(inserting     ? QStringLiteral("added")
+                           : newPassword ? QStringLiteral("password changed")
+                                         : QStringLiteral("changed"),
+                           login);
     return true;
 }
 
@@ -233,9 +242,11 @@ bool UsersTable::remove(int row)
         qWarning("deleting a row of the users window: %s", e.what());
         return false;
     }
+    const QString login = stored.values[C0].toString();
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();
+    Q_EMIT userChanged(QStringLiteral("removed"), login);
     return true;
 }
 

@@ -89,6 +89,11 @@ public:
     // rightsTexts(); texts longer than their column and CNP are refused.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
+Q_SIGNALS:
+    // A row was stored or deleted: `change` is "added", "changed", "password changed" or
+    // "removed", `loginName` the row's C0.
+    void userChanged(const QString& change, const QString& loginName);
+
 private:
     struct Row
     {

@@ -64,7 +64,8 @@ OptionsApplied OptionsEditor::Seteaza()
 {
     OptionsApplied applied;
     applyToDisplay(m_values, m_context.display);
-    applied.storeFailures = storeOptions(m_values, m_devices, m_context.settings);
+    QStringList changed;
+    applied.storeFailures = storeOptions(m_values, m_devices, m_context.settings, &changed);
     if (applied.storeFailures > 0)
         qWarning("Options: %d settings could not be stored; the options run as set",
                  applied.storeFailures);
@@ -78,5 +79,7 @@ OptionsApplied OptionsEditor::Seteaza()
         applied.lineRuns[i] = lineRuns(m_values.lines[i]);
     Q_EMIT lineOptionsChanged();
     Q_EMIT callListDisplayChanged();
+    if (!changed.isEmpty())
+        Q_EMIT settingsChanged(changed);
     return applied;
 }

@@ -75,6 +75,8 @@ Q_SIGNALS:
     void lineOptionsChanged();
     // The colour sets, widths, visible columns or the titles of C3 and C4 were replaced.
     void callListDisplayChanged();
+    // "Setează" changed the stored value of these settings (in the order stored).
+    void settingsChanged(const QStringList& names);
 
 private:
     OptionsContext m_context;

@@ -7,17 +7,35 @@ namespace {
 class Writer
 {
 public:
-    explicit Writer(SettingsStore& s) : m_s(s) {}
+    Writer(SettingsStore& s, QStringList* changed) : m_s(s), m_changed(changed) {}
 
-    void text(const QString& key, const QString& value) { count(m_s.SetParam_String(key, value)); }
-    void integer(const QString& key, int value) { count(m_s.SetParam_Integer(key, value)); }
-    void boolean(const QString& key, bool value) { count(m_s.SetParam_Boolean(key, value)); }
+    void text(const QString& key, const QString& value)
+    {
+        noteChange(key, [&] { return m_s.GetParam_String(key, QString()) != value; });
+        count(m_s.SetParam_String(key, value));
+    }
+    void integer(const QString& key, int value)
+    {
+        noteChange(key, [&] { return m_s.GetParam_Integer(key, 0) != value; });
+        count(m_s.SetParam_Integer(key, value));
+    }
+    void boolean(const QString& key, bool value)
+    {
+        noteChange(key, [&] { return m_s.GetParam_Boolean(key, false) != value; });
+        count(m_s.SetParam_Boolean(key, value));
+    }
     // The colour's 32 bits as the integer column holds them (a system colour is negative).
     void colour(const QString& key, DesignColour value) { integer(key, int(value.value)); }
 
     int failures() const { return m_failures; }
 
 private:
+    // A key that was absent, or held another value, is one that the write changes.
+    template <typename Differs> void noteChange(const QString& key, Differs differs)
+    {
+        if (m_changed && (!m_s.Param_Exists(key) || differs()))
+            m_changed->append(key);
+    }
     void count(bool ok)
     {
         if (!ok)
@@ -25,6 +43,7 @@ private:
     }
 
     SettingsStore& m_s;
+    QStringList* m_changed;
     int m_failures = 0;
 };
 
@@ -40,9 +59,10 @@ QString key(const char* name)
 
 } // namespace
 
-int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsStore& settings)
+int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsStore& settings,
+                 QStringList* changed)
 {
-    Writer w(settings);
+    Writer w(settings, changed);
     for (int n = 1; n <= 4; ++n) {
         const ColourSet& set = v.colourSets.set(n);
         w.text(numbered("Font name", n), set.font.name);
@@ -72,6 +92,7 @@ int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsSto
     w.boolean(key("Add recording time"), v.addRecordingTime);
     w.text(key("Port Orvane"), v.portOrvane);
     w.text(key("Orvane IP address"), v.orvaneAddress);
+    w.integer(key("Keep archive days"), v.keepArchiveDays);
     for (int n = 1; n <= kLineCount; ++n)
         w.text(numbered("Device channel", n), deviceText(v.lines[size_t(n - 1)], devices));
     for (int n = 1; n <= kLineCount; ++n)

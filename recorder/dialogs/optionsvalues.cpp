@@ -40,6 +40,7 @@ OptionsValues optionsFromRunning(const RunningConfig& c, const CallListDisplay& 
     v.c6Visible = d.c6Visible;
     v.automatic = c.automatic;
     v.delay = c.delay;
+    v.keepArchiveDays = c.keepArchiveDays;
     v.outgoing = c.outgoing;
     v.intern = c.intern;
     v.incoming = c.incoming;
@@ -121,6 +122,7 @@ void keepInRanges(OptionsValues& v, int deviceCount)
     for (int& width : v.widths)
         keepIn(width, kColumnWidthRange, "the column width");
     keepIn(v.delay, kDelayRange, "the delay");
+    keepIn(v.keepArchiveDays, kKeepArchiveDaysRange, "the days the archive is kept");
     keepIn(v.startRecordingLevel, kStartRecordingLevelRange, "the start recording level");
     keepIn(v.minimRecordingLength, kMinimRecordingLengthRange, "the minimum recording length");
     keepIn(v.stopRecordingTime, kStopRecordingTimeRange, "the stop recording time");
@@ -153,6 +155,7 @@ void applyToRunning(const OptionsValues& v, const QStringList& devices, RunningC
     c.colorsDisplay = v.colorsDisplay;
     c.automatic = v.automatic;
     c.delay = v.delay;
+    c.keepArchiveDays = v.keepArchiveDays;
     c.outgoing = v.outgoing;
     c.intern = v.intern;
     c.incoming = v.incoming;

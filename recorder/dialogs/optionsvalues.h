@@ -62,6 +62,8 @@ struct OptionsValues
     bool addRecordingTime = true;
     QString portOrvane;
     QString orvaneAddress;
+    // "Keep the archive for N days"; 0 = off.
+    int keepArchiveDays = 0;
     // "Linii audio" and "Setări linii", index 0 = line 1.
     std::array<OptionsLine, kLineCount> lines;
     int startRecordingLevel = 5;

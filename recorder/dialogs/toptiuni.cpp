@@ -1,5 +1,6 @@
 #include "recorder/dialogs/toptiuni.h"
 
+#include "recorder/base/storagetexts.h"
 #include "recorder/browser/calllistdelegate.h"
 #include "recorder/dialogs/designcolourdialogs.h"
 #include "recorder/dialogs/dialogbuttonstyle.h"
@@ -231,6 +232,9 @@ QWidget* TOptiuni::buildGeneralPage()
     CloseInTray = checkBox(QStringLiteral("Închide aplicaţia in \"Tray Icons\""), page);
     StartInTray = checkBox(QStringLiteral("Pornire aplicaţie in \"Tray Icons\""), page);
     AddRecordingTime = checkBox(QStringLiteral("Adaugă ora înregistrarii"), page);
+    KeepArchiveLabel = label(StorageTexts().text(406), page);
+    KeepArchiveDays = numberBox(kKeepArchiveDaysRange, KeepArchiveLabel->text(), page);
+    KeepArchiveLabel->setBuddy(KeepArchiveDays);
     PortLabel = label(QStringLiteral("Port conectare Orvane"), page);
     Port = textBox(kPortDigits, PortLabel->text(), page);
     Port->setValidator(
@@ -252,6 +256,8 @@ QWidget* TOptiuni::buildGeneralPage()
     grid->addWidget(Port, row++, 1);
     grid->addWidget(AddressLabel, row, 0);
     grid->addWidget(Address, row++, 1);
+    grid->addWidget(KeepArchiveLabel, row, 0);
+    grid->addWidget(KeepArchiveDays, row++, 1);
     grid->addWidget(OtherSettingsButton, row, 0);
     grid->addWidget(RestartButton, row++, 1);
     grid->setRowStretch(row, 1);
@@ -352,6 +358,7 @@ void TOptiuni::showValues(const OptionsValues& v)
     Visible[2]->setChecked(v.c6Visible);
     Automatic->setChecked(v.automatic);
     Delay->setValue(v.delay);
+    KeepArchiveDays->setValue(v.keepArchiveDays);
     Outgoing->setChecked(v.outgoing);
     Intern->setChecked(v.intern);
     Incoming->setChecked(v.incoming);
@@ -384,6 +391,7 @@ OptionsValues TOptiuni::collect() const
     v.c6Visible = Visible[2]->isChecked();
     v.automatic = Automatic->isChecked();
     v.delay = Delay->value();
+    v.keepArchiveDays = KeepArchiveDays->value();
     v.outgoing = Outgoing->isChecked();
     v.intern = Intern->isChecked();
     v.incoming = Incoming->isChecked();

@@ -45,6 +45,8 @@ public:
     // "Diverse".
     QCheckBox* Automatic = nullptr;
     QSpinBox* Delay = nullptr;
+    QLabel* KeepArchiveLabel = nullptr;
+    QSpinBox* KeepArchiveDays = nullptr;
     QCheckBox* Outgoing = nullptr;
     QCheckBox* Intern = nullptr;
     QCheckBox* Incoming = nullptr;

@@ -7,6 +7,15 @@
 #include <QDir>
 #include <QFile>
 
+TestProgramFolder::TestProgramFolder(const QString& parentFolder)
+    : m_dir(parentFolder + QStringLiteral("/calvetra-XXXXXX"))
+{
+    QDir().mkpath(dataFolder());
+    QFile conf(dataFolder() + QStringLiteral("database.conf"));
+    if (conf.open(QIODevice::WriteOnly))
+        conf.write("DatabasePassword=" + kPassword.toUtf8() + "\n");
+}
+
 TestProgramFolder::TestProgramFolder()
 {
     QDir().mkpath(dataFolder());

@@ -13,6 +13,8 @@ public:
     static inline const QString kPassword = QStringLiteral("test database password");
 
     TestProgramFolder();
+    // The same below `parentFolder` (a file system of the test's own).
+    explicit TestProgramFolder(const QString& parentFolder);
 
     QString path() const { return m_dir.path() + u'/'; }
     QString dataFolder() const { return path() + QStringLiteral("Data/"); }

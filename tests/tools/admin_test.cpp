@@ -2,6 +2,8 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/attachmenthash.h"
 #include "recorder/archive/dayarchive.h"
+#include "recorder/base/audittrail.h"
+#include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/passwordhash.h"
 #include "tests/support/programrun.h"
@@ -294,6 +296,46 @@ TEST_F(AdminTest, VerifyNamesTheRecordingsWhoseAudioNoLongerMatches)
         SCOPED_TRACE(qPrintable(wrong.join(u' ')));
         EXPECT_EQ(admin(wrong).exitCode, 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdminTest, AuditPrintsTheTrailAndVerifyFindsATamperedRow)
+{
+    init();
+    {
+        Database db(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        const SystemClock clock;
+        AuditTrail trail(db, clock);
+        ASSERT_TRUE(trail.append(QStringLiteral("ana"), AuditAction::Login, QString()));
+        ASSERT_TRUE(trail.append(QStringLiteral("ana"), AuditAction::Save,
+                                 QStringLiteral("2024031410000512345678 -> /tmp/a.wav")));
+    }
+    auto run = admin({QStringLiteral("audit"), QStringLiteral("--verify")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    const QStringList out = lines(run);
+    ASSERT_EQ(out.size(), 3);
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("2\t"))) << qPrintable(out[1]);
+    EXPECT_TRUE(
+        out[1].contains(QStringLiteral("\tana\tsave\t2024031410000512345678 -> /tmp/a.wav\t")));
+    EXPECT_EQ(out[2], QStringLiteral("audit: the chain is intact (2 rows)"));
+
+    {
+        Database db(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no update\""));
+        db.exec(QStringLiteral("UPDATE AuditTrail SET Object = '/tmp/other.wav' WHERE Seq = 2"));
+    }
+    run = admin({QStringLiteral("audit"), QStringLiteral("--verify")});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(
+        lines(run).last().startsWith(QStringLiteral("audit: the chain is broken at row 2")));
+    EXPECT_EQ(
+        admin({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("x")}).exitCode,
+        2);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "recorder/archive/attachmentverify.h"
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/base/audittrail.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
@@ -372,6 +373,57 @@ int verifyAttachments(AdminContext& ctx, const QStringList& args)
     return summary.mismatched > 0 || summary.unreadable > 0 ? 4 : 0;
 }
 
+// "audit [--verify] [--from DATE] [--to DATE]": the trail, one row per line (number, time, user,
+// action, object, hash, TAB-separated); with --verify the chain is checked after the rows and
+// the status is 3 when it is broken.
+int audit(AdminContext& ctx, const QStringList& args)
+{
+    bool verify = false;
+    QDate from;
+    QDate to;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--verify") {
+            verify = true;
+        } else if ((a == u"--from" || a == u"--to") && i + 1 < args.size()) {
+            const auto date = FormatDT::parseDate(args[++i]);
+            if (!date)
+                return ctx.err << "audit: " << args[i] << " is no date (yyyy-MM-dd)\n", 2;
+            (a == u"--from" ? from : to) = *date;
+        } else {
+            return ctx.err << adminUsage(), 2;
+        }
+    }
+    Database db(QStringLiteral("CalvetraAdmin"), loadKey(ctx));
+    db.open(mainDatabasePath(ctx), Database::OpenMode::ReadOnly);
+    const SystemClock clock;
+    const AuditTrail trail(db, clock);
+    qint64 after = 0;
+    for (;;) {
+        const auto rows = trail.rows(from, to, after, 1000);
+        for (const AuditRow& row : rows) {
+            QStringList fields{
+                QString::number(row.seq), row.time, row.user, row.action, row.object, row.hash};
+            for (QString& f : fields)
+                f.replace(u'\t', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+            ctx.out << fields.join(u'\t') << "\n";
+        }
+        if (rows.size() < 1000)
+            break;
+        after = rows.back().seq;
+    }
+    if (!verify)
+        return 0;
+    const AuditTrail::Verification check = trail.verify();
+    if (check.intact) {
+        ctx.out << "audit: the chain is intact (" << check.rows << " rows)\n";
+        return 0;
+    }
+    ctx.out << "audit: the chain is broken at row " << check.brokenAt << ": " << check.reason
+            << "\n";
+    return 3;
+}
+
 } // namespace
 
 QString adminUsage()
@@ -384,6 +436,7 @@ QString adminUsage()
         "  calvetra-admin [--program-folder DIR] sql FILE QUERY   # one statement that only reads\n"
         "  calvetra-admin [--program-folder DIR] key\n"
         "  calvetra-admin [--program-folder DIR] verify FROM [TO]   # dates yyyy-MM-dd\n"
+        "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to DATE]\n"
         "  calvetra-admin devices      # capture devices, in device order\n"
         "TYPE: string integer float boolean date time datetime memo\n"
         "--password-file - reads the password from standard input; without it a password is\n"
@@ -407,6 +460,8 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
             return sqlQuery(ctx, rest);
         if (command == u"verify")
             return verifyAttachments(ctx, rest);
+        if (command == u"audit")
+            return audit(ctx, rest);
         if (command == u"devices") {
             // Exactly the texts a line's "Device channel" setting stores.
             for (const QString& name : captureDeviceNames())

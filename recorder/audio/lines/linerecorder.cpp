@@ -42,6 +42,7 @@ LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent
         Q_EMIT stateChanged();
     };
     m_recorder->OnError = [this](TWaveAudioIO&) {
+        m_deviceFailed = true;
         Q_EMIT deviceError();
     };
 }
@@ -332,6 +333,7 @@ void LineRecorder::restart()
         m_recorder->Wave().Clear();
         m_runFile.forget();
         m_stopRequested = false;
+        m_deviceFailed = false;
         if (lineOptions().active)
             m_recorder->SetActive(true);
         const QDateTime now = m_context.clock.now();
@@ -408,6 +410,7 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
     m_recorder->Wave().Clear();
     m_runFile.forget();
     m_stopRequested = false;
+    m_deviceFailed = false;
     m_switchedOff = false;
     m_state.RunStartTime = now.time();
     m_state.RunStartDate = now.date();
@@ -421,9 +424,10 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
 
 void LineRecorder::flush()
 {
-    // A line that is listening, and also one whose recorder has already closed for a stop
-    // whose run step has not run yet: that run is judged here, or it would be lost.
-    if (m_switchedOff || (!m_recorder->Active() && !m_stopRequested))
+    // A line that is listening, one whose recorder has already closed for a stop whose run
+    // step has not run yet, and one whose device failed under it: that run is judged here, or
+    // it would be lost.
+    if (m_switchedOff || (!m_recorder->Active() && !m_stopRequested && !m_deviceFailed))
         return;
     m_closing = true;
     m_TMCanal.stop();
@@ -433,6 +437,12 @@ void LineRecorder::flush()
     TMCanalTimer();
     // The run has been judged; a second flush finds nothing to hand off again.
     m_stopRequested = false;
+    m_deviceFailed = false;
+}
+
+void LineRecorder::saveOpenSegment()
+{
+    saveWorkFile();
 }
 
 void LineRecorder::activate(int deviceId)

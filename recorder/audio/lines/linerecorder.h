@@ -84,9 +84,12 @@ public:
     void AudioRecorderActivate();
     // Run step: judges the run that has ended, hands off a finished segment, restarts.
     void TMCanalTimer();
-    // At program close: ends the current run, or takes the one whose stop is pending, and
-    // judges it, without restarting.
+    // At program close: ends the current run, or takes the one whose stop is pending or whose
+    // device failed, and judges it, without restarting.
     void flush();
+    // Writes the open segment to the line's work file as it stands. Throws std::runtime_error
+    // when the file cannot be written.
+    void saveOpenSegment();
 
     // The options switched the line on: its recorder opens on `deviceId` (when it is not
     // open already) and the line listens as after a restart.
@@ -148,4 +151,7 @@ private:
     bool m_inRunStep = false;
     // Switched off by the options: the events of the closing recorder request no stop.
     bool m_switchedOff = false;
+    // The device failed since the recorder was last opened: the recorder closed by itself and
+    // its run has not been judged.
+    bool m_deviceFailed = false;
 };

@@ -1,5 +1,6 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/base/runningconfig.h"
 #include "recorder/core/currentuser.h"
 #include "recorder/core/recordercore.h"
@@ -39,7 +40,7 @@ TEST(RightsTest, EachLevelEnablesItsActionsAndTheGrid)
         {"Administrator",
          QStringLiteral("Administrator"),
          {true, true, true},
-         with({A::Action4, A::Action13, A::Action23, A::Action12})},
+         with({A::Action4, A::Action13, A::Action23, A::Action12, A::Action26})},
         {"Supervisor",
          QStringLiteral("Supervisor"),
          {false, true, true},
@@ -437,6 +438,37 @@ TEST(CloseWithPasswordTest, AcceptsTheCredentialsOfAnyUserAndNothingElse)
     EXPECT_FALSE(core.ExitRequested);
     session.Action2Execute();
     EXPECT_EQ(core.statusPanel(2), QString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserSessionTest, LoginsFailedLoginsAndLogoutsGoToTheAuditTrail)
+{
+    ManualClock clock;
+    AuditTrail trail(db, clock);
+    trail.ensureTable();
+    LoginContext context{store, user, exitRequested, texts, config, {}, &trail};
+    UserSession audited(context);
+    addUser(QStringLiteral("ana"), PasswordHash::hash(QStringLiteral("a1")),
+            QStringLiteral("Supervisor"), QStringLiteral("Ana Pop"));
+
+    EXPECT_FALSE(audited.Action1Execute(answer(QStringLiteral("ana"), QStringLiteral("wrong"))));
+    EXPECT_FALSE(
+        audited.Action1Execute(answer(QStringLiteral("ana"), QStringLiteral("a1"), false)));
+    EXPECT_TRUE(audited.Action1Execute(answer(QStringLiteral("ana"), QStringLiteral("a1"))));
+    audited.Action2Execute();
+    audited.Action2Execute(); // nobody is logged in: no second logout
+    EXPECT_FALSE(audited.closeCredentialsValid({QStringLiteral("ion"), QStringLiteral("x"), true}));
+
+    QStringList seen;
+    for (const AuditRow& row : trail.rows({}, {}))
+        seen << row.user + u'|' + row.action + u'|' + row.object;
+    EXPECT_EQ(seen, (QStringList{
+                        QStringLiteral("ana|failed login|"), QStringLiteral("ana|login|Supervisor"),
+                        QStringLiteral("ana|logout|"), QStringLiteral("ion|failed login|close")}));
+    EXPECT_TRUE(trail.verify().intact);
 }
 
 } // namespace

@@ -56,6 +56,7 @@ std::vector<std::pair<QString, QString>> designOrder()
     add(u"Add recording time"_s, "B");
     add(u"Port Orvane"_s, "S");
     add(u"Orvane IP address"_s, "S");
+    add(u"Keep archive days"_s, "I");
     for (const auto& [key, type] :
          {std::pair{"Device channel", "S"}, std::pair{"Record channel", "B"},
           std::pair{"ID Channel", "S"}, std::pair{"Type Channel", "I"}}) {

@@ -1,0 +1,85 @@
+# Runs at install time (cmake --install), after the files of CalvetraInstall.cmake: the
+# database password setting and the desktop entries, which depend on the chosen prefix.
+
+set(program_folder "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/+$" "" program_folder "${program_folder}")
+
+# A folder of the installation as the running system sees it (without DESTDIR).
+function(calvetra_installed_dir out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(${out} "${dir}" PARENT_SCOPE)
+    else()
+        set(${out} "${program_folder}/${dir}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The password from which every database file's key is derived. Each installation gets one
+# of its own, 144 random bits from the kernel; one that is already there is kept, since the
+# databases of the folder are encrypted with it.
+set(conf "$ENV{DESTDIR}${program_folder}/Data/database.conf")
+if(EXISTS "${conf}")
+    message(STATUS "Kept: ${conf}")
+else()
+    file(READ /dev/urandom random_bytes LIMIT 18 HEX)
+    string(LENGTH "${random_bytes}" random_length)
+    if(NOT random_length EQUAL 36)
+        message(FATAL_ERROR "could not read random bytes for the database password")
+    endif()
+    file(MAKE_DIRECTORY "${CALVETRA_STAGING_DIR}")
+    set(staged "${CALVETRA_STAGING_DIR}/database.conf")
+    file(WRITE "${staged}"
+         "; The password from which the key of every Calvetra database file is derived.\n"
+         "; Both programs read it from here; the environment variable CALVETRA_DB_PASSWORD overrides it.\n"
+         "; Made for this installation. Keep this file readable only by the account that runs the recorder.\n"
+         "DatabasePassword=${random_bytes}\n")
+    file(INSTALL DESTINATION "${program_folder}/Data" TYPE FILE
+         PERMISSIONS OWNER_READ OWNER_WRITE FILES "${staged}")
+    file(REMOVE "${staged}")
+endif()
+
+# One argument of an Exec key: quoted, '"', '`', '$' and '\' with a backslash, '%' doubled,
+# then the string escapes of a desktop entry (a backslash is doubled again).
+function(calvetra_exec_argument out path)
+    set(value "${path}")
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(REPLACE "`" "\\`" value "${value}")
+    string(REPLACE "$" "\\$" value "${value}")
+    string(REPLACE "%" "%%" value "${value}")
+    string(REPLACE "\\" "\\\\" value "${value}")
+    set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
+calvetra_installed_dir(icon_dir "${CALVETRA_ICON_DIR}")
+calvetra_installed_dir(entry_dir "${CALVETRA_DESKTOP_ENTRY_DIR}")
+file(MAKE_DIRECTORY "${CALVETRA_STAGING_DIR}")
+foreach(program IN ITEMS Calvetra Start)
+    if(program STREQUAL "Calvetra")
+        set(entry_file "calvetra.desktop")
+        set(name "Calvetra")
+        set(comment "Records the telephone and radio lines of a dispatch centre")
+        set(icon "calvetra.svg")
+        set(categories "AudioVideo;Audio;Recorder;")
+    else()
+        set(entry_file "calvetra-start.desktop")
+        set(name "Start Calvetra")
+        set(comment "Counts down and starts the recorder Calvetra")
+        set(icon "calvetra-start.svg")
+        set(categories "AudioVideo;Audio;")
+    endif()
+    calvetra_exec_argument(exec "${program_folder}/${program}")
+    string(REPLACE "\\" "\\\\" icon_path "${icon_dir}/${icon}")
+    string(REPLACE "\\" "\\\\" folder_path "${program_folder}")
+    file(WRITE "${CALVETRA_STAGING_DIR}/${entry_file}"
+         "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=${name}\n"
+         "Comment=${comment}\n"
+         "Exec=${exec}\n"
+         "Path=${folder_path}\n"
+         "Icon=${icon_path}\n"
+         "Terminal=false\n"
+         "Categories=${categories}\n")
+    file(INSTALL DESTINATION "${entry_dir}" TYPE FILE
+         FILES "${CALVETRA_STAGING_DIR}/${entry_file}")
+endforeach()

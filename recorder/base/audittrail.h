@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class Clock;
+class Database;
+
+// What the audit trail records. The texts are stored as they stand here; the audit window
+// shows each in the interface language.
+namespace AuditAction {
+inline const QString Login = QStringLiteral("login");
+inline const QString Logout = QStringLiteral("logout");
+inline const QString FailedLogin = QStringLiteral("failed login");
+inline const QString Playback = QStringLiteral("playback");
+inline const QString Save = QStringLiteral("save");
+inline const QString Export = QStringLiteral("export");
+inline const QString Options = QStringLiteral("options");
+inline const QString Users = QStringLiteral("users");
+inline const QString Retention = QStringLiteral("retention");
+inline const QString Translations = QStringLiteral("translations");
+inline const QString Restart = QStringLiteral("restart");
+} // namespace AuditAction
+
+// One row of the audit trail.
+struct AuditRow
+{
+    qint64 seq = 0; // 1, 2, 3 ... in the order written
+    QString time;   // "yyyy-MM-dd hh:mm:ss", local time
+    QString user;   // login name (display name when the login name is empty)
+    QString action; // one of AuditAction
+    QString object; // record id, recording id, file name, setting name ...
+    QString hash;   // SHA-256 (hex) over the previous row's hash and this row's content
+};
+
+// Who did what, kept in the main database's table "AuditTrail": append-only (triggers refuse
+// every UPDATE and DELETE), and chained: each row's hash covers its own content and the hash
+// of the row before it, and the setting "Audit trail head" holds the number and hash of the
+// last row. A row altered, removed from the middle or from the end is therefore evident to
+// verify(), even when somebody with the database key dropped the triggers.
+class AuditTrail
+{
+public:
+    static inline const QString kTable = QStringLiteral("AuditTrail");
+    static inline const QString kHeadSetting = QStringLiteral("Audit trail head");
+
+    struct Verification
+    {
+        bool intact = true;
+        qint64 rows = 0;
+        // The first row that does not fit the chain (0 when intact).
+        qint64 brokenAt = 0;
+        QString reason;
+    };
+
+    AuditTrail(Database& mainDatabase, const Clock& clock);
+
+    // Creates the table and its triggers when missing.
+    void ensureTable();
+    // Appends one row, hash and head in one transaction. False, with a warning, when it could
+    // not be stored; the trail stays as it was.
+    bool append(const QString& user, const QString& action, const QString& object);
+
+    // The rows of the days `from` to `to` (either may be null: no bound), oldest first, at
+    // most `limit` of them after the row `afterSeq`.
+    std::vector<AuditRow> rows(const QDate& from, const QDate& to, qint64 afterSeq = 0,
+                               int limit = 1000) const;
+    Verification verify() const;
+
+    static QString chainHash(const QString& previousHash, const AuditRow& row);
+    static inline const QString kFirstPrevious = QString(64, u'0');
+
+private:
+    Database& m_db;
+    const Clock& m_clock;
+};

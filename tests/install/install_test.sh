@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# cmake --install makes a ready program folder at the chosen prefix: the programs, Data/ with
+# a database password of its own, Wavs/ with the prompts, desktop entries and icons; the
+# folder works (the admin tool creates the main database there and the launcher reads it).
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build="$1"
+source_dir="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() { # description, command...
+    local what="$1"
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what"
+    fi
+}
+
+prefix="$work/Dispatch Centre/Calvetra"
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    cat "$work/install.log"
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+
+for program in Calvetra Start calvetra-admin; do
+    check "$program is an executable program of the folder" test -x "$prefix/$program"
+done
+for language in "$source_dir"/data/prompts/[0-9]*/; do
+    name=$(basename "$language")
+    check "Wavs/$name holds every prompt" \
+        diff -r -x '*.md' "$language" "$prefix/Wavs/$name"
+done
+conf="$prefix/Data/database.conf"
+check "database.conf is readable only by its owner" test "$(stat -c %a "$conf")" = 600
+password=$(sed -n 's/^DatabasePassword=//p' "$conf")
+delivered=$(sed -n 's/^DatabasePassword=//p' "$source_dir/data/database.conf")
+check "the installation has a password of its own" \
+    test "${#password}" -eq 36 -a "$password" != "$delivered"
+
+for entry in calvetra calvetra-start; do
+    file="$prefix/share/applications/$entry.desktop"
+    check "$entry.desktop is a valid desktop entry" desktop-file-validate "$file"
+    icon=$(sed -n 's/^Icon=//p' "$file")
+    check "$entry.desktop names its installed icon" test -f "$icon"
+done
+check "the recorder's entry starts the installed recorder" \
+    grep -qxF "Exec=\"$prefix/Calvetra\"" "$prefix/share/applications/calvetra.desktop"
+check "the launcher's entry starts the installed launcher" \
+    grep -qxF "Exec=\"$prefix/Start\"" "$prefix/share/applications/calvetra-start.desktop"
+
+# The folder works with its own password: the main database is created and read back, and
+# the launcher (told not to start the recorder at log-on) reads its setting and ends.
+export QT_QPA_PLATFORM=offscreen
+check "calvetra-admin init in the installed folder" \
+    sh -c "echo pw | '$prefix/calvetra-admin' init --password-file - >/dev/null"
+check "calvetra-admin set in the installed folder" \
+    "$prefix/calvetra-admin" set boolean "Automatic open" false
+check "the installed launcher reads the setting and ends" \
+    timeout 20 "$prefix/Start"
+
+# A second install keeps the password: the databases of the folder are encrypted with it.
+cmake --install "$build" --prefix "$prefix" >"$work/install2.log" 2>&1
+check "a second install keeps the password" \
+    test "$(sed -n 's/^DatabasePassword=//p' "$conf")" = "$password"
+check "the main database still opens after a second install" \
+    "$prefix/calvetra-admin" get boolean "Automatic open"
+
+# Staged for a package: the files go below DESTDIR, the entries name the final prefix.
+DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/calvetra >"$work/install3.log" 2>&1
+check "DESTDIR receives the folder" test -x "$work/stage/opt/calvetra/Start"
+check "entries staged in DESTDIR name the final folder" \
+    grep -qxF 'Exec="/opt/calvetra/Calvetra"' "$work/stage/opt/calvetra/share/applications/calvetra.desktop"
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

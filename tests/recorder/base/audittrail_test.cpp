@@ -1,0 +1,120 @@
+#include "recorder/base/audittrail.h"
+#include "shared/database.h"
+#include "shared/settingsstore.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AuditTrailTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createMainDatabase();
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        trail.ensureTable();
+        for (const auto& [user, action, object] :
+             {std::tuple{"ana", AuditAction::Login, "Administrator"},
+              std::tuple{"ana", AuditAction::Playback, "2024031410000512345678"},
+              std::tuple{"ana", AuditAction::Export, "3 files -> /srv/export"},
+              std::tuple{"ana", AuditAction::Logout, ""},
+              std::tuple{"ion", AuditAction::FailedLogin, ""}}) {
+            clock.advanceMs(60000);
+            ASSERT_TRUE(trail.append(QString::fromUtf8(user), action, QString::fromUtf8(object)));
+        }
+    }
+    // What somebody with the database key can do: drop the triggers and change the table.
+    void tamper(const QString& sql)
+    {
+        db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no update\""));
+        db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no delete\""));
+        db.exec(sql);
+    }
+
+    TestProgramFolder folder;
+    ManualClock clock;
+    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
+    AuditTrail trail{db, clock};
+};
+
+TEST_F(AuditTrailTest, RowsAreNumberedChainedAndListedByDay)
+{
+    const auto rows = trail.rows({}, {});
+    ASSERT_EQ(rows.size(), 5u);
+    QString previous = AuditTrail::kFirstPrevious;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].seq, qint64(i + 1));
+        EXPECT_EQ(rows[i].hash, AuditTrail::chainHash(previous, rows[i]));
+        previous = rows[i].hash;
+    }
+    EXPECT_EQ(rows[1].time, QStringLiteral("2024-03-14 10:02:00"));
+    EXPECT_EQ(rows[2].object, QStringLiteral("3 files -> /srv/export"));
+    EXPECT_TRUE(trail.verify().intact);
+    EXPECT_EQ(trail.verify().rows, 5);
+
+    clock.advanceMs(24 * 3600 * 1000);
+    ASSERT_TRUE(trail.append(QStringLiteral("ana"), AuditAction::Login, QString()));
+    EXPECT_EQ(trail.rows(QDate(2024, 3, 15), QDate(2024, 3, 15)).size(), 1u);
+    EXPECT_EQ(trail.rows(QDate(), QDate(2024, 3, 14)).size(), 5u);
+    EXPECT_EQ(trail.rows(QDate(), QDate(), 2, 2).front().seq, 3);
+}
+
+TEST_F(AuditTrailTest, TheTableRefusesChangesAndDeletions)
+{
+    EXPECT_THROW(db.exec(QStringLiteral("UPDATE AuditTrail SET Object = 'x' WHERE Seq = 2")),
+                 DatabaseError);
+    EXPECT_THROW(db.exec(QStringLiteral("DELETE FROM AuditTrail WHERE Seq = 5")), DatabaseError);
+    EXPECT_TRUE(trail.verify().intact);
+}
+
+TEST_F(AuditTrailTest, TheChainShowsEveryKindOfTampering)
+{
+    const struct
+    {
+        const char* row;
+        const char* sql;
+        qint64 brokenAt;
+    } cases[] = {
+        {"a row altered", "UPDATE AuditTrail SET Object = '1 files -> /srv/export' WHERE Seq = 3",
+         3},
+        {"a user changed", "UPDATE AuditTrail SET UserName = 'ion' WHERE Seq = 2", 2},
+        {"a row deleted", "DELETE FROM AuditTrail WHERE Seq = 2", 2},
+        {"the first row deleted", "DELETE FROM AuditTrail WHERE Seq = 1", 1},
+        {"the last rows deleted", "DELETE FROM AuditTrail WHERE Seq >= 4", 4},
+        {"a row renumbered into a gap",
+         "DELETE FROM AuditTrail WHERE Seq = 2; UPDATE AuditTrail SET Seq = 2 WHERE Seq = 3", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        TestProgramFolder copy;
+        // The trail's last pages may still be in the write-ahead log.
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+            if (QFile::exists(folder.mainDatabase() + suffix)) {
+                ASSERT_TRUE(
+                    QFile::copy(folder.mainDatabase() + suffix, copy.mainDatabase() + suffix));
+            }
+        }
+        Database other(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
+        other.open(copy.mainDatabase(), Database::OpenMode::ExistingOnly);
+        other.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no update\""));
+        other.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no delete\""));
+        for (const QString& statement : QString::fromLatin1(c.sql).split(u';'))
+            other.exec(statement);
+        const AuditTrail::Verification check = AuditTrail(other, clock).verify();
+        EXPECT_FALSE(check.intact);
+        EXPECT_EQ(check.brokenAt, c.brokenAt) << qPrintable(check.reason);
+    }
+}
+
+TEST_F(AuditTrailTest, ANewRowAfterTamperingDoesNotHealTheChain)
+{
+    tamper(QStringLiteral("UPDATE AuditTrail SET Action = 'logout' WHERE Seq = 1"));
+    ASSERT_TRUE(trail.append(QStringLiteral("ana"), AuditAction::Login, QString()));
+    EXPECT_EQ(trail.verify().brokenAt, 1);
+}
+
+} // namespace
