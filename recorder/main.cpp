@@ -3,6 +3,8 @@
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/unixsignalwatcher.h"
+#include "recorder/instance/instancewait.h"
+#include "recorder/instance/tasteptati.h"
 #include "shared/clock.h"
 
 #include <QCommandLineParser>
@@ -63,13 +65,34 @@ int main(int argc, char* argv[])
     RecorderEngine engine(clock, QCoreApplication::applicationDirPath(), &captureDeviceNames);
     QString error;
     if (!engine.create(&error)) {
-        const QString message =
-            QStringLiteral("Calvetra cannot start without its main database: %1").arg(error);
+        const QString message = QStringLiteral("Calvetra cannot start: %1").arg(error);
         std::fprintf(stderr, "%s\n", qPrintable(message));
         const QString platform = QGuiApplication::platformName();
         if (platform != u"offscreen" && platform != u"minimal")
             QMessageBox::critical(nullptr, QStringLiteral("Calvetra"), message);
         return 2;
+    }
+
+    // The single-instance guard: while the wait window is shown, a recorder already running for
+    // this program folder is probed; when it answers, it comes to the front and this one ends.
+    if (const std::unique_ptr<InstanceWait> wait = engine.beginInstanceCheck()) {
+        const TranslationStore& texts = engine.core().translations();
+        TAsteptati asteptati(*wait, texts.GetTranslation(QStringLiteral("ID0024")),
+                             texts.GetTranslation(QStringLiteral("ID0037")) +
+                                 QStringLiteral(" " CALVETRA_VERSION));
+        bool terminated = false;
+        QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &asteptati, [&](int) {
+            terminated = true;
+            asteptati.reject();
+        });
+        asteptati.exec();
+        if (terminated)
+            return 0;
+        if (engine.endInstanceCheck(*wait)) {
+            std::fprintf(stderr, "Calvetra already runs for this program folder: it was brought "
+                                 "to the front, and this start ends.\n");
+            return 0;
+        }
     }
 
     RecorderCore& core = engine.core();

@@ -17,4 +17,9 @@ struct RecorderFolders
     // Creates Records/, Messages/ and Temp/ when missing; failures are passed over (the
     // parts that write there report their own errors).
     void createMissing() const;
+    // Empty when the recorder can write where it must: the program folder and those of
+    // "Data/", "Records/", "Messages/" and "Temp/" that are there (nothing is created; a missing
+    // "Data/" is the main database's to report). Otherwise which folder cannot be written, and
+    // why. Each folder is tried by creating, writing and removing a file in it.
+    QString writeProblem() const;
 };

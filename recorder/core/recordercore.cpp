@@ -56,6 +56,13 @@ ArchivePaths& RecorderCore::paths()
 
 bool RecorderCore::FormCreate(QString* error)
 {
+    // A recorder that cannot write its folders would run without keeping a single recording.
+    // Tried before anything is opened or made, so that a refused folder stays as it was.
+    if (const QString problem = m_folders.writeProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     try {
         const DatabaseKey key = DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
         m_connections = std::make_unique<DatabaseConnections>(key);
@@ -66,7 +73,8 @@ bool RecorderCore::FormCreate(QString* error)
         m_audit = std::make_unique<AuditTrail>(m_connections->main, m_clock);
     } catch (const std::exception& e) {
         if (error)
-            *error = QString::fromStdString(e.what());
+            *error = QStringLiteral("the main database cannot be opened: ") +
+                     QString::fromStdString(e.what());
         m_connections.reset();
         return false;
     }
@@ -88,6 +96,12 @@ bool RecorderCore::FormCreate(QString* error)
     } catch (const std::exception& e) {
         // The remaining creation steps are skipped; the recorder still runs.
         qWarning("creating the main window's engine: %s", e.what());
+    }
+    // Once more with the folders just made.
+    if (const QString problem = m_folders.writeProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
     }
     m_Timer2.start();
     return true;

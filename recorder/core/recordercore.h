@@ -42,7 +42,8 @@ public:
 
     // Window creation: folders, the main database, the language settings, the start values,
     // the missing folders, the random generator. Returns false, with the reason in `error`,
-    // when the main database cannot be opened: the recorder must not run without it.
+    // when the program folder cannot be written or the main database cannot be opened: the
+    // recorder must not run without them.
     bool FormCreate(QString* error);
 
     // The window was shown or activated: the start-up timer runs.

@@ -18,6 +18,8 @@
 #include "recorder/dialogs/autostartentry.h"
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
+#include "recorder/instance/instancecheck.h"
+#include "recorder/instance/tappdubluserver.h"
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
 #include "recorder/intake/callmatching.h"
@@ -43,6 +45,7 @@ bool RecorderEngine::create(QString* error)
 {
     if (!m_core.FormCreate(error))
         return false;
+    createInstanceServer();
     const ArchiveContext context = m_core.archiveContext();
     m_queues = std::make_unique<HandOffQueues>();
     m_writer = std::make_unique<CallRecordWriter>(context.connections, context.paths,
@@ -111,6 +114,72 @@ void RecorderEngine::auditExport(const QString& folder, int files)
     audit(AuditAction::Export, QStringLiteral("%1 files -> %2").arg(files).arg(folder));
 }
 
+void RecorderEngine::createInstanceServer()
+{
+    m_instancePlace =
+        InstancePlace::forProgramFolder(m_core.folders().ProgramFolder, &m_instanceProblem);
+    if (!m_instancePlace.isValid())
+        return;
+    auto server = std::make_unique<TAppDubluServer>(m_instancePlace);
+    if (server->AppHandle().isEmpty()) {
+        m_instanceProblem = server->endpointError();
+        return;
+    }
+    server->IDApp = InstanceCheck::kIDApp;
+    server->NumeApp = InstanceCheck::kNumeApp;
+    connect(server.get(), &TAppDubluServer::restoreRequested, this, [this] {
+        qInfo("single-instance guard: a second recorder of this program folder asked this one "
+              "to come to the front, and ends");
+        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0340")));
+    });
+    m_instanceServer = std::move(server);
+}
+
+void RecorderEngine::reportGuardUnavailable(const QString& reason)
+{
+    qWarning("single-instance guard: not available, this recorder goes on alone: %s",
+             qPrintable(reason));
+    m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0341")) +
+                      QStringLiteral(": ") + reason);
+}
+
+std::unique_ptr<InstanceWait> RecorderEngine::beginInstanceCheck()
+{
+    if (!m_instanceServer) {
+        reportGuardUnavailable(m_instanceProblem);
+        return nullptr;
+    }
+    std::unique_ptr<InstanceWait> wait;
+    QString failure;
+    try {
+        wait = InstanceCheck::begin(m_core.clock(), m_instancePlace, *m_instanceServer);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    if (!wait)
+        reportGuardUnavailable(failure);
+    return wait;
+}
+
+bool RecorderEngine::endInstanceCheck(const InstanceWait& wait)
+{
+    bool duplicate = false;
+    try {
+        duplicate = InstanceCheck::end(*m_instanceServer, wait);
+    } catch (const std::exception& e) {
+        reportGuardUnavailable(QString::fromStdString(e.what()));
+        return false;
+    }
+    const TAppDubluClient& client = wait.client();
+    if (!duplicate && !client.AppRaspuns && client.RemAppHandle != client.ServerAppHandle) {
+        qInfo("single-instance guard: the registered recorder %s did not answer; this one "
+              "takes its place",
+              qPrintable(client.RemAppHandle));
+        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0342")));
+    }
+    return duplicate;
+}
+
 void RecorderEngine::joinStartupAndShutdown()
 {
     StartupSequence& startup = m_core.startup();
@@ -163,6 +232,9 @@ void RecorderEngine::joinStartupAndShutdown()
     // Call-detail lines not stored yet are kept for the next start, which takes them up when
     // it enables the pump.
     m_core.addShutdownStep([this] { m_archive->pump().saveWaitingCallLines(); });
+    // The guard's entry and endpoint go with the close, before a restart starts the launcher:
+    // the recorder it starts must not find this one, however long this process takes to end.
+    m_core.addShutdownStep([this] { m_instanceServer.reset(); });
 }
 
 void RecorderEngine::joinOperatorSide()

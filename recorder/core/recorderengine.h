@@ -4,6 +4,7 @@
 #include "recorder/browser/calllistdisplay.h"
 #include "recorder/browser/filtercriteria.h"
 #include "recorder/core/recordercore.h"
+#include "recorder/instance/instanceplace.h"
 
 #include <QObject>
 #include <QStringList>
@@ -22,6 +23,8 @@ class CallListModel;
 class CallIntake;
 class CallRecordWriter;
 class HandOffQueues;
+class InstanceWait;
+class TAppDubluServer;
 class PlaybackControl;
 class RecordingArchive;
 class RecordingCallMatcher;
@@ -107,6 +110,18 @@ public:
     // "Exportă" wrote `files` recordings into `folder`.
     void auditExport(const QString& folder, int files);
 
+    // The single-instance guard's server of this recorder, listening since create(); null when
+    // the guard could not be set up (its private folder or its endpoint failed).
+    TAppDubluServer* instanceServer() { return m_instanceServer.get(); }
+    // The guard's steps before the wait window: the registered endpoint looked up (this
+    // server's stored when there is none) and probed by the returned wait. Null when the guard
+    // cannot run: the recorder then goes on alone, with an event that says why.
+    std::unique_ptr<InstanceWait> beginInstanceCheck();
+    // The steps after the wait: true when another recorder of this program folder answered
+    // and was brought to the front, so this one must end; otherwise this server's endpoint is
+    // stored as the registered one.
+    bool endInstanceCheck(const InstanceWait& wait);
+
 Q_SIGNALS:
     // The colour sets, widths, visible columns or titles of the call list changed.
     void callListDisplayChanged();
@@ -122,6 +137,8 @@ Q_SIGNALS:
 
 private:
     void joinStartupAndShutdown();
+    void createInstanceServer();
+    void reportGuardUnavailable(const QString& reason);
     void joinOperatorSide();
     void joinStorageGuards();
     void openMonitorView();
@@ -152,4 +169,7 @@ private:
     bool m_recordsReady = false;
     std::unique_ptr<TAudioPlayer> m_player;
     std::unique_ptr<PlaybackControl> m_playback;
+    InstancePlace m_instancePlace;
+    QString m_instanceProblem;
+    std::unique_ptr<TAppDubluServer> m_instanceServer;
 };

@@ -22,6 +22,7 @@
 #include "recorder/core/userstable.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
+#include "recorder/instance/tappdubluserver.h"
 #include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
 
@@ -82,6 +83,17 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
             [this](int panel, const QString& text) { statusPanelLabel(panel)->setText(text); });
     connect(&m_core, &RecorderCore::textsApplied, this, [this] { Ribbon->show(); });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
+    // A second recorder of this program folder asks this one to come to the front.
+    if (TAppDubluServer* server = m_engine.instanceServer())
+        connect(server, &TAppDubluServer::restoreRequested, this, &TDispecerat::bringToFront);
+}
+
+void TDispecerat::bringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
 }
 
 TDispecerat::~TDispecerat()

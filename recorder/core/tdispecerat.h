@@ -91,6 +91,10 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    // Restores the window when it is minimised and brings it to the front.
+    void bringToFront();
+
 private:
     void createActions();
     void createRibbon();

@@ -3,14 +3,40 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/instance/endpointentry.h"
+#include "recorder/instance/instancecheck.h"
 #include "shared/database.h"
 #include "tests/support/damageddatabase.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
+
+TEST(RecorderEngineGuardTest, TheCloseReleasesTheEntrySoThatARestartedRecorderIsNoDuplicate)
+{
+    TestProgramFolder folder;
+    folder.createMainDatabase();
+    ManualClock clock;
+    RecorderEngine engine(clock, folder.path(), {});
+    QString error;
+    ASSERT_TRUE(engine.create(&error)) << qPrintable(error);
+    TAppDubluServer* server = engine.instanceServer();
+    ASSERT_NE(server, nullptr);
+    server->Start();
+    const InstancePlace place = InstancePlace::forProgramFolder(folder.path(), &error);
+    const EndpointEntry key(place, InstanceCheck::kIDApp);
+    EXPECT_EQ(key.read(InstanceCheck::kNumeApp), server->AppHandle());
+    const QString endpoint = place.directory + server->AppHandle();
+    EXPECT_TRUE(QFile::exists(endpoint));
+
+    engine.core().FormClose();
+    EXPECT_EQ(engine.instanceServer(), nullptr);
+    EXPECT_FALSE(key.exists(InstanceCheck::kNumeApp));
+    EXPECT_FALSE(QFile::exists(endpoint)) << "nobody answers a probe any more";
+}
 
 // The running recorder on a main database that is damaged past its first page: the damage
 // shows only when a statement meets it, and must reach the repair then.
