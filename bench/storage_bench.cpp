@@ -8,8 +8,10 @@
 // below the current folder, on the same disk as a real installation.
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveretention.h"
+#include "recorder/archive/calllineconsumer.h"
 #include "recorder/archive/diskguard.h"
 #include "recorder/archive/freespace.h"
+#include "recorder/archive/pendingcalllines.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
@@ -18,6 +20,7 @@
 #include "shared/database.h"
 #include "shared/databasekey.h"
 #include "shared/formatdt.h"
+#include "shared/translationstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +39,12 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+struct NoCallLines final : CallLineConsumer
+{
+    Outcome adaugaapel(const QString&, QString&) override { return Outcome::Done; }
+    std::optional<QDate> archiveDayOf(const QString&) const override { return std::nullopt; }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -46,7 +55,9 @@ int main(int argc, char* argv[])
     const QString root = dir.path() + u'/';
     const SystemClock clock;
     EventLog events(clock);
-    StorageTexts texts;
+    // No translation table: the events carry the ids and their values, which costs the same.
+    const TranslationStore translations;
+    StorageTexts texts(translations);
 
     FileSystemFreeSpace space(root);
     DiskGuard guard(clock, space, events, texts);
@@ -90,8 +101,12 @@ int main(int argc, char* argv[])
     audit.ensureTable();
     RunningConfig config;
     config.keepArchiveDays = 30;
-    ArchiveRetention retention(RetentionContext{
-        clock, config, paths, root + QStringLiteral("Messages/"), events, texts, audit});
+    // No call-detail line waits, as in normal running: the pending store is empty.
+    PendingCallLines pendingLines(root + QStringLiteral("Messages/CallLines.pending"));
+    const NoCallLines callLines;
+    ArchiveRetention retention(RetentionContext{clock, config, paths,
+                                                root + QStringLiteral("Messages/"), events, texts,
+                                                audit, pendingLines, callLines});
     QElapsedTimer total;
     total.start();
     t.start();

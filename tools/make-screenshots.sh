@@ -6,6 +6,8 @@
 # cannot):
 #   login.png         the login dialog as the recorder shows it at start-up
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
+#                     and the status bar's disk warning
+#   audit-window.png  the audit window, opened through "Jurnal de audit"
 #   users-window.png  the users window, opened through "Utilizatori"
 #   filter-dialog.png the filter dialog, opened through "Filtrare"
 #   lines-window.png  the audio lines window, opened through "Linii audio"

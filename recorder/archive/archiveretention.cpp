@@ -1,6 +1,8 @@
 #include "recorder/archive/archiveretention.h"
 
 #include "recorder/archive/archivepaths.h"
+#include "recorder/archive/calllineconsumer.h"
+#include "recorder/archive/pendingcalllines.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
@@ -130,13 +132,34 @@ QSet<QDate> ArchiveRetention::daysWithWaitingRecordings() const
     return days;
 }
 
+QSet<QDate> ArchiveRetention::daysWithWaitingCallLines() const
+{
+    QSet<QDate> days;
+    m_context.pendingCallLines.forEachAfter(
+        0, [&](PendingCallLines::Key, const PendingCallLines::Entry& entry) {
+            if (const auto d = m_context.callLines.archiveDayOf(entry.line))
+                days.insert(*d);
+        });
+    return days;
+}
+
+void ArchiveRetention::noteNewCallLines()
+{
+    m_context.pendingCallLines.forEachAfter(
+        m_callLinesSeen, [this](PendingCallLines::Key key, const PendingCallLines::Entry& entry) {
+            m_callLinesSeen = key;
+            if (const auto d = m_context.callLines.archiveDayOf(entry.line))
+                m_callLineDays.insert(*d);
+        });
+}
+
 std::vector<ArchiveRetention::DayFolder> ArchiveRetention::removable(const QDate& today,
                                                                      int keepDays) const
 {
     std::vector<DayFolder> result;
     if (keepDays <= 0 || !today.isValid())
         return result;
-    const QSet<QDate> waiting = daysWithWaitingRecordings();
+    const QSet<QDate> waiting = daysWithWaitingRecordings() + daysWithWaitingCallLines();
     for (const DayFolder& folder : dayFolders()) {
         if (folder.date.daysTo(today) > keepDays && folder.date != today &&
             !waiting.contains(folder.date))
@@ -153,6 +176,9 @@ void ArchiveRetention::TMRetentionTimer()
         if (keepDays <= 0 || today == m_lastCheckedDay)
             return;
         m_lastCheckedDay = today;
+        m_callLineDays.clear();
+        m_callLinesSeen = 0;
+        noteNewCallLines();
         const auto folders = removable(today, keepDays);
         m_planned.assign(folders.begin(), folders.end());
         if (!m_planned.empty())
@@ -177,19 +203,21 @@ bool ArchiveRetention::TMStepTimer()
         const DayFolder folder = m_planned.front();
         m_planned.pop_front();
         more = !m_planned.empty();
-        // A recording handed off since the plan was made keeps its day.
-        if (folder.date.daysTo(today) <= keepDays ||
+        // A recording handed off or a call-detail line kept since the plan was made keeps its
+        // day.
+        noteNewCallLines();
+        if (folder.date.daysTo(today) <= keepDays || m_callLineDays.contains(folder.date) ||
             daysWithWaitingRecordings().contains(folder.date))
             return;
         const QString day = FormatDT::date(folder.date);
         if (!QDir(folder.path).removeRecursively()) {
             qWarning("archive retention: %s could not be removed completely",
                      qPrintable(folder.path));
-            m_context.events.Evenimente(m_context.texts.text(429).arg(day));
+            m_context.events.Evenimente(m_context.texts.message(429, {day}));
             return;
         }
         removeEmptyParents(folder.path);
-        m_context.events.Evenimente(m_context.texts.text(405).arg(day).arg(keepDays));
+        m_context.events.Evenimente(m_context.texts.message(405, {day, QString::number(keepDays)}));
         const QString relative =
             QStringLiteral("Records/") +
             QDir(m_context.paths.recordsFolder()).relativeFilePath(folder.path) + u'/';

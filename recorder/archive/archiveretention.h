@@ -10,7 +10,9 @@
 
 class ArchivePaths;
 class AuditTrail;
+class CallLineConsumer;
 class Clock;
+class PendingCallLines;
 class EventLog;
 class StorageTexts;
 struct RunningConfig;
@@ -27,13 +29,18 @@ struct RetentionContext
     EventLog& events;
     const StorageTexts& texts;
     AuditTrail& audit;
+    // The call-detail lines not stored yet (the queue pump's, taken up from
+    // Messages/CallLines.pending when the pump is enabled), and the day each is stored in.
+    const PendingCallLines& pendingCallLines;
+    const CallLineConsumer& callLines;
 };
 
 // "Keep the archive for N days": once a day the day folders older than N days (their date
 // more than N days before today) are removed, oldest first, one folder per step of a short
 // timer so that the window keeps drawing while a year of folders goes. Never today's folder,
 // never the folder of a day for which a recording still waits in Messages/ (it would be
-// stored there), and only folders of the archive's own form (Year_yyyy/<month>/Day_dd).
+// stored there) nor of a day for which a call-detail line waits in Messages/CallLines.pending,
+// and only folders of the archive's own form (Year_yyyy/<month>/Day_dd).
 // Every removal is an event and a row of the audit trail. Off by default.
 class ArchiveRetention : public QObject
 {
@@ -67,6 +74,8 @@ public:
     std::vector<DayFolder> dayFolders() const;
     // The days whose recordings wait in Messages/ to be stored.
     QSet<QDate> daysWithWaitingRecordings() const;
+    // The days whose call-detail lines wait to be stored.
+    QSet<QDate> daysWithWaitingCallLines() const;
     // What may go on `today` when N = `keepDays`, oldest first.
     std::vector<DayFolder> removable(const QDate& today, int keepDays) const;
 
@@ -75,10 +84,16 @@ Q_SIGNALS:
 
 private:
     void removeEmptyParents(const QString& dayFolder) const;
+    // Adds the days of the call-detail lines kept since the last look to m_callLineDays.
+    void noteNewCallLines();
 
     RetentionContext m_context;
     QDate m_lastCheckedDay;
     std::deque<DayFolder> m_planned;
+    // The days of the call-detail lines seen while the plan is carried out (a line stored
+    // meanwhile keeps its day until the next plan), and the last line seen.
+    QSet<QDate> m_callLineDays;
+    quint64 m_callLinesSeen = 0;
     QTimer m_TMRetention;
     QTimer m_TMStep;
 };

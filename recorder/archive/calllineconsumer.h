@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // Takes one received call-detail line from the queue pump and stores what it says.
@@ -19,6 +21,11 @@ public:
     // first try (a new one is made and handed back), and the one handed back before when the
     // line is tried again, so that a retried call replaces its own row instead of adding one.
     virtual Outcome adaugaapel(const QString& line, QString& recordId) = 0;
+
+    // The day whose archive `line` is stored in, also when it is tried again later; nothing
+    // for a line that is no call-detail line. The retention keeps that day while the line
+    // waits.
+    virtual std::optional<QDate> archiveDayOf(const QString& line) const = 0;
 
     // The pump hands the lines of one tick over as a batch, between beginBatch() and
     // endBatch(), and what they store is committed together. endBatch() returns the lines

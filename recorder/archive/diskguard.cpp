@@ -72,19 +72,19 @@ void DiskGuard::writeEvents(DiskLevel level, qint64 nowMs)
     switch (level) {
     case DiskLevel::Hard:
         if (due(m_lastHardEventMs, kHardEventEveryMs)) {
-            m_events.Evenimente(m_texts.text(403).arg(size));
+            m_events.Evenimente(m_texts.message(403, {size}));
             m_lastHardEventMs = nowMs;
         }
         break;
     case DiskLevel::Warning:
         if (due(m_lastWarningEventMs, kWarningEventEveryMs)) {
-            m_events.Evenimente(m_texts.text(402).arg(size));
+            m_events.Evenimente(m_texts.message(402, {size}));
             m_lastWarningEventMs = nowMs;
         }
         break;
     case DiskLevel::Normal:
         if (m_level != DiskLevel::Normal)
-            m_events.Evenimente(m_texts.text(404).arg(size));
+            m_events.Evenimente(m_texts.message(404, {size}));
         // A new shortage is reported at once.
         m_lastWarningEventMs.reset();
         m_lastHardEventMs.reset();
@@ -110,8 +110,8 @@ void DiskGuard::TMDiskTimer()
         const DiskLevel before = m_level;
         m_level = level;
         const QString size = StorageTexts::sizeText(space->freeBytes);
-        const QString text = level == DiskLevel::Hard      ? m_texts.text(401).arg(size)
-                             : level == DiskLevel::Warning ? m_texts.text(400).arg(size)
+        const QString text = level == DiskLevel::Hard      ? m_texts.message(401, {size})
+                             : level == DiskLevel::Warning ? m_texts.message(400, {size})
                                                            : QString();
         if (text != m_statusText || level != before) {
             m_statusText = text;

@@ -70,6 +70,13 @@ public:
         for (auto& [key, entry] : m_entries)
             entry.retryAtMs = 0;
     }
+    // Calls f(key, entry) for the entries kept after the one of `after`, oldest first (keys
+    // only grow, so a caller that remembers the last key it saw looks only at what is new).
+    template <typename F> void forEachAfter(Key after, F&& f) const
+    {
+        for (auto it = m_entries.upper_bound(after); it != m_entries.end(); ++it)
+            f(it->first, it->second);
+    }
     // All lines, oldest first.
     std::vector<Entry> entries() const;
 

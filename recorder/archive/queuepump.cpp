@@ -59,6 +59,9 @@ void QueuePump::enable()
 
 void QueuePump::saveWaitingCallLines()
 {
+    // Stopped first: a tick run by the event loop after the connections closed would store a
+    // recording in its day archive while the live table can no longer be written.
+    m_TMVerifica.stop();
     // Closing before the pump ran: what the file holds stays and the lines join it.
     loadPendingCallLines();
     qsizetype dropped = 0;

@@ -64,7 +64,9 @@ public:
     // The start-up sequence starts the pump with its first period; the call-detail lines kept
     // by an earlier run are taken up from then on.
     void enable();
-    // The recorder closes: the call-detail lines still queued are kept for the next start.
+    // The recorder closes: the pump stops for good (nothing is stored once the databases
+    // close; a recording handed off by the close waits in the drop folder for the next start)
+    // and the call-detail lines still queued are kept for the next start.
     void saveWaitingCallLines();
     // What failed waits no longer: every kept recording and call-detail line is tried at the
     // next ticks (the disk guard saw the space come back).

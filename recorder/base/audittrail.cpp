@@ -123,9 +123,11 @@ std::vector<AuditRow> AuditTrail::rows(const QDate& from, const QDate& to, qint6
 AuditTrail::Verification AuditTrail::verify() const
 {
     Verification result;
-    const auto broken = [&](qint64 seq, const QString& reason) {
+    const auto broken = [&](qint64 seq, Break kind, const QString& detail, const QString& reason) {
         result.intact = false;
         result.brokenAt = seq;
+        result.kind = kind;
+        result.detail = detail;
         result.reason = reason;
         return result;
     };
@@ -143,13 +145,15 @@ AuditTrail::Verification AuditTrail::verify() const
                 break;
             for (const QVariantList& values : page) {
                 const AuditRow row = rowOf(values);
+                if (row.seq > expected)
+                    return broken(expected, Break::Missing, QString::number(expected),
+                                  QStringLiteral("row %1 is missing").arg(expected));
                 if (row.seq != expected)
-                    return broken(expected, row.seq > expected
-                                                ? QStringLiteral("row %1 is missing").arg(expected)
-                                                : QStringLiteral("rows out of order"));
+                    return broken(expected, Break::OutOfOrder, {},
+                                  QStringLiteral("rows out of order"));
                 if (chainHash(previous, row) != row.hash)
-                    return broken(row.seq, QStringLiteral("its content or the row before it "
-                                                          "was changed"));
+                    return broken(row.seq, Break::Changed, {},
+                                  QStringLiteral("its content or the row before it was changed"));
                 previous = row.hash;
                 after = row.seq;
                 ++expected;
@@ -161,9 +165,11 @@ AuditTrail::Verification AuditTrail::verify() const
     const QString head = settings.GetParam_String(kHeadSetting, QString());
     if (result.rows == 0 && head.isEmpty())
         return result;
-    if (head != headText(result.rows, previous))
-        return broken(result.rows + 1, QStringLiteral("the last rows were removed (the head of "
-                                                      "the chain names %1)")
-                                           .arg(head.section(u' ', 0, 0)));
+    if (head != headText(result.rows, previous)) {
+        const QString named = head.section(u' ', 0, 0);
+        return broken(result.rows + 1, Break::EndRemoved, named,
+                      QStringLiteral("the last rows were removed (the head of the chain names %1)")
+                          .arg(named));
+    }
     return result;
 }

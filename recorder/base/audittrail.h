@@ -46,12 +46,25 @@ public:
     static inline const QString kTable = QStringLiteral("AuditTrail");
     static inline const QString kHeadSetting = QStringLiteral("Audit trail head");
 
+    // How the chain is broken.
+    enum class Break
+    {
+        None,
+        Missing,    // a row is missing: `detail` is its number
+        OutOfOrder, // the rows' numbers go back
+        Changed,    // the row's content, or the row before it, was changed
+        EndRemoved, // the last rows were removed: `detail` is the row the head names
+    };
+
     struct Verification
     {
         bool intact = true;
         qint64 rows = 0;
         // The first row that does not fit the chain (0 when intact).
         qint64 brokenAt = 0;
+        Break kind = Break::None;
+        QString detail;
+        // The break in English, as the admin tool prints it.
         QString reason;
     };
 

@@ -1,65 +1,53 @@
 #include "recorder/base/storagetexts.h"
 
+#include "shared/translationstore.h"
+
 #include <algorithm>
-#include <array>
 
 namespace {
 
-constexpr std::array<StorageTexts::Row, 31> kRows{{
-    {400, "Spaţiu liber pe disc: %1", "Free disk space: %1"},
-    {401, "Disc aproape plin: %1 liberi", "Disk almost full: %1 free"},
-    {402, "Spaţiul liber pe disc a scăzut sub pragul de avertizare: %1 liberi",
-     "Free disk space is below the warning threshold: %1 free"},
-    {403, "Spaţiul liber pe disc a scăzut sub pragul critic: %1 liberi; înregistrările aşteaptă",
-     "Free disk space is below the hard threshold: %1 free; recordings are waiting"},
-    {404, "Spaţiu liber pe disc suficient din nou: %1 liberi",
-     "Enough free disk space again: %1 free"},
-    {405, "Arhiva zilei %1 a fost ştearsă (se păstrează %2 zile)",
-     "The archive of %1 was removed (%2 days are kept)"},
-    {406, "Păstrează arhiva (zile, 0 = oprit):", "Keep the archive (days, 0 = off):"},
-    {407, "Jurnal de audit", "Audit trail"},
-    {408, "De la:", "From:"},
-    {409, "Până la:", "To:"},
-    {410, "Afişează", "Show"},
-    {411, "Închide", "Close"},
-    {412, "Data şi ora", "Date and time"},
-    {413, "Utilizator", "User"},
-    {414, "Acţiune", "Action"},
-    {415, "Obiect", "Object"},
-    {416, "Lanţul de control este intact (%1 rânduri)", "The hash chain is intact (%1 rows)"},
-    {417, "Lanţul de control este întrerupt la rândul %1: %2",
-     "The hash chain is broken at row %1: %2"},
-    {418, "Autentificare", "Login"},
-    {419, "Deconectare", "Logout"},
-    {420, "Autentificare eşuată", "Failed login"},
-    {421, "Redare", "Playback"},
-    {422, "Salvare", "Save"},
-    {423, "Export", "Export"},
-    {424, "Modificare opţiuni", "Options changed"},
-    {425, "Modificare utilizatori", "Users changed"},
-    {426, "Ştergere arhivă", "Archive removed"},
-    {427, "Modificare traduceri", "Translations changed"},
-    {428, "Repornire", "Restart"},
-    {429, "Arhiva zilei %1 nu a putut fi ştearsă", "The archive of %1 could not be removed"},
-    {430, "Disc", "Disk"},
-}};
+QString fillMarkers(const QString& text, const QStringList& values)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'%' && i + 1 < text.size() && text.at(i + 1) >= u'1' && text.at(i + 1) <= u'9') {
+            const qsizetype index = text.at(i + 1).unicode() - u'1';
+            if (index < values.size()) {
+                out += values.at(index);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 } // namespace
 
-QString StorageTexts::text(int id) const
+QString StorageTexts::idOf(int id)
 {
-    for (const Row& row : kRows) {
-        if (row.id == id)
-            return QString::fromUtf8(m_language == 1 ? row.english : row.romanian);
-    }
-    return {};
+    return QStringLiteral("ID%1").arg(id, 4, 10, QLatin1Char('0'));
 }
 
-const StorageTexts::Row* StorageTexts::rows(int* count)
+QString StorageTexts::text(int id) const
 {
-    if (count)
-        *count = int(kRows.size());
-    return kRows.data();
+    return m_translations.GetTranslation(idOf(id));
+}
+
+QString StorageTexts::message(int id, const QStringList& values) const
+{
+    TranslationStore plain = m_translations;
+    LanguageState state = plain.state();
+    const bool reverse = state.forceRightToLeft;
+    state.forceRightToLeft = false;
+    plain.setState(state);
+    const QString looked = plain.GetTranslation(idOf(id));
+    const QString filled = looked.isEmpty() ? (QStringList{idOf(id)} + values).join(u' ')
+                                            : fillMarkers(looked, values);
+    return reverse && !looked.isEmpty() ? DreaptaStanga(filled) : filled;
 }
 
 QString StorageTexts::sizeText(qint64 bytes)

@@ -21,6 +21,14 @@ void AuditTrailModel::setRange(const QDate& from, const QDate& to)
     fetchMore({});
 }
 
+void AuditTrailModel::textsChanged()
+{
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!m_rows.empty())
+        Q_EMIT dataChanged(index(0, Action), index(int(m_rows.size()) - 1, Action),
+                           {Qt::DisplayRole});
+}
+
 QString AuditTrailModel::actionText(const QString& action, const StorageTexts& texts)
 {
     static const std::array<std::pair<const QString*, int>, 11> kIds{{

@@ -29,6 +29,8 @@ public:
 
     // The rows of the days `from` to `to`; a null date: no bound on that side.
     void setRange(const QDate& from, const QDate& to);
+    // The language changed: the column titles and the actions are shown anew.
+    void textsChanged();
     // The action as the window shows it.
     static QString actionText(const QString& action, const StorageTexts& texts);
 

@@ -81,7 +81,6 @@ bool RecorderCore::FormCreate(QString* error)
 
     try {
         loadSettingsRepairing([this] { loadLanguageState(); });
-        m_storageTexts.setLanguage(language().language);
         // The trail exists before anybody can log in.
         guarded("creating the audit trail", [this] { m_audit->ensureTable(); });
 

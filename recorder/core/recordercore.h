@@ -94,7 +94,7 @@ public:
     DatabaseRepair& repair() { return m_repair; }
     // The audit trail of the main database (open once FormCreate succeeded).
     AuditTrail& audit();
-    // The texts of the disk guard, the retention and the audit trail, in the language set.
+    // The texts of the disk guard, the retention and the audit trail, through the lookup.
     const StorageTexts& storageTexts() const { return m_storageTexts; }
     // Appends an event to the event monitor.
     void Evenimente(const QString& s) { m_events.Evenimente(s); }
@@ -138,7 +138,7 @@ private:
     std::unique_ptr<DatabaseConnections> m_connections;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<AuditTrail> m_audit;
-    StorageTexts m_storageTexts;
+    StorageTexts m_storageTexts{m_translations};
     std::unique_ptr<RecordIdGenerator> m_ids;
     std::unique_ptr<ArchivePaths> m_paths;
     StartupSequence m_startup;

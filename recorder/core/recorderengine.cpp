@@ -86,9 +86,10 @@ void RecorderEngine::joinStorageGuards()
     connect(m_diskGuard.get(), &DiskGuard::spaceReturned, this,
             [this] { m_archive->pump().retryWaitingNow(); });
     connect(m_diskGuard.get(), &DiskGuard::statusChanged, this, &RecorderEngine::diskStatusChanged);
-    m_retention = std::make_unique<ArchiveRetention>(RetentionContext{
-        m_core.clock(), m_core.config(), m_core.paths(), m_core.folders().MessagesFolder,
-        m_core.events(), m_core.storageTexts(), m_core.audit()});
+    m_retention = std::make_unique<ArchiveRetention>(
+        RetentionContext{m_core.clock(), m_core.config(), m_core.paths(),
+                         m_core.folders().MessagesFolder, m_core.events(), m_core.storageTexts(),
+                         m_core.audit(), m_archive->pump().pendingCallLines(), *m_intake});
     // The thresholds may have been set with the admin tool: read again at every "Setează".
     connect(m_options.get(), &OptionsEditor::settingsChanged, this,
             [this](const QStringList& names) {

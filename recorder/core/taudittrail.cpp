@@ -17,41 +17,34 @@ TAuditTrail::TAuditTrail(const AuditTrail& trail, const StorageTexts& texts, con
                          QWidget* parent)
     : QDialog(parent), m_trail(trail), m_texts(texts), m_clock(clock)
 {
-    setWindowTitle(texts.text(407));
-    setAccessibleName(texts.text(407));
-    const auto dateEdit = [this](const QString& name) {
+    const auto dateEdit = [this] {
         auto* edit = new QDateEdit(this);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        edit->setAccessibleName(name);
         return edit;
     };
-    auto* fromLabel = new QLabel(texts.text(408), this);
-    auto* toLabel = new QLabel(texts.text(409), this);
-    FromDate = dateEdit(fromLabel->text());
-    ToDate = dateEdit(toLabel->text());
-    fromLabel->setBuddy(FromDate);
-    toLabel->setBuddy(ToDate);
-    ShowButton = new QPushButton(texts.text(410), this);
-    ShowButton->setAccessibleName(ShowButton->text());
-    CloseButton = new QPushButton(texts.text(411), this);
-    CloseButton->setAccessibleName(CloseButton->text());
+    FromLabel = new QLabel(this);
+    ToLabel = new QLabel(this);
+    FromDate = dateEdit();
+    ToDate = dateEdit();
+    FromLabel->setBuddy(FromDate);
+    ToLabel->setBuddy(ToDate);
+    ShowButton = new QPushButton(this);
+    CloseButton = new QPushButton(this);
 
     m_model = new AuditTrailModel(trail, texts, this);
     Grid = new QTableView(this);
-    Grid->setAccessibleName(texts.text(407));
     Grid->setModel(m_model);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
     Grid->horizontalHeader()->setStretchLastSection(true);
     ChainState = new QLabel(this);
-    ChainState->setAccessibleName(QStringLiteral("Lanţ"));
 
     auto* filter = new QHBoxLayout;
-    filter->addWidget(fromLabel);
+    filter->addWidget(FromLabel);
     filter->addWidget(FromDate);
-    filter->addWidget(toLabel);
+    filter->addWidget(ToLabel);
     filter->addWidget(ToDate);
     filter->addWidget(ShowButton);
     filter->addStretch(1);
@@ -65,6 +58,27 @@ TAuditTrail::TAuditTrail(const AuditTrail& trail, const StorageTexts& texts, con
 
     connect(ShowButton, &QPushButton::clicked, this, &TAuditTrail::showRows);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    SchimbaLimba();
+}
+
+void TAuditTrail::SchimbaLimba()
+{
+    const QString title = m_texts.text(407);
+    setWindowTitle(title);
+    setAccessibleName(title);
+    FromLabel->setText(m_texts.text(408));
+    ToLabel->setText(m_texts.text(409));
+    FromDate->setAccessibleName(FromLabel->text());
+    ToDate->setAccessibleName(ToLabel->text());
+    ShowButton->setText(m_texts.text(410));
+    ShowButton->setAccessibleName(ShowButton->text());
+    CloseButton->setText(m_texts.text(411));
+    CloseButton->setAccessibleName(CloseButton->text());
+    Grid->setAccessibleName(title);
+    ChainState->setAccessibleName(m_texts.text(431));
+    m_model->textsChanged();
+    Grid->resizeColumnsToContents();
+    showChainState();
 }
 
 int TAuditTrail::execMaximised()
@@ -73,6 +87,8 @@ int TAuditTrail::execMaximised()
     ToDate->setDate(today);
     FromDate->setDate(today.addDays(-6));
     showRows();
+    // The list is what the window is opened for.
+    Grid->setFocus();
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
@@ -82,9 +98,39 @@ void TAuditTrail::showRows()
     guarded("showing the audit trail", [this] {
         m_model->setRange(FromDate->date(), ToDate->date());
         Grid->resizeColumnsToContents();
-        const AuditTrail::Verification check = m_trail.verify();
-        ChainState->setText(check.intact ? m_texts.text(416).arg(check.rows)
-                                         : m_texts.text(417).arg(check.brokenAt).arg(check.reason));
-        ChainState->setStyleSheet(check.intact ? QString() : QStringLiteral("color: #c00000;"));
+        m_check = m_trail.verify();
+        showChainState();
     });
+}
+
+void TAuditTrail::showChainState()
+{
+    if (!m_check) {
+        ChainState->clear();
+        return;
+    }
+    const AuditTrail::Verification& check = *m_check;
+    if (check.intact) {
+        ChainState->setText(m_texts.message(416, {QString::number(check.rows)}));
+        ChainState->setStyleSheet(QString());
+        return;
+    }
+    QString reason;
+    switch (check.kind) {
+    case AuditTrail::Break::Missing:
+        reason = m_texts.message(432, {check.detail});
+        break;
+    case AuditTrail::Break::OutOfOrder:
+        reason = m_texts.text(433);
+        break;
+    case AuditTrail::Break::EndRemoved:
+        reason = m_texts.message(435, {check.detail});
+        break;
+    case AuditTrail::Break::Changed:
+    case AuditTrail::Break::None:
+        reason = m_texts.text(434);
+        break;
+    }
+    ChainState->setText(m_texts.message(417, {QString::number(check.brokenAt), reason}));
+    ChainState->setStyleSheet(QStringLiteral("color: #c00000;"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "recorder/base/audittrail.h"
 
-class AuditTrail;
+#include <QDialog>
+#include <optional>
+
 class AuditTrailModel;
 class Clock;
 class QDateEdit;
@@ -21,6 +23,8 @@ public:
     TAuditTrail(const AuditTrail& trail, const StorageTexts& texts, const Clock& clock,
                 QWidget* parent = nullptr);
 
+    QLabel* FromLabel = nullptr;
+    QLabel* ToLabel = nullptr;
     QDateEdit* FromDate = nullptr;
     QDateEdit* ToDate = nullptr;
     QPushButton* ShowButton = nullptr;
@@ -33,10 +37,17 @@ public:
     int execMaximised();
     // "Afişează": the rows of the dates chosen, and the chain checked again.
     void showRows();
+    // Reads every text of the window again from the lookup (the language changed): title,
+    // captions, accessible names, column titles, the actions listed and the chain's state.
+    void SchimbaLimba();
 
 private:
+    void showChainState();
+
     const AuditTrail& m_trail;
     const StorageTexts& m_texts;
     const Clock& m_clock;
     AuditTrailModel* m_model = nullptr;
+    // The last check of the chain, shown in the window's language.
+    std::optional<AuditTrail::Verification> m_check;
 };

@@ -54,6 +54,7 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     Parola = new TParola(this);
     Filtru = new TFiltru(m_core.clock(), this);
     Optiuni = new TOptiuni(m_engine.options(), this);
+    Optiuni->applyStorageTexts(m_core.storageTexts());
     // Opened from the options dialog, so it stays above it.
     AlteSetari = new TAlteSetari(m_engine.otherSettings(), Optiuni);
     LiniiAudio = new TLiniiAudio(m_engine.lines(), this);

@@ -232,8 +232,9 @@ QWidget* TOptiuni::buildGeneralPage()
     CloseInTray = checkBox(QStringLiteral("Închide aplicaţia in \"Tray Icons\""), page);
     StartInTray = checkBox(QStringLiteral("Pornire aplicaţie in \"Tray Icons\""), page);
     AddRecordingTime = checkBox(QStringLiteral("Adaugă ora înregistrarii"), page);
-    KeepArchiveLabel = label(StorageTexts().text(406), page);
-    KeepArchiveDays = numberBox(kKeepArchiveDaysRange, KeepArchiveLabel->text(), page);
+    // Its caption comes from the lookup (applyStorageTexts).
+    KeepArchiveLabel = label(QString(), page);
+    KeepArchiveDays = numberBox(kKeepArchiveDaysRange, QString(), page);
     KeepArchiveLabel->setBuddy(KeepArchiveDays);
     PortLabel = label(QStringLiteral("Port conectare Orvane"), page);
     Port = textBox(kPortDigits, PortLabel->text(), page);
@@ -502,6 +503,13 @@ void TOptiuni::initialize()
     m_editor.setValues(collect());
     m_editor.Initializare(static_cast<OptionsPage>(PageControl1->currentIndex()));
     showValues(m_editor.values());
+}
+
+void TOptiuni::applyStorageTexts(const StorageTexts& texts)
+{
+    KeepArchiveLabel->setText(texts.text(406));
+    KeepArchiveLabel->setAccessibleName(KeepArchiveLabel->text());
+    KeepArchiveDays->setAccessibleName(KeepArchiveLabel->text());
 }
 
 void TOptiuni::reject()

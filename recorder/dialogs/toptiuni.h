@@ -18,6 +18,8 @@ class QTabWidget;
 // running values; "Setează" hands the controls to the editor and confirms them, "Renunţă",
 // Escape and the window's close button drop the edits. Enter in a box does nothing: only a
 // click (or Space) on "Setează" stores.
+class StorageTexts;
+
 class TOptiuni : public QDialog
 {
     Q_OBJECT
@@ -86,6 +88,9 @@ public:
     const std::optional<OptionsApplied>& lastApplied() const { return m_lastApplied; }
 
     void reject() override;
+    // The retention's caption and the accessible name of its number, from the lookup (at
+    // creation and when the language changes).
+    void applyStorageTexts(const StorageTexts& texts);
 
 Q_SIGNALS:
     // "Alte setari" and "Repornire aplicatie": the dialogs they open belong to the main window.

@@ -48,6 +48,12 @@ std::vector<int> CallIntake::endBatch()
     return m_writer.endBatch();
 }
 
+std::optional<QDate> CallIntake::archiveDayOf(const QString& line) const
+{
+    const auto call = CallDetailLine::parse(line, m_context.clock.now());
+    return call ? std::optional<QDate>(call->date) : std::nullopt;
+}
+
 CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& recordId)
 {
     // Every line is one item of the writer's batch, stored or not, so that the items are

@@ -22,6 +22,8 @@ public:
     // Done for a line stored in its day archive and for one that is not to be stored; TryAgain
     // when the day archive could not be searched or written.
     Outcome adaugaapel(const QString& s, QString& recordId) override;
+    // The date of the line (its first field; today when it does not read).
+    std::optional<QDate> archiveDayOf(const QString& line) const override;
 
     // The lines of a batch share one transaction on each connection they write; each line's
     // writes are undone alone when it fails.

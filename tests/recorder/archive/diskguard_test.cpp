@@ -4,6 +4,7 @@
 #include "recorder/base/storagetexts.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
+#include "tests/support/deliveredtexts.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -23,9 +24,17 @@ struct FakeFreeSpace final : FreeSpaceSource
     std::optional<DiskSpace> space() const override { return answer; }
 };
 
-class DiskGuardTest : public ::testing::Test
+// In each language of the delivered translation table (0 Romanian, 1 English).
+class DiskGuardTest : public ::testing::TestWithParam<int>
 {
 protected:
+    DiskGuardTest()
+    {
+        folder.createMainDatabase();
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        openDeliveredTexts(db, translations, GetParam());
+    }
+
     void setFree(qint64 bytes) { source.answer = DiskSpace{total, bytes}; }
     // Runs the check every minute for `minutes` minutes.
     void runMinutes(int minutes)
@@ -45,14 +54,17 @@ protected:
     }
 
     qint64 total = 1000 * kGiB;
+    TestProgramFolder folder;
+    Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
+    TranslationStore translations;
     ManualClock clock;
     FakeFreeSpace source;
     EventLog events{clock};
-    StorageTexts texts;
+    StorageTexts texts{translations};
     DiskGuard guard{clock, source, events, texts};
 };
 
-TEST_F(DiskGuardTest, LevelsFollowTheThresholdsOfTheDisk)
+TEST_P(DiskGuardTest, LevelsFollowTheThresholdsOfTheDisk)
 {
     const struct
     {
@@ -88,13 +100,15 @@ TEST_F(DiskGuardTest, LevelsFollowTheThresholdsOfTheDisk)
     }
 }
 
-TEST_F(DiskGuardTest, WarningEventsComeHourlyAndHardEventsEveryTenMinutes)
+TEST_P(DiskGuardTest, WarningEventsComeHourlyAndHardEventsEveryTenMinutes)
 {
     QSignalSpy returned(&guard, &DiskGuard::spaceReturned);
     setFree(3 * kGiB);
     guard.enable();
     EXPECT_EQ(eventsWith(402), 1);
-    EXPECT_EQ(guard.statusText(), QStringLiteral("Spaţiu liber pe disc: 3.0 GiB"));
+    const bool english = GetParam() == 1;
+    EXPECT_EQ(guard.statusText(), english ? QStringLiteral("Free disk space: 3.0 GiB")
+                                          : QStringLiteral("Spațiu liber pe disc: 3.0 GiB"));
     runMinutes(59);
     EXPECT_EQ(eventsWith(402), 1);
     runMinutes(1);
@@ -103,7 +117,8 @@ TEST_F(DiskGuardTest, WarningEventsComeHourlyAndHardEventsEveryTenMinutes)
     setFree(100 * kMiB);
     guard.TMDiskTimer();
     EXPECT_EQ(guard.level(), DiskLevel::Hard);
-    EXPECT_EQ(guard.statusText(), QStringLiteral("Disc aproape plin: 100 MiB liberi"));
+    EXPECT_EQ(guard.statusText(), english ? QStringLiteral("Disk almost full: 100 MiB free")
+                                          : QStringLiteral("Disc aproape plin: 100 MiB liberi"));
     runMinutes(30); // 30 minutes after the first: 4 hard events in all
     EXPECT_EQ(eventsWith(403), 4);
     EXPECT_EQ(returned.count(), 0);
@@ -124,7 +139,7 @@ TEST_F(DiskGuardTest, WarningEventsComeHourlyAndHardEventsEveryTenMinutes)
     EXPECT_EQ(eventsWith(403), 5);
 }
 
-TEST_F(DiskGuardTest, AnUnreadableSourceKeepsTheLastLevel)
+TEST_P(DiskGuardTest, AnUnreadableSourceKeepsTheLastLevel)
 {
     setFree(100 * kMiB);
     guard.TMDiskTimer();
@@ -134,12 +149,8 @@ TEST_F(DiskGuardTest, AnUnreadableSourceKeepsTheLastLevel)
     EXPECT_EQ(guard.freeBytes(), 100 * kMiB);
 }
 
-TEST_F(DiskGuardTest, ThresholdsAreReadFromTheSettings)
+TEST_P(DiskGuardTest, ThresholdsAreReadFromTheSettings)
 {
-    TestProgramFolder folder;
-    folder.createMainDatabase();
-    Database db(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
-    db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
     SettingsStore settings(db);
     guard.loadThresholds(settings);
     EXPECT_EQ(guard.thresholdsFor(1000 * kGiB).warningBytes, 5 * kGiB);
@@ -150,6 +161,8 @@ TEST_F(DiskGuardTest, ThresholdsAreReadFromTheSettings)
     EXPECT_EQ(guard.thresholdsFor(1000 * kGiB).warningBytes, 20 * kGiB);
     EXPECT_EQ(guard.thresholdsFor(1000 * kGiB).hardBytes, kGiB);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DiskGuardTest, ::testing::Values(0, 1));
 
 TEST(FileSystemFreeSpaceTest, AnswersForAFolderAndNotForAMissingOne)
 {

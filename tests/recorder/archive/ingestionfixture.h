@@ -43,6 +43,7 @@ struct NoCallLines : CallLineConsumer
         ADD_FAILURE() << "no call-detail line expected";
         return Outcome::Done;
     }
+    std::optional<QDate> archiveDayOf(const QString&) const override { return std::nullopt; }
 };
 
 class IngestionTest : public ::testing::Test

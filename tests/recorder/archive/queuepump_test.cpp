@@ -53,6 +53,7 @@ struct ScriptedIntake : CallLineConsumer
             recordId = QStringLiteral("K") + line;
         return failing ? Outcome::TryAgain : Outcome::Done;
     }
+    std::optional<QDate> archiveDayOf(const QString&) const override { return std::nullopt; }
     ManualClock& clock;
     qint64 workMs = 0;
     bool failing = false;
@@ -238,6 +239,11 @@ TEST_F(QueuePumpTest, LinesWaitingAtCloseAreTakenUpFirstAtTheNextStart)
     queues.queueCallLines(numbered(3, "old"));
     pump->saveWaitingCallLines();
     EXPECT_FALSE(queues.hasCallLines());
+    // The pump stays stopped: a recording handed off by the close is not stored while the
+    // databases close; the next start takes it up.
+    EXPECT_FALSE(pump->isActive());
+    pump->setPeriod(100);
+    EXPECT_FALSE(pump->isActive());
 
     HandOffQueues nextQueues;
     ScriptedIntake nextIntake{clock};

@@ -1,11 +1,14 @@
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveretention.h"
+#include "recorder/archive/calllineconsumer.h"
+#include "recorder/archive/pendingcalllines.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
 #include "recorder/base/storagetexts.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
+#include "tests/support/deliveredtexts.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -15,6 +18,14 @@
 
 namespace {
 
+// No call-detail line waits in these tests (the running recorder's are in
+// tests/recorder/core/retentioncalllines_test.cpp).
+struct NoCallLines final : CallLineConsumer
+{
+    Outcome adaugaapel(const QString&, QString&) override { return Outcome::Done; }
+    std::optional<QDate> archiveDayOf(const QString&) const override { return std::nullopt; }
+};
+
 class RetentionTest : public ::testing::Test
 {
 protected:
@@ -22,6 +33,7 @@ protected:
     {
         folder.createMainDatabase();
         db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        openDeliveredTexts(db, translations, 0);
         QDir().mkpath(messages);
     }
     // A day folder with a call archive and one line's attachment archive.
@@ -63,11 +75,14 @@ protected:
     ArchivePaths paths{records};
     RunningConfig config;
     EventLog events{clock};
-    StorageTexts texts;
+    TranslationStore translations;
+    StorageTexts texts{translations};
     Database db{QStringLiteral("CalvetraDatabase"), TestProgramFolder::key()};
     AuditTrail audit{db, clock};
-    ArchiveRetention retention{
-        RetentionContext{clock, config, paths, messages, events, texts, audit}};
+    PendingCallLines pendingLines{messages + QStringLiteral("CallLines.pending")};
+    NoCallLines callLines;
+    ArchiveRetention retention{RetentionContext{clock, config, paths, messages, events, texts,
+                                                audit, pendingLines, callLines}};
 };
 
 TEST_F(RetentionTest, OffByDefaultAndThenRemovesOldDaysOldestFirstOncePerDay)

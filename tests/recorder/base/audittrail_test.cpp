@@ -78,15 +78,22 @@ TEST_F(AuditTrailTest, TheChainShowsEveryKindOfTampering)
         const char* row;
         const char* sql;
         qint64 brokenAt;
+        AuditTrail::Break kind;
+        const char* detail;
     } cases[] = {
         {"a row altered", "UPDATE AuditTrail SET Object = '1 files -> /srv/export' WHERE Seq = 3",
-         3},
-        {"a user changed", "UPDATE AuditTrail SET UserName = 'ion' WHERE Seq = 2", 2},
-        {"a row deleted", "DELETE FROM AuditTrail WHERE Seq = 2", 2},
-        {"the first row deleted", "DELETE FROM AuditTrail WHERE Seq = 1", 1},
-        {"the last rows deleted", "DELETE FROM AuditTrail WHERE Seq >= 4", 4},
+         3, AuditTrail::Break::Changed, ""},
+        {"a user changed", "UPDATE AuditTrail SET UserName = 'ion' WHERE Seq = 2", 2,
+         AuditTrail::Break::Changed, ""},
+        {"a row deleted", "DELETE FROM AuditTrail WHERE Seq = 2", 2, AuditTrail::Break::Missing,
+         "2"},
+        {"the first row deleted", "DELETE FROM AuditTrail WHERE Seq = 1", 1,
+         AuditTrail::Break::Missing, "1"},
+        {"the last rows deleted", "DELETE FROM AuditTrail WHERE Seq >= 4", 4,
+         AuditTrail::Break::EndRemoved, "5"},
         {"a row renumbered into a gap",
-         "DELETE FROM AuditTrail WHERE Seq = 2; UPDATE AuditTrail SET Seq = 2 WHERE Seq = 3", 2},
+         "DELETE FROM AuditTrail WHERE Seq = 2; UPDATE AuditTrail SET Seq = 2 WHERE Seq = 3", 2,
+         AuditTrail::Break::Changed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -107,6 +114,8 @@ TEST_F(AuditTrailTest, TheChainShowsEveryKindOfTampering)
         const AuditTrail::Verification check = AuditTrail(other, clock).verify();
         EXPECT_FALSE(check.intact);
         EXPECT_EQ(check.brokenAt, c.brokenAt) << qPrintable(check.reason);
+        EXPECT_EQ(check.kind, c.kind) << qPrintable(check.reason);
+        EXPECT_EQ(check.detail, QString::fromLatin1(c.detail));
     }
 }
 

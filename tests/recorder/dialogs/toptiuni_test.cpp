@@ -1,7 +1,9 @@
+#include "recorder/base/storagetexts.h"
 #include "recorder/dialogs/dialogbuttonstyle.h"
 #include "recorder/dialogs/toptiuni.h"
 #include "tests/recorder/dialogs/modalhelper.h"
 #include "tests/recorder/dialogs/optionsfixture.h"
+#include "tests/support/deliveredtexts.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -50,6 +52,12 @@ TEST_F(OptionsDialogTest, PagesCaptionsAndAccessibleNames)
     EXPECT_EQ(dialog.LineTypes[0]->itemText(8), u"Trunchi"_s);
     EXPECT_EQ(dialog.Devices[5]->count(), 2) << "every line lists the capture devices";
     EXPECT_EQ(dialog.Devices[5]->itemText(1), u"line2"_s);
+    // The retention's caption comes from the lookup, as the main window gives it.
+    TranslationStore translations;
+    openDeliveredTexts(db, translations, 0);
+    dialog.applyStorageTexts(StorageTexts(translations));
+    EXPECT_EQ(dialog.KeepArchiveLabel->text(), u"Păstrează arhiva (zile, 0 = oprit):"_s);
+    EXPECT_EQ(dialog.KeepArchiveDays->accessibleName(), dialog.KeepArchiveLabel->text());
     expectAccessibleNames(dialog);
     // The three buttons change colour under the pointer.
     EXPECT_EQ(hoverButtonStyleSheet(), u"QPushButton { background-color: #63a0e4; } "
