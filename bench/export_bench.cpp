@@ -10,7 +10,8 @@
 // (every row) into an empty folder with RecordingExport, driven by its own timer as in the
 // window, and then copies files of the same sizes and bytes with one `cp` into another empty
 // folder. Both read warm caches; the export also writes each file durably (flushed to disk
-// before it is renamed into place), cp does not. WORKERS is the number of threads reading
+// before it is renamed into place), checks each recording against its SHA-256 as it reads it
+// and writes the folder's SHA256SUMS, cp does not. WORKERS is the number of threads reading
 // ahead (by default as many as the export takes on this machine; 0 reads each row as it is
 // written). Each round also reads every recording once with one AttachmentReader on this
 // thread, writing nothing: the floor of decryption on one core. Prints the medians and their
@@ -103,10 +104,12 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The WAV files of the folder (the export also writes its SHA256SUMS there).
 qint64 folderBytes(const QString& folder, int* files)
 {
     qint64 bytes = 0;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.wav")}, QDir::Files);
     for (const QFileInfo& entry : entries)
         bytes += entry.size();
     *files = int(entries.size());
@@ -211,6 +214,11 @@ int main(int argc, char* argv[])
         if (files != count || exporter.filesWritten() != count) {
             std::fprintf(stderr, "exported %d files (%lld bytes), %d expected\n", files,
                          static_cast<long long>(bytes), count);
+            return 1;
+        }
+        QFile sums(target + QStringLiteral("/SHA256SUMS"));
+        if (!sums.open(QIODevice::ReadOnly) || sums.readAll().count('\n') != count) {
+            std::fprintf(stderr, "the export's SHA256SUMS does not list its %d files\n", count);
             return 1;
         }
         QProcess::execute(QStringLiteral("sync"), {});

@@ -7,6 +7,7 @@ class Clock;
 class DatabaseRepair;
 class EventLog;
 class RecordIdGenerator;
+class TranslationStore;
 struct DatabaseConnections;
 struct RecorderFolders;
 struct RunningConfig;
@@ -25,4 +26,6 @@ struct ArchiveContext
     RecordIdGenerator& ids;
     DatabaseRepair& repair;
     EventLog& events;
+    // The interface texts of the events that have no entry in `texts`.
+    const TranslationStore& translations;
 };

@@ -26,6 +26,9 @@ const TableLayout& attachment()
 {
     static const TableLayout layout = {
         {QStringLiteral("C0"), FieldType::WideText, 25, QStringLiteral("ID Inregistrare")},
+        // Before the audio in the row: reading the hash of a row then needs none of the pages
+        // that hold the audio (a column behind a blob is reached only through all of them).
+        {QStringLiteral("C2"), FieldType::AnsiText, 64, QStringLiteral("SHA-256")},
         {QStringLiteral("C1"), FieldType::Blob, 0, QStringLiteral("Fisier atasat")},
     };
     return layout;

@@ -15,7 +15,10 @@ inline const QString kMainDatabaseFile = QStringLiteral("MainDatabase.dbe");
 
 // The call record: "Records", every "Rec_" + yyyyMMdd table and the in-memory "Temp".
 const TableLayout& callRecord();
-// A day attachment archive table "Msg_" + yyyyMMdd: recording id and the whole WAV file.
+// A day attachment archive table "Msg_" + yyyyMMdd: recording id (C0), the SHA-256 of the WAV
+// file (C2, 64 hexadecimal digits; missing in tables and rows stored before it existed, see
+// AttachmentHash) and the whole WAV file (C1). Columns are always named, never taken by
+// position: a table made before the hash has C2 last.
 const TableLayout& attachment();
 const TableLayout& users();
 const TableLayout& translate();

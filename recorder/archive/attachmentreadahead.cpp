@@ -93,7 +93,7 @@ AttachmentRead AttachmentReadAhead::take(int ticket)
 {
     std::unique_lock lock(m_mutex);
     if (!m_outstanding.contains(ticket))
-        return {AttachmentRead::Outcome::Failed, {}, {}};
+        return AttachmentRead::only(AttachmentRead::Outcome::Failed);
     m_resultReady.wait(lock, [&] { return m_results.contains(ticket); });
     AttachmentRead result = std::move(m_results.at(ticket));
     m_results.erase(ticket);
@@ -135,7 +135,8 @@ void AttachmentReadAhead::work(int worker)
         AttachmentRead result = run(*reader, job);
         const std::lock_guard lock(m_mutex);
         if (!result.file.isEmpty() && job.generation == m_generation && !m_stopping) {
-            m_flushes.push_back(Flush{job.ticket, job.generation, result.file});
+            const QString file = result.file;
+            m_flushes.push_back(Flush{job.ticket, job.generation, file, std::move(result)});
             m_flushQueued.notify_one();
         } else {
             deliver(job.ticket, job.generation, std::move(result));
@@ -157,10 +158,10 @@ void AttachmentReadAhead::flushFiles()
             m_flushes.pop_front();
         }
         QString error;
-        AttachmentRead result{AttachmentRead::Outcome::Found, {}, waiting.file};
+        AttachmentRead result = std::move(waiting.result);
         if (!PreparedFile::flush(waiting.file, &error)) {
             qWarning("writing a recording ahead: %s", qPrintable(error));
-            result = {AttachmentRead::Outcome::NotWritten, {}, {}};
+            result = AttachmentRead::only(AttachmentRead::Outcome::NotWritten);
         }
         const std::lock_guard lock(m_mutex);
         deliver(waiting.ticket, waiting.generation, std::move(result));
@@ -180,23 +181,31 @@ void AttachmentReadAhead::deliver(int ticket, quint64 generation, AttachmentRead
 AttachmentRead AttachmentReadAhead::run(AttachmentReader& reader, const Job& job) const
 {
     std::optional<QByteArray> audio;
+    AudioHashes hashes;
     try {
-        audio = reader.read(job.IDr, job.IDm);
+        audio = reader.read(job.IDr, job.IDm, &hashes);
     } catch (const std::exception& e) {
         qWarning("reading recording %s of line %s ahead: %s", qPrintable(job.IDr),
                  qPrintable(job.IDm), e.what());
-        return {AttachmentRead::Outcome::Failed, {}, {}};
+        return AttachmentRead::only(AttachmentRead::Outcome::Failed);
     }
     if (!audio)
-        return {AttachmentRead::Outcome::NotFound, {}, {}};
-    if (m_writeFolder.isEmpty())
-        return {AttachmentRead::Outcome::Found, std::move(*audio), {}};
+        return AttachmentRead::only(AttachmentRead::Outcome::NotFound);
+    if (hashes.stored && *hashes.stored != hashes.computed)
+        return AttachmentRead::only(AttachmentRead::Outcome::Refused);
+    AttachmentRead found = AttachmentRead::only(AttachmentRead::Outcome::Found);
+    found.sha256 = hashes.computed;
+    found.hashStored = hashes.stored.has_value();
+    if (m_writeFolder.isEmpty()) {
+        found.audio = std::move(*audio);
+        return found;
+    }
     QString error;
-    const QString file = PreparedFile::write(m_writeFolder, job.stem, *audio, &error, false);
-    if (file.isEmpty()) {
+    found.file = PreparedFile::write(m_writeFolder, job.stem, *audio, &error, false);
+    if (found.file.isEmpty()) {
         qWarning("writing recording %s of line %s ahead: %s", qPrintable(job.IDr),
                  qPrintable(job.IDm), qPrintable(error));
-        return {AttachmentRead::Outcome::NotWritten, {}, {}};
+        return AttachmentRead::only(AttachmentRead::Outcome::NotWritten);
     }
-    return {AttachmentRead::Outcome::Found, {}, file};
+    return found;
 }

@@ -24,12 +24,25 @@ struct AttachmentRead
         NotFound,   // no such archive, table or row
         Failed,     // a database failure (traced)
         NotWritten, // found, but its temporary file could not be written (traced)
+        Refused,    // found, but its audio no longer matches the hash stored with it
     };
     Outcome outcome = Outcome::NotFound;
     QByteArray audio;
     // With a write folder: the temporary file holding the audio, flushed to disk, for
     // PreparedFile::commit (or discard); `audio` is then empty.
     QString file;
+    // Found: the SHA-256 of the audio, computed as it was read, and whether the row had it
+    // stored (a row archived before the hashes existed has none yet).
+    QString sha256;
+    bool hashStored = false;
+
+    // A result of `outcome` that holds nothing.
+    static AttachmentRead only(Outcome outcome)
+    {
+        AttachmentRead read;
+        read.outcome = outcome;
+        return read;
+    }
 };
 
 // Reads recordings out of their day archives ahead of the thread that writes them: worker
@@ -37,6 +50,9 @@ struct AttachmentRead
 // open), take the requests in the order they were made, and the owner takes the results by
 // the ticket it gave each request. At most `limit` requests are outstanding (requested and
 // not taken), which bounds the memory held by recordings read and not yet written.
+//
+// Each recording is hashed while it is read (SHA-256) and checked against the hash stored with
+// it; audio that does not match is not handed over (Refused).
 //
 // With a write folder, each recording found is also written there by the worker, into a
 // temporary file (PreparedFile) that threads of their own (half as many) flush to disk, so
@@ -87,6 +103,8 @@ private:
         int ticket = 0;
         quint64 generation = 0;
         QString file;
+        // What is handed over once the file is on disk.
+        AttachmentRead result;
     };
 
     void work(int worker);

@@ -1,14 +1,19 @@
 #include "recorder/archive/attachmentstore.h"
 
+#include "recorder/archive/attachmenthash.h"
 #include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/databaserepair.h"
 #include "recorder/archive/dayarchive.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/base/integritytexts.h"
 #include "shared/atomicfile.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
+#include "shared/guarded.h"
 
 #include <QDir>
+#include <map>
 
 namespace {
 
@@ -28,10 +33,16 @@ private:
 } // namespace
 
 AttachmentStore::AttachmentStore(Database& log2, const ArchivePaths& paths, QString tempFolder,
-                                 const Clock& clock, DatabaseRepair& repair)
+                                 const Clock& clock, DatabaseRepair& repair, EventLog& events,
+                                 const TranslationStore* translations)
     : m_log2(log2), m_paths(paths), m_tempFolder(std::move(tempFolder)), m_clock(clock),
-      m_repair(repair)
+      m_repair(repair), m_events(events), m_translations(translations)
 {}
+
+QString AttachmentStore::eventText(const char* id) const
+{
+    return IntegrityTexts::text(m_translations, id);
+}
 
 std::optional<ArchivePaths::ArchiveFile>
 AttachmentStore::locate(const ArchivePaths& paths, const QString& IDr, const QString& IDm)
@@ -51,7 +62,8 @@ AttachmentStore::locate(const ArchivePaths& paths, const QString& IDr, const QSt
     return paths.attachmentArchive(*date, IDm);
 }
 
-std::optional<QByteArray> AttachmentStore::readAudio(const QString& IDr, const QString& IDm)
+std::optional<QByteArray> AttachmentStore::readAudio(const QString& IDr, const QString& IDm,
+                                                     QString* sha256)
 {
     if (IDr.isEmpty())
         return std::nullopt;
@@ -60,30 +72,96 @@ std::optional<QByteArray> AttachmentStore::readAudio(const QString& IDr, const Q
         return std::nullopt;
     const CloseWhenDone closing(m_log2);
     std::optional<QByteArray> audio;
+    QString hash;
+    bool refused = false;
     try {
         m_repair.run(m_log2, [&] {
             audio.reset();
+            refused = false;
             if (!DayArchive::openForReading(m_log2, archive->file, archive->table,
                                             Database::kLargePages))
                 return;
-            const auto rows =
-                m_log2.select(QStringLiteral("SELECT C1 FROM ") + quoteIdentifier(archive->table) +
-                                  QStringLiteral(" WHERE C0 = ? ORDER BY rowid "
-                                                 "LIMIT 1"),
-                              {IDr});
-            if (!rows.empty())
-                audio = rows.front().value(0).toByteArray();
+            const bool hashed = AttachmentHash::hasColumn(m_log2, archive->table);
+            const auto rows = m_log2.select(
+                QStringLiteral("SELECT rowid, C1") +
+                    (hashed ? QStringLiteral(", ") + AttachmentHash::kColumn : QString()) +
+                    QStringLiteral(" FROM ") + quoteIdentifier(archive->table) +
+                    QStringLiteral(" WHERE C0 = ? ORDER BY rowid LIMIT 1"),
+                {IDr});
+            if (rows.empty())
+                return;
+            const QVariantList& row = rows.front();
+            QByteArray bytes = row.value(1).toByteArray();
+            hash = AttachmentHash::of(bytes);
+            const auto stored = hashed ? AttachmentHash::stored(row.value(2)) : std::nullopt;
+            if (stored && *stored != hash) {
+                refused = true;
+                return;
+            }
+            if (!stored) {
+                // Archived before the hashes existed: from now on this audio is what it is
+                // checked against.
+                guarded("storing the hash of a recording read for the first time", [&] {
+                    AttachmentHash::fill(m_log2, archive->table, row.value(0).toLongLong(), hash);
+                });
+            }
+            audio = std::move(bytes);
         });
     } catch (const std::exception& e) {
         qWarning("reading a recording's audio: %s", e.what());
         return std::nullopt;
     }
+    if (refused) {
+        audioRefused(IDr, IDm);
+        return std::nullopt;
+    }
+    if (audio && sha256)
+        *sha256 = hash;
     return audio;
+}
+
+void AttachmentStore::storeFirstHashes(const std::vector<FirstHash>& hashes)
+{
+    std::map<QString, std::pair<QString, std::vector<const FirstHash*>>> byArchive;
+    for (const FirstHash& hash : hashes) {
+        if (const auto archive = locate(m_paths, hash.IDr, hash.IDm)) {
+            auto& entry = byArchive[archive->file];
+            entry.first = archive->table;
+            entry.second.push_back(&hash);
+        }
+    }
+    for (const auto& [file, entry] : byArchive) {
+        const auto& [table, rows] = entry;
+        const CloseWhenDone closing(m_log2);
+        guarded("storing the hashes of recordings read for the first time", [&] {
+            m_repair.run(m_log2, [&] {
+                if (!DayArchive::openForReading(m_log2, file, table, Database::kLargePages))
+                    return;
+                Transaction t(m_log2);
+                for (const FirstHash* hash : rows) {
+                    const auto rowid = m_log2.selectValue(
+                        QStringLiteral("SELECT rowid FROM ") + quoteIdentifier(table) +
+                            QStringLiteral(" WHERE C0 = ? ORDER BY rowid LIMIT 1"),
+                        {hash->IDr});
+                    if (rowid)
+                        AttachmentHash::fill(m_log2, table, rowid->toLongLong(), hash->sha256);
+                }
+                t.commit();
+            });
+        });
+    }
+}
+
+void AttachmentStore::audioRefused(const QString& IDr, const QString& IDm)
+{
+    qWarning("recording %s of line %s does not match its stored SHA-256; refused", qPrintable(IDr),
+             qPrintable(IDm));
+    m_events.Evenimente(eventText(IntegrityTexts::kAudioRefused).arg(IDr, IDm));
 }
 
 QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)
 {
-    const auto audio = readAudio(IDr, IDm);
+    const auto audio = readAudio(IDr, IDm, nullptr);
     if (!audio)
         return {};
     const QString path = m_tempFolder + QStringLiteral("Temp_") +
@@ -94,9 +172,10 @@ QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)
     return path;
 }
 
-bool AttachmentStore::save_file(const QString& IDr, const QString& IDm, const QString& fis)
+bool AttachmentStore::save_file(const QString& IDr, const QString& IDm, const QString& fis,
+                                QString* sha256)
 {
-    const auto audio = readAudio(IDr, IDm);
+    const auto audio = readAudio(IDr, IDm, sha256);
     if (!audio)
         return false;
     return writeAudio(*audio, fis);

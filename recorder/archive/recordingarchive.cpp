@@ -10,5 +10,5 @@ RecordingArchive::RecordingArchive(const ArchiveContext& context, HandOffQueues&
       m_pump(context.clock, context.ids, context.folders.MessagesFolder, queues, callLines,
              m_ingestion),
       m_attachments(context.connections.log2, context.paths, context.folders.TempFolder,
-                    context.clock, context.repair)
+                    context.clock, context.repair, context.events, &context.translations)
 {}

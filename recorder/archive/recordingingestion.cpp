@@ -2,6 +2,7 @@
 
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/attachmenthash.h"
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
@@ -287,10 +288,14 @@ void RecordingIngestion::storeAudio(const RecordingFields& p)
                                  QStringLiteral(" WHERE C0 = ?"),
                              {p.recordingId}))
             return;
-        // The audio is on disk before its file goes.
-        DayArchive::replaceRow(log1, archive.table, QStringLiteral("C0"), p.recordingId,
-                               {QStringLiteral("C0"), QStringLiteral("C1")},
-                               {p.recordingId, haveAudio ? QVariant(audio) : QVariant()});
+        // A table of the day made before the hash column existed gets it.
+        AttachmentHash::ensureColumn(log1, archive.table);
+        // The audio, and the hash that shows whether it is still what was archived, are on
+        // disk before its file goes.
+        DayArchive::replaceRow(
+            log1, archive.table, QStringLiteral("C0"), p.recordingId,
+            {QStringLiteral("C0"), QStringLiteral("C1"), AttachmentHash::kColumn},
+            {p.recordingId, haveAudio ? QVariant(audio) : QVariant(), AttachmentHash::of(audio)});
     });
     log1.close();
     // An audio file that stays beside a message file that goes would be taken up again at the

@@ -152,6 +152,13 @@ qint64 TWaveStreamAdapter::Write(const char* data, qint64 count)
     return written;
 }
 
+QByteArrayView TWaveStreamAdapter::writtenSamples() const
+{
+    if (m_state != TWaveStreamState::wssWriting)
+        return {};
+    return QByteArrayView(m_image).sliced(m_writeDataOffset);
+}
+
 bool TWaveStreamAdapter::EndRewrite()
 {
     if (m_state != TWaveStreamState::wssWriting)

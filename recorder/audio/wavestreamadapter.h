@@ -76,6 +76,9 @@ public:
     // Appends samples; returns the count written (less only when the image would grow beyond
     // what a RIFF size can describe), -1 unless writing.
     qint64 Write(const char* data, qint64 count);
+    // The samples written so far by the open rewrite, inside the image (no copy; valid until
+    // the next write); empty unless writing.
+    QByteArrayView writtenSamples() const;
     // Closes the sizes of the new image; false unless writing. An odd data size is counted
     // with a pad byte in the RIFF size, but the image ends right after the last sample.
     bool EndRewrite();

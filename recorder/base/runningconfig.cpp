@@ -82,6 +82,8 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
               kMinimRecordingLengthRange.high, c.minimRecordingLength);
     r.integer(QStringLiteral("Stop recording time"), 5, kStopRecordingTimeRange.low,
               kStopRecordingTimeRange.high, c.stopRecordingTime);
+    r.integer(QStringLiteral("Run save time"), 10, kRunSaveTimeRange.low, kRunSaveTimeRange.high,
+              c.runSaveTime);
     for (int n = 1; n <= kLineCount; ++n) {
         LineOptions& line = c.lines[static_cast<size_t>(n - 1)];
         r.text(numbered("Device channel", n), QStringLiteral("No audio device"), line.deviceName);

@@ -22,6 +22,7 @@ inline constexpr OptionRange kMinimRecordingLengthRange{10, 60};
 inline constexpr OptionRange kStopRecordingTimeRange{5, 30};
 inline constexpr OptionRange kLineTypeRange{0, 8};
 inline constexpr OptionRange kMonitorRowsRange{1, 1000};
+inline constexpr OptionRange kRunSaveTimeRange{1, 60};
 
 // The settings of one audio line as the options hold them.
 struct LineOptions
@@ -64,6 +65,9 @@ struct RunningConfig
     int startRecordingLevel = 5;
     int minimRecordingLength = 10;
     int stopRecordingTime = 5;
+    // Seconds of a run with sound that are at most only in memory: the run in progress is
+    // appended to its file in the work folder this often, so a crash loses no more.
+    int runSaveTime = 10;
 
     // Call matching and the live table.
     QTime searchP{0, 1, 30};

@@ -3,7 +3,10 @@
 #include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/attachmentstore.h"
 #include "recorder/archive/preparedfile.h"
+#include "recorder/base/eventlog.h"
+#include "recorder/base/integritytexts.h"
 #include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/checksumfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,12 +37,13 @@ bool hasRecording(const CallRecordRow& row)
     return !row.c3.isEmpty() && !row.c9.isEmpty();
 }
 
-// save_file, with whatever it throws traced as a failure.
+// save_file, with whatever it throws traced as a failure; `sha256` gets the hash of the bytes
+// written.
 bool saveFile(AttachmentStore& store, const CallRecordRow& row, const QString& target,
-              const char* where)
+              const char* where, QString* sha256)
 {
     try {
-        if (store.save_file(row.c9, row.c12, target))
+        if (store.save_file(row.c9, row.c12, target, sha256))
             return true;
         qWarning("%s: recording %s of line %s not written to %s.wav", where, qPrintable(row.c9),
                  qPrintable(row.c12), qPrintable(target));
@@ -81,7 +85,26 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
 {
     if (!hasRecording(row) || chosenFile.isEmpty())
         return false;
-    return saveFile(store, row, ExportNames::saveTarget(chosenFile), "saving a recording");
+    const QString target = ExportNames::saveTarget(chosenFile);
+    QString sha256;
+    if (!saveFile(store, row, target, "saving a recording", &sha256))
+        return false;
+    writeChecksums(store, QFileInfo(target).absolutePath(),
+                   {{sha256, QFileInfo(target).fileName() + QStringLiteral(".wav")}});
+    return true;
+}
+
+bool writeChecksums(AttachmentStore& store, const QString& folder,
+                    const std::vector<std::pair<QString, QString>>& files)
+{
+    if (files.empty())
+        return true;
+    QString error;
+    if (ChecksumFile::update(folder, files, &error))
+        return true;
+    qWarning("writing the checksums of saved recordings: %s", qPrintable(error));
+    store.events().Evenimente(store.eventText(IntegrityTexts::kChecksumsNotWritten).arg(folder));
+    return false;
 }
 
 RecordingExport::RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent,
@@ -114,6 +137,9 @@ bool RecordingExport::start(ExportRowSource& rows, const QString& folder)
     m_askedAhead.clear();
     m_unsynced = 0;
     m_readAheadFailed = false;
+    m_checksums.clear();
+    m_firstHashes.clear();
+    m_checksumsWritten = false;
     if (m_readAheadWorkers > 0)
         m_readAhead = m_store.readAhead(m_readAheadWorkers,
                                         m_readAheadWorkers * kReadAheadPerWorker, m_folder);
@@ -177,7 +203,8 @@ std::optional<AttachmentRead> RecordingExport::takeReadAhead(const CallRecordRow
     const bool sameRecording = asked->second == std::pair(row.c9, row.c12);
     m_askedAhead.erase(asked);
     AttachmentRead read = m_readAhead->take(index);
-    if (sameRecording && read.outcome == AttachmentRead::Outcome::Found)
+    if (sameRecording && (read.outcome == AttachmentRead::Outcome::Found ||
+                          read.outcome == AttachmentRead::Outcome::Refused))
         return read;
     m_readAheadFailed = m_readAheadFailed || read.outcome == AttachmentRead::Outcome::Failed;
     PreparedFile::discard(read.file);
@@ -220,8 +247,14 @@ void RecordingExport::exportRow(const CallRecordRow& row, int index)
     const QByteArray where = "exporting row " + QByteArray::number(index + 1);
     // Without a read-ahead, save_file reads the recording (and repairs a damaged archive).
     bool written = false;
-    if (ahead) {
+    QString sha256;
+    if (ahead && ahead->outcome == AttachmentRead::Outcome::Refused) {
+        m_store.audioRefused(row.c9, row.c12);
+    } else if (ahead) {
         written = writeReadAhead(*ahead, target);
+        sha256 = ahead->sha256;
+        if (written && !ahead->hashStored)
+            m_firstHashes.push_back({row.c9, row.c12, sha256});
         m_rowsReadAhead += written ? 1 : 0;
         if (!written)
             qWarning("%s: recording %s of line %s not written to %s.wav", where.constData(),
@@ -231,10 +264,11 @@ void RecordingExport::exportRow(const CallRecordRow& row, int index)
         // connection may be open on it meanwhile.
         if (m_readAheadFailed)
             restartReadAhead(index);
-        written = saveFile(m_store, row, target, where.constData());
+        written = saveFile(m_store, row, target, where.constData(), &sha256);
     }
     if (written) {
         m_names.add(name);
+        m_checksums.emplace_back(sha256, name + QStringLiteral(".wav"));
         ++m_filesWritten;
     } else {
         ++m_rowsFailed;
@@ -250,6 +284,12 @@ void RecordingExport::finish(bool stopped)
     if (m_unsynced > 0)
         PreparedFile::syncFolder(m_folder);
     m_unsynced = 0;
+    // After the files it lists are on disk: a SHA256SUMS that names a file always finds it.
+    m_checksumsWritten = writeChecksums(m_store, m_folder, m_checksums);
+    m_checksums.clear();
+    // Rows archived before the hashes existed keep the hash of the audio exported now.
+    m_store.storeFirstHashes(m_firstHashes);
+    m_firstHashes.clear();
     m_state = State::Idle;
     m_stopRequested = false;
     m_rows = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/archive/attachmentstore.h"
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/base/messagetexts.h"
 #include "recorder/browser/exportnames.h"
@@ -11,9 +12,9 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class AttachmentReadAhead;
-class AttachmentStore;
 struct AttachmentRead;
 class CallListModel;
 
@@ -64,7 +65,12 @@ private:
 // (false) when the row has no extension (C3) or no recording (C9). A chosen name that ends in
 // ".wav" is not given a second one. False also when the recording is not in the archive or the
 // file could not be written (traced).
+// The saved file's SHA-256 is added to the SHA256SUMS file of its folder (ChecksumFile).
 bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QString& chosenFile);
+// Adds `files` (SHA-256, name) to the SHA256SUMS file of `folder`; a failure is traced and
+// written as an event, and gives false.
+bool writeChecksums(AttachmentStore& store, const QString& folder,
+                    const std::vector<std::pair<QString, QString>>& files);
 
 // "Exportă": every recording of the call list into a folder, one row per step. A QTimer of its
 // own runs the steps, so the window keeps drawing and a second use of the action (stop())
@@ -86,6 +92,11 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
 // the read-ahead's archives closed, so that a damaged archive can be repaired). A stop throws away
 // what was read ahead (with its temporary files); the archives the export opened are closed when it
 // ends.
+//
+// Every recording is checked against the SHA-256 stored with it as it is read (audio that no
+// longer matches is refused, with an event, and the row counts as failed). When the export
+// ends, also by a stop, the hashes of the files written are added to the folder's SHA256SUMS
+// file, so that the copies can be checked with `sha256sum -c`.
 class RecordingExport : public QObject
 {
     Q_OBJECT
@@ -129,6 +140,8 @@ public:
     int rowsFailed() const { return m_rowsFailed; }
     // Of the files written, those whose recording was read ahead.
     int rowsReadAhead() const { return m_rowsReadAhead; }
+    // The last export's SHA256SUMS file was written (or it wrote no file).
+    bool checksumsWritten() const { return m_checksumsWritten; }
 
 Q_SIGNALS:
     // The state, the action's caption or the progress caption changed.
@@ -175,4 +188,9 @@ private:
     int m_unsynced = 0;
     // A read ahead failed since the read-ahead was (re)started.
     bool m_readAheadFailed = false;
+    // The files written, as (SHA-256, name) for the SHA256SUMS file.
+    std::vector<std::pair<QString, QString>> m_checksums;
+    // Hashes of rows read ahead that had none stored yet.
+    std::vector<AttachmentStore::FirstHash> m_firstHashes;
+    bool m_checksumsWritten = false;
 };

@@ -234,7 +234,7 @@ bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments,
 ArchiveContext RecorderCore::archiveContext()
 {
     return {m_clock,        m_config, TextMesaje, m_folders, *m_paths,
-            *m_connections, *m_ids,   m_repair,   m_events};
+            *m_connections, *m_ids,   m_repair,   m_events,  m_translations};
 }
 
 void RecorderCore::addShutdownStep(std::function<void()> work)

@@ -240,7 +240,7 @@ def drive(session, recorder, folder, days, export_to):
     type_folder(recorder, dialog, export_to)
     wait_until(15, "the folder dialog closing", lambda: not export_dialog(recorder))
     wait_until(120, f"{len(recordings)} files exported and the export idle", lambda: (
-        len(os.listdir(export_to)) >= len(recordings) and recorder.find(BUTTONS, "Exportă")))
+        len(wav_files(export_to)) >= len(recordings) and recorder.find(BUTTONS, "Exportă")))
 
     check_export(folder, export_to, recordings)
     status = session.stop_recorder()
@@ -257,8 +257,12 @@ def shown_dates(recorder):
     return sorted(f"{d.strip()} {t.strip()}" for d, t in rows)
 
 
+def wav_files(export_to):
+    return sorted(f for f in os.listdir(export_to) if f != "SHA256SUMS")
+
+
 def check_export(folder, export_to, recordings):
-    files = sorted(os.listdir(export_to))
+    files = wav_files(export_to)
     print(f"exported {len(files)} files for {len(recordings)} recordings")
     check(len(files) == len(recordings), f"{len(files)} files for {len(recordings)} recordings:"
                                          f" {files}")
@@ -272,6 +276,11 @@ def check_export(folder, export_to, recordings):
     sources = {open(os.path.join(folder.audio_dir, f"conversation{i}.wav"), "rb").read()
                for i in (1, 2, 3)}
     check(all(b in sources for b in exported), "an exported file is none of the source WAVs")
+    # Beside them, their checksums, which the standard tool confirms.
+    sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=export_to,
+                          capture_output=True, text=True)
+    check(sums.returncode == 0 and sums.stdout.count(": OK") == len(files),
+          f"sha256sum -c SHA256SUMS: {sums.returncode} {sums.stdout} {sums.stderr}")
 
 
 def main():

@@ -239,4 +239,131 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     EXPECT_GT(matchingShare(line2Audio.samples().toByteArray(), speech), 0.99);
 }
 
+// A conversation of 60 s on a level-activated and on a continuous line, and the recorder
+// killed (SIGKILL) half-way through it: after the restart the level-activated line's stored
+// recording, and the continuous line's segment, hold all of the conversation up to at most the
+// last 10 s before the kill, once.
+TEST_F(LinesEndToEndTest, AKillInTheMiddleOfAConversationLosesAtMostItsLastTenSeconds)
+{
+    setting("integer", "Minim recording length", QStringLiteral("10"));
+    // Pauses inside the conversation must not end its run.
+    setting("integer", "Stop recording time", QStringLiteral("30"));
+    setting("integer", "Start recording level", QStringLiteral("5"));
+    setting("integer", "Run save time", QStringLiteral("10"));
+    setting("string", "Device channel1", QStringLiteral("line1"));
+    setting("boolean", "Record channel1", QStringLiteral("true"));
+    setting("string", "ID Channel1", QStringLiteral("101"));
+    setting("integer", "Type Channel1", QStringLiteral("0"));
+    setting("string", "Device channel2", QStringLiteral("line2"));
+    setting("boolean", "Record channel2", QStringLiteral("true"));
+    setting("string", "ID Channel2", QStringLiteral("102"));
+    setting("integer", "Type Channel2", QStringLiteral("5"));
+
+    QByteArray conversation;
+    for (const char* name : {"conversation1.wav", "conversation2.wav"}) {
+        TWave part;
+        part.LoadFromFile(kSource + QStringLiteral("/data/demo/") + QString::fromLatin1(name));
+        conversation += part.samples().toByteArray();
+    }
+    ASSERT_GE(conversation.size(), 60 * 8000);
+    conversation.truncate(60 * 8000);
+    const QString played = folder.path() + QStringLiteral("conversation.wav");
+    {
+        TWave out;
+        writeLineWave(out, conversation);
+        QFile f(played);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out.image());
+    }
+
+    QProcess keepAlive1;
+    QProcess keepAlive2;
+    for (auto [reader, source] :
+         {std::pair{&keepAlive1, "line1.monitor"}, std::pair{&keepAlive2, "line2.monitor"}}) {
+        reader->setStandardOutputFile(QProcess::nullDevice());
+        reader->start(QStringLiteral("parec"), {QStringLiteral("-d"), QString::fromLatin1(source),
+                                                QStringLiteral("--latency-msec=50")});
+        ASSERT_TRUE(reader->waitForStarted(5000));
+    }
+    const auto waitForLines = [&] {
+        QElapsedTimer listening;
+        listening.start();
+        int streams = 0;
+        while ((streams = std::max(streams, captureStreams())) < 4 && listening.elapsed() < 30000)
+            QThread::msleep(100);
+        return streams >= 4;
+    };
+
+    QProcess recorder;
+    ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
+    ASSERT_TRUE(waitForLines()) << "the lines never started capturing";
+    QThread::msleep(1500);
+
+    QProcess line1;
+    QProcess line2;
+    QElapsedTimer playing;
+    line1.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("line1"), played});
+    line2.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("line2"), played});
+    ASSERT_TRUE(line1.waitForStarted(5000));
+    ASSERT_TRUE(line2.waitForStarted(5000));
+    playing.start();
+    // Half-way, with a second for the sound server's own latency.
+    QThread::msleep(31000);
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    const qint64 killedAtMs = playing.elapsed();
+    line1.kill();
+    line2.kill();
+    line1.waitForFinished(3000);
+    line2.waitForFinished(3000);
+    EXPECT_TRUE(recordingsOf(QStringLiteral("101")).empty()) << "stored before the kill";
+
+    // The restart hands the captured part of the conversation off; the queue pump stores it.
+    QProcess restarted;
+    ASSERT_TRUE(RecorderProcess::start(restarted, folder.path()));
+    QElapsedTimer waited;
+    waited.start();
+    while (recordingsOf(QStringLiteral("101")).empty() && waited.elapsed() < 40000)
+        QThread::msleep(200);
+    ::kill(static_cast<pid_t>(restarted.processId()), SIGTERM);
+    ASSERT_TRUE(restarted.waitForFinished(15000));
+    EXPECT_EQ(restarted.exitCode(), 0);
+    keepAlive1.kill();
+    keepAlive2.kill();
+    keepAlive1.waitForFinished(3000);
+    keepAlive2.waitForFinished(3000);
+
+    // What must be there: the conversation from its start to 10 s before the kill.
+    const qsizetype kept = qsizetype(std::min<qint64>(killedAtMs - 10000, 60000)) * 8;
+    ASSERT_GT(kept, 15 * 8000);
+    const QByteArray mustHold = conversation.left(kept);
+
+    const auto rows = recordingsOf(QStringLiteral("101"));
+    ASSERT_EQ(rows.size(), 1u) << "the run was handed off once";
+    TWave recorded;
+    recorded.setImage(rows[0].audio);
+    ASSERT_TRUE(recorded.Valid());
+    EXPECT_EQ(rows[0].duration, Calculeazadurata(recorded.Length()));
+    EXPECT_GT(matchingShare(recorded.samples().toByteArray(), mustHold), 0.99)
+        << "recording of " << recorded.Length() << " ms, killed " << killedAtMs
+        << " ms into the conversation";
+    EXPECT_LE(recorded.Length(), killedAtMs + 5000);
+
+    TWave line2Audio;
+    const auto continuous = recordingsOf(QStringLiteral("102"));
+    if (continuous.empty())
+        line2Audio.LoadFromFile(folder.path() + QStringLiteral("Temp/Channel 2.wav"));
+    else
+        line2Audio.setImage(continuous[0].audio);
+    EXPECT_GT(matchingShare(line2Audio.samples().toByteArray(), mustHold), 0.99)
+        << "segment of " << line2Audio.Length() << " ms";
+    // Once: the part taken up after the kill is not in the segment twice.
+    const QByteArray probe = mustHold.mid(8000, 400);
+    const QByteArray segment = line2Audio.samples().toByteArray();
+    EXPECT_EQ(segment.indexOf(probe), segment.lastIndexOf(probe));
+    // After the normal close no run is left to be taken up again.
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("Temp/Run 1.wav")));
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("Temp/Run 2.wav")));
+}
+
 } // namespace

@@ -1,4 +1,7 @@
+#include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/attachmenthash.h"
+#include "recorder/archive/dayarchive.h"
 #include "recorder/base/audittrail.h"
 #include "shared/clock.h"
 #include "shared/database.h"
@@ -277,6 +280,55 @@ TEST(AdminDevicesTest, ListsTheCaptureDevicesAsTheLinesStoreThem)
         EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n)));
     }
     EXPECT_FALSE(names.contains(QStringLiteral("play1"))) << "a playback device is no line";
+}
+
+// "verify" reads every attachment of the days asked for and names those whose audio no longer
+// matches its stored hash; a row stored before the hashes existed is counted, not judged.
+TEST_F(AdminTest, VerifyNamesTheRecordingsWhoseAudioNoLongerMatches)
+{
+    const ArchivePaths paths(folder.path() + QStringLiteral("Records/"));
+    Database db(QStringLiteral("archive"), TestProgramFolder::key());
+    const auto store = [&](const QDate& day, const QString& line, const QString& id,
+                           const QByteArray& audio, const QVariant& hash) {
+        const auto archive = paths.attachmentArchive(day, line);
+        DayArchive::openForWriting(db, archive.file, archive.table, ArchiveSchema::attachment());
+        db.exec(QStringLiteral("INSERT INTO ") + archive.table +
+                    QStringLiteral(" (C0, C1, C2) VALUES (?, ?, ?)"),
+                {id, audio, hash});
+        db.close();
+    };
+    const QByteArray audio = "RIFF recording";
+    store(QDate(2024, 3, 14), QStringLiteral("001"), QStringLiteral("2024031410000011111111"),
+          audio, AttachmentHash::of(audio));
+    store(QDate(2024, 3, 14), QStringLiteral("002"), QStringLiteral("2024031410000022222222"),
+          audio + "changed", AttachmentHash::of(audio));
+    store(QDate(2024, 3, 15), QStringLiteral("001"), QStringLiteral("2024031510000033333333"),
+          audio, QVariant());
+    store(QDate(2024, 3, 17), QStringLiteral("001"), QStringLiteral("2024031710000044444444"),
+          audio + "changed too", AttachmentHash::of(audio));
+
+    const auto range = admin(
+        {QStringLiteral("verify"), QStringLiteral("2024-03-14"), QStringLiteral("2024-03-16")});
+    EXPECT_EQ(range.exitCode, 4) << range.err.constData();
+    const QStringList out = lines(range);
+    ASSERT_EQ(out.size(), 2) << range.out.constData();
+    EXPECT_TRUE(out[0].startsWith(QStringLiteral("mismatch\t2024-03-14\t")));
+    EXPECT_TRUE(out[0].contains(QStringLiteral("RECBox_002")));
+    EXPECT_TRUE(out[0].contains(QStringLiteral("2024031410000022222222")));
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("3 days, 3 archives: 2 recordings checked, 1 do "
+                                                 "not match, 1 without a stored hash")))
+        << qPrintable(out[1]);
+
+    const auto clean = admin({QStringLiteral("verify"), QStringLiteral("2024-03-15")});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out.constData();
+    for (const QStringList& wrong :
+         {QStringList{QStringLiteral("verify")},
+          QStringList{QStringLiteral("verify"), QStringLiteral("14.03.2024")},
+          QStringList{QStringLiteral("verify"), QStringLiteral("2024-03-16"),
+                      QStringLiteral("2024-03-14")}}) {
+        SCOPED_TRACE(qPrintable(wrong.join(u' ')));
+        EXPECT_EQ(admin(wrong).exitCode, 2);
+    }
 }
 
 } // namespace

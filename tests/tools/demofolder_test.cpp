@@ -190,7 +190,8 @@ TEST_F(DemoFolderTest, EveryRecordingPlaysFromItsAttachmentArchive)
     DatabaseRepair repair(clock, events);
     ArchivePaths paths(s_folder->path() + QStringLiteral("Records/"));
     Database log2(QStringLiteral("CalvetraLog2"), TestProgramFolder::key());
-    AttachmentStore store(log2, paths, s_folder->path() + QStringLiteral("Temp/"), clock, repair);
+    AttachmentStore store(log2, paths, s_folder->path() + QStringLiteral("Temp/"), clock, repair,
+                          events);
     int recordings = 0;
     for (const CallRecordRow& row : liveRows()) {
         if (row.c9.isEmpty())

@@ -1,6 +1,8 @@
 #include "tools/admin/admincommands.h"
 
+#include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/attachmentverify.h"
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/alsadevicelist.h"
 #include "recorder/localisation/clipboardrows.h"
@@ -360,6 +362,35 @@ int sqlQuery(AdminContext& ctx, const QStringList& args)
     return 0;
 }
 
+int verifyAttachments(AdminContext& ctx, const QStringList& args)
+{
+    if (args.isEmpty() || args.size() > 2)
+        return ctx.err << adminUsage(), 2;
+    const auto from = FormatDT::parseDate(args[0]);
+    const auto to = args.size() > 1 ? FormatDT::parseDate(args[1]) : from;
+    if (!from || !to)
+        return ctx.err << "verify: dates are written yyyy-MM-dd\n", 2;
+    if (*to < *from)
+        return ctx.err << "verify: the range ends before it starts\n", 2;
+    const ArchivePaths paths(ctx.programFolder + QStringLiteral("Records/"));
+    const auto summary = AttachmentVerify::verify(
+        paths, loadKey(ctx), *from, *to, [&](const AttachmentVerify::Finding& finding) {
+            if (finding.kind == AttachmentVerify::Finding::Kind::Unreadable) {
+                ctx.out << "unreadable\t" << finding.archive << "\t" << finding.detail << "\n";
+                return;
+            }
+            ctx.out << "mismatch\t" << FormatDT::date(finding.day) << "\t" << finding.archive
+                    << "\t" << finding.recordingId << "\tstored " << finding.stored << "\tnow "
+                    << finding.computed << "\n";
+            ctx.out.flush();
+        });
+    ctx.out << summary.days << " days, " << summary.archives << " archives: " << summary.checked
+            << " recordings checked, " << summary.mismatched << " do not match, "
+            << summary.withoutHash << " without a stored hash (not read since they were "
+            << "archived), " << summary.unreadable << " archives unreadable\n";
+    return summary.mismatched > 0 || summary.unreadable > 0 ? 4 : 0;
+}
+
 // "audit [--verify] [--from DATE] [--to DATE]": the trail, one row per line (number, time, user,
 // action, object, hash, TAB-separated); with --verify the chain is checked after the rows and
 // the status is 3 when it is broken.
@@ -424,6 +455,7 @@ QString adminUsage()
         "  calvetra-admin [--program-folder DIR] key\n"
         "  calvetra-admin [--program-folder DIR] translations [FILE]  # default "
         "Data/translate.tsv\n"
+        "  calvetra-admin [--program-folder DIR] verify FROM [TO]   # dates yyyy-MM-dd\n"
         "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to DATE]\n"
         "  calvetra-admin devices      # capture devices, in device order\n"
         "TYPE: string integer float boolean date time datetime memo\n"
@@ -448,6 +480,8 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
             return setSetting(ctx, rest);
         if (command == u"sql")
             return sqlQuery(ctx, rest);
+        if (command == u"verify")
+            return verifyAttachments(ctx, rest);
         if (command == u"audit")
             return audit(ctx, rest);
         if (command == u"devices") {

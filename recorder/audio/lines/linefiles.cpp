@@ -36,6 +36,11 @@ QString workFileName(int line)
     return QStringLiteral("Channel ") + QString::number(line) + QStringLiteral(".wav");
 }
 
+QString runFileName(int line)
+{
+    return QStringLiteral("Run ") + QString::number(line) + QStringLiteral(".wav");
+}
+
 QString audioFileName(int line, const QString& code)
 {
     return u'A' + QString::number(line) + u'_' + code + QStringLiteral(".wav");

@@ -12,6 +12,7 @@
 // segment survives a restart:
 //   Temp/Channel <n>.wav        the open segment of line n (work file)
 //   Temp/Records.ini            the start of each line's open segment (state file)
+//   Temp/Run <n>.wav            the run in progress of line n, while it has sound (RunFile)
 //   Messages/A<n>_<code>.wav    a finished recording's audio
 //   Messages/M<n>_<code>.msg    its description, written after the audio is complete
 namespace LineFiles {
@@ -19,6 +20,7 @@ namespace LineFiles {
 inline const QString kStateFileName = QStringLiteral("Records.ini");
 
 QString workFileName(int line);
+QString runFileName(int line);
 QString audioFileName(int line, const QString& code);
 QString messageFileName(int line, const QString& code);
 

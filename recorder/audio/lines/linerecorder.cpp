@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -23,7 +24,8 @@ constexpr int kRunStepDelayMs = 100;
 LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent)
     : QObject(parent), m_line(line), m_context(context),
       m_recorder(std::make_unique<TAudioRecorder>()),
-      m_workFile(context.workFolder + LineFiles::workFileName(line))
+      m_workFile(context.workFolder + LineFiles::workFileName(line)),
+      m_runFile(context.workFolder + LineFiles::runFileName(line))
 {
     m_recorder->SetPCMFormat(TPCMFormat::Mono8Bit8000Hz);
     m_segment.SetWave(&m_context.silentTemplate.Wave());
@@ -91,6 +93,12 @@ void LineRecorder::AudioRecorderLevel(int level)
         } else {
             m_state.LastLoudTick = nowTick;
             m_state.HadSound = true;
+        }
+        try {
+            saveRunIfDue();
+        } catch (const std::exception& e) {
+            // The run stays in memory; the next level event tries again.
+            qWarning("Line %d: saving the run in progress: %s", m_line, e.what());
         }
 
         const LineType type = LineType::of(lineOptions().type);
@@ -220,6 +228,64 @@ void LineRecorder::closeSegment()
     }
 }
 
+void LineRecorder::saveRunIfDue()
+{
+    // A run without sound is dropped by the run step, and so it would be after a crash: it is
+    // never written. Neither is a run whose stop is already under way.
+    if (!m_state.HadSound || m_stopRequested || m_inRunStep || m_switchedOff)
+        return;
+    const QByteArrayView samples = m_recorder->Wave().writtenSamples();
+    // The recorder captures in the line format, that of every segment.
+    const std::optional<WaveFormatRecord> format =
+        m_recorder->DeviceFormat() ? m_recorder->DeviceFormat()
+                                   : m_context.silentTemplate.Wave().WaveFormat();
+    if (samples.isEmpty() || !format || format->avgBytesPerSec == 0)
+        return;
+    // The level comes before its buffer's samples are added, and the next buffer is still in
+    // the device: with those two, no more than the configured seconds are ever only in memory.
+    const qint64 unsavedMs =
+        (samples.size() - m_runFile.savedBytes()) * 1000 / qint64(format->avgBytesPerSec);
+    const qint64 bufferMs = m_recorder->BufferLength();
+    if (unsavedMs + 2 * bufferMs <= qint64(m_context.config.runSaveTime) * 1000)
+        return;
+    QDir().mkpath(m_context.workFolder);
+    m_runFile.save(*format, QDateTime(m_state.RunStartDate, m_state.RunStartTime), samples);
+}
+
+void LineRecorder::judgeRun(const TWaveStreamAdapter& run)
+{
+    const qint64 runMs = run.Length();
+    const RunningConfig& config = m_context.config;
+    if (m_state.HadSound &&
+        (runMs > qint64(config.minimRecordingLength) * 1000 || m_state.SplitPending)) {
+        const bool continuous = isContinuous();
+        const bool segmentEmpty =
+            m_segment.Wave().DataSize() <= m_context.silentTemplate.Wave().DataSize();
+        if (!m_state.RecycleStop && continuous && config.addRecordingTime)
+            AdaugaOra(m_segment.Wave(), m_context.prompts, FormatDT::time(m_state.RunStartTime));
+        if (appendToSegment(m_segment.Wave(), run) && !continuous && segmentEmpty)
+            beginSegmentWithRun();
+    }
+    if (m_segment.Wave().Length() > 1000) {
+        saveWorkFile();
+        // The work file holds what was kept of the run: the run file has done its work.
+        m_runFile.remove();
+        if (!(isContinuous() && !m_state.SplitPending))
+            closeSegment();
+        return;
+    }
+    m_runFile.remove();
+    if (m_state.SplitPending) {
+        m_state.SplitPending = false;
+        const QDateTime now = m_context.clock.now();
+        m_state.SegmentStartTime = now.time();
+        m_state.SegmentStartDate = now.date();
+        resetSegment();
+        saveWorkFile();
+        writeSegmentState();
+    }
+}
+
 void LineRecorder::TMCanalTimer()
 {
     m_TMCanal.stop();
@@ -237,32 +303,19 @@ void LineRecorder::TMCanalTimer()
         const RunStepScope scope(m_inRunStep);
         m_recorder->WaitForStop();
         const TWave& run = m_recorder->Wave();
-        const qint64 runMs = run.Length();
-        const RunningConfig& config = m_context.config;
-        if (m_state.HadSound &&
-            (runMs > qint64(config.minimRecordingLength) * 1000 || m_state.SplitPending)) {
-            const bool continuous = isContinuous();
-            const bool segmentEmpty =
-                m_segment.Wave().DataSize() <= m_context.silentTemplate.Wave().DataSize();
-            if (!m_state.RecycleStop && continuous && config.addRecordingTime)
-                AdaugaOra(m_segment.Wave(), m_context.prompts,
-                          FormatDT::time(m_state.RunStartTime));
-            if (appendToSegment(m_segment.Wave(), run) && !continuous && segmentEmpty)
-                beginSegmentWithRun();
+        // A run file that holds the first part of the run gets the rest, so that it holds the
+        // whole run while the segment is saved: a crash in between is then recognised at the
+        // next start by the segment ending with the run file's samples.
+        if (m_runFile.savedBytes() > 0 && run.Valid()) {
+            try {
+                m_runFile.save(*run.WaveFormat(),
+                               QDateTime(m_state.RunStartDate, m_state.RunStartTime),
+                               run.samples());
+            } catch (const std::exception& e) {
+                qWarning("Line %d: completing the run file: %s", m_line, e.what());
+            }
         }
-        if (m_segment.Wave().Length() > 1000) {
-            saveWorkFile();
-            if (!(isContinuous() && !m_state.SplitPending))
-                closeSegment();
-        } else if (m_state.SplitPending) {
-            m_state.SplitPending = false;
-            const QDateTime now = m_context.clock.now();
-            m_state.SegmentStartTime = now.time();
-            m_state.SegmentStartDate = now.date();
-            resetSegment();
-            saveWorkFile();
-            writeSegmentState();
-        }
+        judgeRun(run);
     } catch (const std::exception& e) {
         // A failed step (a file that cannot be written, say) keeps the open segment in memory
         // and in its work file; the line goes on recording so that nothing more is lost.
@@ -278,6 +331,7 @@ void LineRecorder::restart()
         m_state.LastLoudTick = m_context.clock.monotonicMs();
         m_state.HadSound = false;
         m_recorder->Wave().Clear();
+        m_runFile.forget();
         m_stopRequested = false;
         m_deviceFailed = false;
         if (lineOptions().active)
@@ -344,11 +398,17 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
         }
     }
     loadWorkFile();
+    try {
+        recoverRun();
+    } catch (const std::exception& e) {
+        qWarning("Line %d: taking up the run left by a crash failed: %s", m_line, e.what());
+    }
     m_state.LastSplitMinute = FormatDT::time(now.time()).left(5);
     m_state.SplitPending = false;
     m_state.LastLoudTick = m_context.clock.monotonicMs();
     m_state.HadSound = false;
     m_recorder->Wave().Clear();
+    m_runFile.forget();
     m_stopRequested = false;
     m_deviceFailed = false;
     m_switchedOff = false;
@@ -395,9 +455,64 @@ void LineRecorder::activate(int deviceId)
     restart();
 }
 
+void LineRecorder::recoverRun()
+{
+    std::optional<RunFile::Saved> saved;
+    try {
+        saved = RunFile::load(m_runFile.path());
+    } catch (const std::exception& e) {
+        qWarning("Line %d: the run file cannot be read: %s", m_line, e.what());
+    }
+    TWave run;
+    if (saved) {
+        run.setImage(saved->image);
+        if (!run.SameFormat(m_context.silentTemplate.Wave())) {
+            // Not a run of the line format: kept aside, whatever it holds, and not taken up.
+            const QString aside =
+                m_context.workFolder +
+                QStringLiteral("Run %1.unreadable-%2.wav").arg(m_line).arg(m_context.ids.CodRec());
+            QFile::rename(m_runFile.path(), aside);
+            qWarning("Line %d: the run file is no wave of the line format; kept as %s", m_line,
+                     qUtf8Printable(aside));
+            saved.reset();
+            run.Clear();
+        }
+    }
+    // A run the segment already ends with was judged and saved before the crash; only its
+    // file was left.
+    const QByteArrayView runSamples = run.samples();
+    const bool joined =
+        saved && !runSamples.isEmpty() && m_segment.Wave().samples().endsWith(runSamples);
+    const bool levelSegmentOpen = !isContinuous() && m_segment.Wave().Length() > 1000;
+    if (!saved && !levelSegmentOpen)
+        return;
+
+    QDateTime start = saved ? saved->start : QDateTime();
+    if (!start.isValid())
+        start = QFileInfo(m_runFile.path()).lastModified().addMSecs(-run.Length());
+    m_state.RunStartDate = start.date();
+    m_state.RunStartTime = start.time();
+    // A run file is only written while its run has sound; the run was cut short by the crash,
+    // not by a split or a recycle.
+    m_state.HadSound = saved.has_value() && !joined;
+    m_state.SplitPending = false;
+    m_state.RecycleStop = false;
+    if (saved)
+        qWarning("Line %d: a run of %lld ms started %s was left by an unexpected stop; it is "
+                 "judged now",
+                 m_line, static_cast<long long>(run.Length()),
+                 qUtf8Printable(FormatDT::dateTime(start)));
+    // A level-activated segment with audio is a judged run whose close was cut short: it is
+    // closed now, as its run step would have closed it.
+    judgeRun(run);
+    m_state.HadSound = false;
+}
+
 void LineRecorder::deactivate()
 {
     m_switchedOff = true;
+    // The run that the switch discards is not taken up at the next start either.
+    m_runFile.remove();
     m_TMCanal.stop();
     m_stopRequested = false;
     if (m_recorder->Active())

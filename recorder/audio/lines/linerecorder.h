@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/lines/runfile.h"
 #include "recorder/audio/lines/workfile.h"
 #include "recorder/audio/wavestorage.h"
 
@@ -67,13 +68,18 @@ public:
 
     // Start-up of the line: an audio file of the line left in the drop folder without its
     // message file gets one; its segment start from the state file (written there when the
-    // file has none), its open segment from the work file, then the recorder opened on
-    // `deviceId` when the line is active. A device id below -1 means the line's device is not
-    // present: the line stays inactive.
+    // file has none), its open segment from the work file; a run left in the run file by a
+    // crash is judged as the run step would have judged it (a level-activated run with sound
+    // becomes its recording, a continuous run joins its segment), and so is a level-activated
+    // segment whose close was cut short; then the recorder opened on `deviceId` when the line
+    // is active. A device id below -1 means the line's device is not present: the line stays
+    // inactive.
     void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
                int deviceId);
 
-    // Level step: once per captured buffer, and once with 0 when the recorder closes.
+    // Level step: once per captured buffer, and once with 0 when the recorder closes. A run
+    // with sound is also appended to the line's run file whenever otherwise more than the
+    // configured seconds ("Run save time") of it could be lost to a crash.
     void AudioRecorderLevel(int level);
     void AudioRecorderActivate();
     // Run step: judges the run that has ended, hands off a finished segment, restarts.
@@ -118,6 +124,12 @@ private:
     void resetSegment();
     void writeSegmentState();
     void beginSegmentWithRun();
+    // Steps 3 to 5 of the run step for `run`: keeps or drops it, saves the segment, removes
+    // the run file once the segment holds what was kept, closes the segment when due.
+    void judgeRun(const TWaveStreamAdapter& run);
+    void saveRunIfDue();
+    // Start-up: the run a crash left in the run file, judged.
+    void recoverRun();
     void closeSegment();
     void closeStep(LineFiles::CloseStep step);
     void restart();
@@ -127,6 +139,7 @@ private:
     std::unique_ptr<TAudioRecorder> m_recorder;
     TWaveStorage m_segment;
     WorkFile m_workFile;
+    RunFile m_runFile;
     QTimer m_TMCanal;
     LineState m_state;
     LineFiles::CloseStepHook m_closeStepHook;

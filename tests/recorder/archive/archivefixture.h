@@ -68,5 +68,5 @@ protected:
     DatabaseConnections connections{TestProgramFolder::key()};
     EventLog events{clock};
     DatabaseRepair repair{clock, events};
-    AttachmentStore store{connections.log2, paths, tempFolder(), clock, repair};
+    AttachmentStore store{connections.log2, paths, tempFolder(), clock, repair, events};
 };

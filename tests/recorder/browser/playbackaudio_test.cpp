@@ -35,7 +35,8 @@ protected:
             return;
         QDir().mkpath(core.folders().TempFolder);
         store = std::make_unique<AttachmentStore>(core.connections().log2, core.paths(),
-                                                  core.folders().TempFolder, clock, core.repair());
+                                                  core.folders().TempFolder, clock, core.repair(),
+                                                  core.events());
         control = std::make_unique<PlaybackControl>(player, *store, core.TextMesaje);
         control->Activare(true);
     }

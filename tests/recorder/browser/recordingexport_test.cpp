@@ -1,9 +1,12 @@
 #include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/checksumfile.h"
 #include "recorder/browser/recordingexport.h"
 #include "tests/recorder/archive/ingestionfixture.h"
 #include "tests/support/linewaves.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QProcess>
 #include <QSignalSpy>
 #include <map>
 
@@ -72,16 +75,38 @@ protected:
         return rows;
     }
 
-    // Every file below `root`, by path relative to it, with its bytes.
+    // Every file below `root` but the checksum file, by path relative to it, with its bytes.
     static std::map<QString, QByteArray> filesBelow(const QString& root)
     {
         std::map<QString, QByteArray> files;
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            files[QDir(root).relativeFilePath(path)] = readFile(path);
+            if (QFileInfo(path).fileName() != ChecksumFile::kFileName)
+                files[QDir(root).relativeFilePath(path)] = readFile(path);
         }
         return files;
+    }
+
+    // `sha256sum -c SHA256SUMS` in `folder`: its exit status and what it printed.
+    static std::pair<int, QString> sha256sumCheck(const QString& folder)
+    {
+        QProcess check;
+        check.setWorkingDirectory(folder);
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(u"sha256sum"_s, {u"-c"_s, ChecksumFile::kFileName});
+        if (!check.waitForFinished(30000))
+            return {-1, u"sha256sum did not finish"_s};
+        return {check.exitCode(), QString::fromLocal8Bit(check.readAll())};
+    }
+
+    // Replaces a stored recording's audio behind the recorder's back.
+    void tamperAudio(const QString& recordingId, const QByteArray& audio)
+    {
+        const auto file = core.paths().attachmentArchive(QDate(2024, 3, 14), kLine);
+        Database db(u"tamper"_s, TestProgramFolder::key());
+        db.open(file.file, Database::OpenMode::ExistingOnly);
+        db.exec(u"UPDATE "_s + file.table + u" SET C1 = ? WHERE C0 = ?"_s, {audio, recordingId});
     }
     static QByteArray readFile(const QString& path)
     {
@@ -472,6 +497,104 @@ TEST_F(RecordingExportTest, ADamagedArchiveIsRepairedAndTheReadableRecordingsAre
     }
     EXPECT_EQ(int(expected.size()), exporting.filesWritten());
     EXPECT_EQ(filesBelow(exportFolder()), expected);
+}
+
+} // namespace
+
+namespace {
+
+// The copies of an export can be checked with the standard tool, also after a stop and beside
+// the checksums of an earlier export into the same folder; a recording whose audio changed
+// after it was archived is refused with an event and is not listed.
+TEST_F(RecordingExportTest, TheChecksumFilePassesSha256sumAndATamperedRecordingIsRefused)
+{
+    for (int i = 1; i <= 4; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 4u);
+    tamperAudio(rows[1].c9, lineWaveFile(999));
+
+    for (const int workers : {0, 3}) {
+        SCOPED_TRACE(workers);
+        QDir(exportFolder()).removeRecursively();
+        QDir().mkpath(exportFolder());
+        // An earlier export's file and checksum, and a line of another form: both stay.
+        const QByteArray older = "older recording";
+        QFile olderFile(exportFolder() + u"older.wav"_s);
+        ASSERT_TRUE(olderFile.open(QIODevice::WriteOnly));
+        olderFile.write(older);
+        olderFile.close();
+        QFile sums(exportFolder() + ChecksumFile::kFileName);
+        ASSERT_TRUE(sums.open(QIODevice::WriteOnly));
+        sums.write(QCryptographicHash::hash(older, QCryptographicHash::Sha256).toHex() +
+                   "  older.wav\n# a remark\n");
+        sums.close();
+
+        const qsizetype eventsBefore = core.events().lines().size();
+        RecordingExport exporting(archive->attachments(), core.TextMesaje, nullptr, workers);
+        RowList source(rows);
+        QSignalSpy finished(&exporting, &RecordingExport::finished);
+        ASSERT_TRUE(exporting.start(source, exportFolder()));
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(exporting.filesWritten(), 3);
+        EXPECT_EQ(exporting.rowsFailed(), 1);
+        EXPECT_TRUE(exporting.checksumsWritten());
+        ASSERT_EQ(core.events().lines().size(), eventsBefore + 1);
+        EXPECT_TRUE(core.events().lines().last().contains(rows[1].c9));
+
+        const auto [status, output] = sha256sumCheck(exportFolder());
+        EXPECT_EQ(status, 0) << qPrintable(output);
+        EXPECT_EQ(output.count(u": OK"_s), 4) << qPrintable(output);
+        const QByteArray listed = readFile(exportFolder() + ChecksumFile::kFileName);
+        EXPECT_TRUE(listed.contains("# a remark\n"));
+        EXPECT_FALSE(listed.contains(ExportNames::exportFileName(rows[1]).toUtf8()));
+
+        // A file changed after the export is what the check reports.
+        QFile changed(exportFolder() + ExportNames::exportFileName(rows[0]) + u".wav"_s);
+        ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+        changed.seek(60);
+        changed.write("x");
+        changed.close();
+        const auto [changedStatus, changedOutput] = sha256sumCheck(exportFolder());
+        EXPECT_NE(changedStatus, 0);
+        EXPECT_EQ(changedOutput.count(u"FAILED"_s), 1) << qPrintable(changedOutput);
+    }
+
+    // A stop after the first row: the checksum file lists what was written.
+    QDir(exportFolder()).removeRecursively();
+    QDir().mkpath(exportFolder());
+    RowList source(rows);
+    QObject::connect(exporter.get(), &RecordingExport::progress, exporter.get(), [&](int row, int) {
+        if (row == 0)
+            exporter->stop();
+    });
+    ASSERT_TRUE(exporter->start(source, exportFolder()));
+    runToEnd();
+    EXPECT_EQ(exporter->filesWritten(), 1);
+    const auto [status, output] = sha256sumCheck(exportFolder());
+    EXPECT_EQ(status, 0) << qPrintable(output);
+    EXPECT_EQ(output.count(u": OK"_s), 1) << qPrintable(output);
+}
+
+// "Salvează" into one folder, one recording after the other, under names the standard tool
+// must read back escaped: every saved file stays listed and checks.
+TEST_F(RecordingExportTest, SavedRecordingsAreAddedToTheChecksumFileOfTheirFolder)
+{
+    for (int i = 1; i <= 3; ++i)
+        storeRecording(QString::number(i), QTime(10, i, 0));
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 3u);
+    const QString names[] = {u"apel 1.wav"_s, u"back\\slash"_s, u"line\nbreak"_s};
+    for (size_t i = 0; i < rows.size(); ++i)
+        ASSERT_TRUE(saveRecording(archive->attachments(), rows[i], exportFolder() + names[i]));
+    // Saved again: the line of that name is replaced, not repeated.
+    ASSERT_TRUE(saveRecording(archive->attachments(), rows[2], exportFolder() + names[0]));
+
+    const QByteArray listed = readFile(exportFolder() + ChecksumFile::kFileName);
+    EXPECT_EQ(listed.count('\n'), 3) << listed.constData();
+    const auto [status, output] = sha256sumCheck(exportFolder());
+    EXPECT_EQ(status, 0) << qPrintable(output);
+    EXPECT_EQ(output.count(u": OK"_s), 3) << qPrintable(output);
 }
 
 } // namespace

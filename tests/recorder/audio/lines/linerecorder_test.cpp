@@ -5,6 +5,7 @@
 #include "recorder/audio/device/audiorecorder.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/lines/linerecorder.h"
+#include "recorder/audio/lines/runfile.h"
 #include "recorder/audio/lines/segmentappend.h"
 #include "recorder/audio/linetemplate.h"
 #include "recorder/audio/wavecollection.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -608,6 +610,164 @@ TEST_F(LineHarness, AMessageFileThatCannotBeWrittenPutsTheAudioBackForTheNextRun
     EXPECT_EQ(dropped("A1_").size(), 1);
     EXPECT_EQ(queued, dropped("M1_"));
     EXPECT_EQ(message(dropped("M1_")[0])->time, QTime(10, 3, 20));
+}
+
+} // namespace
+
+namespace {
+
+// A crash in the middle of a run: the line's run file keeps it, seconds behind, and the next
+// start-up judges it as the run step would have.
+class RunRecoveryTest : public LineHarness
+{
+protected:
+    // `seconds` seconds of capture as the device delivers them: each level event comes before
+    // its buffer's samples reach the recorder's open wave. Speech is a sequence that does not
+    // repeat, so a part recorded twice or out of place shows.
+    void capture(LineRecorder& line, int level, int seconds)
+    {
+        TWave& wave = line.AudioRecorder().Wave();
+        if (wave.State() != TWaveStreamState::wssWriting) {
+            ASSERT_TRUE(wave.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz));
+        }
+        for (int i = 0; i < seconds; ++i) {
+            clock.advanceMs(1000);
+            line.AudioRecorderLevel(level);
+            QByteArray buffer(kBytesPerSecond, char(128));
+            if (level >= config.startRecordingLevel) {
+                for (char& sample : buffer)
+                    sample = char(128 + generator.bounded(64));
+            }
+            wave.Write(buffer.constData(), buffer.size());
+            captured += buffer;
+        }
+    }
+
+    bool runFileExists() const { return QFile::exists(work + LineFiles::runFileName(1)); }
+
+    // The samples of the audio file of a handed-off recording.
+    QByteArray handedOffSamples(const QString& messageFile) const
+    {
+        const auto m = message(messageFile);
+        if (!m)
+            return {};
+        TWave audio;
+        audio.LoadFromFile(drop + m->audioFile);
+        return audio.samples().toByteArray();
+    }
+
+    QRandomGenerator generator{14};
+    QByteArray captured;
+};
+
+TEST_F(RunRecoveryTest, ALevelLineRunCutShortByACrashBecomesItsRecordingOnce)
+{
+    config.stopRecordingTime = 30;
+    auto line = makeLine(0);
+    startLine(*line);
+    const QDateTime runStart = clock.now();
+    // A run without sound is never written.
+    capture(*line, 0, 12);
+    EXPECT_FALSE(runFileExists());
+    capture(*line, 40, 20);
+    EXPECT_TRUE(runFileExists());
+    line.reset(); // the crash: nothing is flushed
+
+    auto restarted = restartLine(0);
+    ASSERT_EQ(queued.size(), 1);
+    const QByteArray samples = handedOffSamples(queued[0]);
+    // The template's two samples, then the run as far as it was saved: all but at most the
+    // last 10 s.
+    ASSERT_GE(samples.size(), 2 + captured.size() - 10 * kBytesPerSecond);
+    EXPECT_EQ(samples.mid(2), captured.left(samples.size() - 2));
+    const auto m = message(queued[0]);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(QDateTime(m->date, m->time), runStart) << "the recording starts with its run";
+    EXPECT_FALSE(runFileExists());
+
+    // Nothing is taken up a second time.
+    restarted.reset();
+    queued.clear();
+    restartLine(0);
+    EXPECT_TRUE(queued.isEmpty());
+}
+
+TEST_F(RunRecoveryTest, AContinuousLineRunCutShortByACrashJoinsItsOpenSegment)
+{
+    auto line = makeLine(5);
+    startLine(*line);
+    capture(*line, 40, 25);
+    line.reset();
+
+    auto restarted = restartLine(5);
+    EXPECT_TRUE(queued.isEmpty()) << "the segment stays open";
+    const QByteArray segment = segmentSamples(*restarted);
+    // After the template and the spoken start: the run as far as it was saved, once.
+    const qsizetype at = segment.indexOf(captured.left(kBytesPerSecond));
+    ASSERT_GE(at, 2);
+    const QByteArray taken = segment.mid(at);
+    EXPECT_GE(taken.size(), captured.size() - 10 * kBytesPerSecond);
+    EXPECT_EQ(taken, captured.left(taken.size()));
+    EXPECT_EQ(at, segment.lastIndexOf(captured.left(kBytesPerSecond)));
+    EXPECT_FALSE(runFileExists());
+    TWave workFile;
+    workFile.LoadFromFile(work + LineFiles::workFileName(1));
+    EXPECT_EQ(workFile.samples().toByteArray(), segment);
+}
+
+// A crash after the run step saved the segment with the run but before anything after: the
+// run file is still there (or, on a level line, already gone while the close had not
+// happened). The run reaches the archive, or stays in the segment, exactly once.
+TEST_F(RunRecoveryTest, ARunJudgedBeforeTheCrashIsNotTakenUpAgain)
+{
+    for (const int type : {0, 5}) {
+        for (const bool runFileLeft : {true, false}) {
+            if (type == 5 && !runFileLeft)
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << "type " << type << ", run file left " << runFileLeft);
+            clearFolders();
+            captured.clear();
+            auto line = makeLine(type);
+            startLine(*line);
+            const QDateTime runStart = clock.now();
+            capture(*line, 40, 15);
+            capture(*line, 0, 5); // the hang time: the line asks its recorder to stop
+            ASSERT_TRUE(line->TMCanal().isActive());
+            const QByteArray judged = captured;
+            // A close that fails before it moves anything leaves the level line's segment,
+            // with the run, in its work file.
+            line->setCloseStepHook([](LineFiles::CloseStep step) {
+                if (step == LineFiles::CloseStep::Started)
+                    throw std::runtime_error("crash");
+            });
+            line->AudioRecorder().Wave().EndRewrite();
+            line->TMCanalTimer();
+            ASSERT_FALSE(runFileExists());
+            ASSERT_TRUE(queued.isEmpty());
+            if (runFileLeft) {
+                TWave wave;
+                writeLineWave(wave, judged);
+                RunFile(work + LineFiles::runFileName(1))
+                    .save(*wave.WaveFormat(), runStart, wave.samples());
+            }
+            line.reset();
+
+            auto restarted = restartLine(type);
+            QByteArray holding;
+            if (type == 0) {
+                ASSERT_EQ(queued.size(), 1);
+                holding = handedOffSamples(queued[0]);
+                EXPECT_EQ(holding.size(), 2 + judged.size());
+            } else {
+                EXPECT_TRUE(queued.isEmpty());
+                holding = segmentSamples(*restarted);
+            }
+            EXPECT_TRUE(holding.endsWith(judged));
+            EXPECT_EQ(holding.indexOf(judged.left(400)), holding.lastIndexOf(judged.left(400)));
+            EXPECT_FALSE(runFileExists());
+        }
+    }
 }
 
 } // namespace
