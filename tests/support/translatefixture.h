@@ -6,15 +6,12 @@
 
 #include <QFile>
 #include <QStringList>
+#include <stdexcept>
 
-// Fills the table "Translate" of the main database `databaseFile` with the delivered
-// translation table (data/translate.tsv: id, then one text per language, TAB-separated) and
-// sets the language.
-inline void fillDeliveredTexts(const QString& databaseFile, int language,
-                               bool forceRightToLeft = false)
+// Adds the rows of the delivered translation table (data/translate.tsv: id, then one text per
+// language, TAB-separated) to the table "Translate" of `db`, in one transaction.
+inline void insertDeliveredTexts(Database& db)
 {
-    Database db(QStringLiteral("setup"), TestProgramFolder::key());
-    db.open(databaseFile, Database::OpenMode::ExistingOnly);
     QFile file(QStringLiteral(CALVETRA_SOURCE_DIR "/data/translate.tsv"));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("data/translate.tsv is missing");
@@ -28,6 +25,16 @@ inline void fillDeliveredTexts(const QString& databaseFile, int language,
                 {id, fields.join(QStringLiteral("\r\n"))});
     }
     t.commit();
+}
+
+// Fills the table "Translate" of the main database `databaseFile` with the delivered
+// translation table and sets the language.
+inline void fillDeliveredTexts(const QString& databaseFile, int language,
+                               bool forceRightToLeft = false)
+{
+    Database db(QStringLiteral("setup"), TestProgramFolder::key());
+    db.open(databaseFile, Database::OpenMode::ExistingOnly);
+    insertDeliveredTexts(db);
     SettingsStore s(db);
     s.SetParam_Integer(QStringLiteral("Language"), language);
     s.SetParam_Boolean(QStringLiteral("Force right to left"), forceRightToLeft);

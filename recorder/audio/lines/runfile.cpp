@@ -1,6 +1,7 @@
 #include "recorder/audio/lines/runfile.h"
 
 #include "recorder/audio/lines/workfile.h"
+#include "recorder/audio/lines/writeat.h"
 #include "recorder/audio/wave.h"
 #include "recorder/audio/waveimage.h"
 #include "shared/atomicfile.h"
@@ -23,21 +24,6 @@ void putU32(QByteArray& bytes, qint64 offset, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
         bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
-}
-
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "recorder/audio/lines/workfile.h"
 
+#include "recorder/audio/lines/writeat.h"
 #include "recorder/audio/wavestreamadapter.h"
 #include "shared/atomicfile.h"
 
@@ -25,19 +26,6 @@ quint32 le32At(const QByteArray& image, qint64 offset)
         return quint32(quint8(image[offset + i]));
     };
     return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-}
-
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
 }
 
 } // namespace
