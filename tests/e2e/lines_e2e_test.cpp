@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -72,6 +73,22 @@ protected:
     {
         return runProgram(folder.path() + QStringLiteral("calvetra-admin"), args, input);
     }
+    // Line 1 level-activated on line1 ("101"), line 2 continuous of `continuousType` on line2
+    // ("102").
+    void twoLines(int continuousType)
+    {
+        for (const auto& [n, id, type] :
+             {std::tuple{1, "101", 0}, std::tuple{2, "102", continuousType}}) {
+            const QByteArray c = QByteArray::number(n);
+            setting("string", QByteArray("Device channel" + c).constData(),
+                    QStringLiteral("line") + QString::number(n));
+            setting("boolean", QByteArray("Record channel" + c).constData(),
+                    QStringLiteral("true"));
+            setting("string", QByteArray("ID Channel" + c).constData(), QString::fromLatin1(id));
+            setting("integer", QByteArray("Type Channel" + c).constData(), QString::number(type));
+        }
+    }
+
     void setting(const char* type, const char* name, const QString& value)
     {
         const auto run = admin(
@@ -138,14 +155,7 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     setting("integer", "Minim recording length", QStringLiteral("10"));
     setting("integer", "Stop recording time", QStringLiteral("5"));
     setting("integer", "Start recording level", QStringLiteral("5"));
-    setting("string", "Device channel1", QStringLiteral("line1"));
-    setting("boolean", "Record channel1", QStringLiteral("true"));
-    setting("string", "ID Channel1", QStringLiteral("101"));
-    setting("integer", "Type Channel1", QStringLiteral("0"));
-    setting("string", "Device channel2", QStringLiteral("line2"));
-    setting("boolean", "Record channel2", QStringLiteral("true"));
-    setting("string", "ID Channel2", QStringLiteral("102"));
-    setting("integer", "Type Channel2", QStringLiteral("1"));
+    twoLines(1);
 
     QByteArray speech;
     const QString played = folder.path() + QStringLiteral("played.wav");
@@ -250,14 +260,7 @@ TEST_F(LinesEndToEndTest, AKillInTheMiddleOfAConversationLosesAtMostItsLastTenSe
     setting("integer", "Stop recording time", QStringLiteral("30"));
     setting("integer", "Start recording level", QStringLiteral("5"));
     setting("integer", "Run save time", QStringLiteral("10"));
-    setting("string", "Device channel1", QStringLiteral("line1"));
-    setting("boolean", "Record channel1", QStringLiteral("true"));
-    setting("string", "ID Channel1", QStringLiteral("101"));
-    setting("integer", "Type Channel1", QStringLiteral("0"));
-    setting("string", "Device channel2", QStringLiteral("line2"));
-    setting("boolean", "Record channel2", QStringLiteral("true"));
-    setting("string", "ID Channel2", QStringLiteral("102"));
-    setting("integer", "Type Channel2", QStringLiteral("5"));
+    twoLines(5);
 
     QByteArray conversation;
     for (const char* name : {"conversation1.wav", "conversation2.wav"}) {
