@@ -14,6 +14,8 @@ namespace AuditAction {
 inline const QString Login = QStringLiteral("login");
 inline const QString Logout = QStringLiteral("logout");
 inline const QString FailedLogin = QStringLiteral("failed login");
+inline const QString LoginWithoutRights = QStringLiteral("login without rights");
+inline const QString Language = QStringLiteral("language");
 inline const QString Playback = QStringLiteral("playback");
 inline const QString Save = QStringLiteral("save");
 inline const QString Export = QStringLiteral("export");

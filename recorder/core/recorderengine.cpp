@@ -13,6 +13,7 @@
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/core/auditobjects.h"
 #include "recorder/core/usersession.h"
 #include "recorder/core/usersstore.h"
 #include "recorder/dialogs/autostartentry.h"
@@ -95,13 +96,18 @@ void RecorderEngine::joinStorageGuards()
                          m_core.folders().MessagesFolder, m_core.events(), m_core.storageTexts(),
                          m_core.audit(), m_archive->pump().pendingCallLines(), *m_intake});
     // The thresholds may have been set with the admin tool: read again at every "Setează".
-    connect(m_options.get(), &OptionsEditor::settingsChanged, this,
-            [this](const QStringList& names) {
-                guarded("reading the disk thresholds",
-                        [this] { m_diskGuard->loadThresholds(m_core.settings()); });
-                for (const QString& name : names)
-                    audit(AuditAction::Options, name);
+    connect(m_options.get(), &OptionsEditor::settingsChanged, this, [this](const QStringList&) {
+        guarded("reading the disk thresholds",
+                [this] { m_diskGuard->loadThresholds(m_core.settings()); });
+    });
+    // One row per "Setează" that changed anything, with each key's old and new value.
+    connect(m_options.get(), &OptionsEditor::optionsEdited, this,
+            [this](const QStringList& changes) {
+                audit(AuditAction::Options, changes.join(QStringLiteral("; ")));
             });
+    connect(m_options.get(), &OptionsEditor::autostartRefused, this, [this](const QString& path) {
+        m_core.Evenimente(m_core.storageTexts().message(QStringLiteral("ID0464"), {path}));
+    });
 }
 
 void RecorderEngine::audit(const QString& action, const QString& object)
@@ -109,9 +115,9 @@ void RecorderEngine::audit(const QString& action, const QString& object)
     m_core.audit().append(m_core.user().auditName(), action, object);
 }
 
-void RecorderEngine::auditSave(const QString& recordingId, const QString& file)
+void RecorderEngine::auditSave(const CallRecordRow& row, const QString& file)
 {
-    audit(AuditAction::Save, recordingId + QStringLiteral(" -> ") + file);
+    audit(AuditAction::Save, AuditObjects::saved(row, file));
 }
 
 void RecorderEngine::auditExport(const QString& folder, int files)
@@ -269,11 +275,16 @@ void RecorderEngine::changeLanguage(LanguageState state)
     TranslationStore& translations = m_core.translations();
     if (state.language < 0)
         state.language = translations.state().language;
+    const LanguageState before = translations.state();
     translations.open(m_core.connections().main);
     translations.setState(state);
     SchimbaLimba();
     if (!saveLanguageState(m_core.settings(), state))
         qWarning("language save: the language settings were not all stored");
+    const QString change =
+        AuditObjects::languageChange(before, state, translations.languageNames());
+    if (!change.isEmpty())
+        audit(AuditAction::Language, change);
 }
 
 void RecorderEngine::joinOperatorSide()
@@ -304,7 +315,9 @@ void RecorderEngine::joinOperatorSide()
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
     connect(m_playback.get(), &PlaybackControl::playbackStarted, this,
             [this](const QString& recordingId, const QString&) {
-                audit(AuditAction::Playback, recordingId);
+                // The row played names the call; a recording played by id alone is named so.
+                const std::optional<CallRecordRow> row = m_playback->playingRow();
+                audit(AuditAction::Playback, row ? AuditObjects::call(*row) : recordingId);
             });
 
     // A login or logout stops the player and has it stopped, then opens the monitor view of

@@ -12,6 +12,7 @@
 #include <memory>
 
 class ArchiveFilter;
+struct CallRecordRow;
 class ArchiveRetention;
 class FreeSpaceSource;
 class OptionsEditor;
@@ -113,8 +114,8 @@ public:
 
     // A row of the audit trail for the user logged in.
     void audit(const QString& action, const QString& object);
-    // "Salvează" wrote the recording `recordingId` into `file`.
-    void auditSave(const QString& recordingId, const QString& file);
+    // "Salvează" wrote the recording of `row` into `file`.
+    void auditSave(const CallRecordRow& row, const QString& file);
     // "Exportă" wrote `files` recordings into `folder`.
     void auditExport(const QString& folder, int files);
 

@@ -266,6 +266,13 @@ void TTranslate::postMemo()
         text += line + QStringLiteral("\r\n");
     m_db.exec(QStringLiteral("UPDATE \"Translate\" SET C1 = ? WHERE rowid = ?"),
               {text, m_rows[size_t(m_memoRow)].rowId});
+    recordEdit(QStringLiteral("edited %1").arg(m_rows[size_t(m_memoRow)].id));
+}
+
+void TTranslate::recordEdit(const QString& what) const
+{
+    if (m_recordEdit)
+        m_recordEdit(what);
 }
 
 void TTranslate::AdvSmoothButton1Click()
@@ -311,7 +318,8 @@ void TTranslate::Action1Execute()
         postMemo();
         m_memoRow = -1;
         // One transaction: a failure leaves the table as it was.
-        ClipboardRows::importTable(m_db, text);
+        if (const std::optional<int> rows = ClipboardRows::importTable(m_db, text))
+            recordEdit(QStringLiteral("imported %1 rows").arg(*rows));
     });
     guarded("language editor: reading the table", [this] { openTable(); });
 }
@@ -323,7 +331,8 @@ void TTranslate::Action3Execute()
         if (!ClipboardRows::accepted(text))
             return;
         postMemo();
-        ClipboardRows::addLanguages(m_db, text);
+        if (const std::optional<int> rows = ClipboardRows::addLanguages(m_db, text))
+            recordEdit(QStringLiteral("languages added, %1 rows").arg(*rows));
     });
     const QString current = DBGrid1->currentRow() >= 0 && DBGrid1->currentRow() < int(m_rows.size())
                                 ? m_rows[size_t(DBGrid1->currentRow())].id

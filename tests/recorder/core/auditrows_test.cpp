@@ -1,0 +1,97 @@
+#include "recorder/archive/callrecordrow.h"
+#include "recorder/base/audittrail.h"
+#include "recorder/core/recorderengine.h"
+#include "recorder/dialogs/optionseditor.h"
+#include "shared/translationstore.h"
+#include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The rows the running recorder writes into the audit trail for what an operator does.
+class AuditRowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.createMainDatabase();
+        QString error;
+        ASSERT_TRUE(engine.create(&error)) << qPrintable(error);
+    }
+    // "action|object" of every row of `action`, oldest first.
+    QStringList rowsOf(const QString& action)
+    {
+        QStringList out;
+        for (const AuditRow& row : engine.core().audit().rows({}, {}))
+            if (row.action == action)
+                out << row.object;
+        return out;
+    }
+
+    TestProgramFolder folder;
+    ManualClock clock{QDateTime(QDate(2024, 11, 9), QTime(8, 30, 0))};
+    RecorderEngine engine{clock, folder.path(), {}};
+};
+
+TEST_F(AuditRowsTest, OneRowPerSeteazaListsWhatChangedOldToNew)
+{
+    // A fresh install: no option is stored, and "Setează" without a change stores the
+    // defaults, which is no change at all.
+    OptionsEditor& options = engine.options();
+    options.open();
+    options.Seteaza();
+    EXPECT_EQ(rowsOf(AuditAction::Options), QStringList());
+
+    OptionsValues v = options.values();
+    v.delay = 45;
+    v.portOrvane = u"4000"_s;
+    options.setValues(v);
+    options.Seteaza();
+    EXPECT_EQ(rowsOf(AuditAction::Options),
+              QStringList{u"Delay: 30 \u2192 45; Port Orvane: 1352 \u2192 4000"_s});
+
+    options.open();
+    options.Seteaza();
+    EXPECT_EQ(rowsOf(AuditAction::Options).size(), 1) << "the second Setează changed nothing";
+}
+
+TEST_F(AuditRowsTest, ASaveNamesTheCallByDateTimeLineAndNumber)
+{
+    CallRecordRow row;
+    row.c1 = QDate(2024, 11, 9);
+    row.c2 = QTime(8, 15, 30);
+    row.c4 = u"0722111222"_s;
+    row.c9 = u"2024110908153012345678"_s;
+    row.c12 = u"003"_s;
+    engine.auditSave(row, u"/home/ana/apel.WAV"_s);
+    row.c4.clear();
+    engine.auditSave(row, u"/home/ana/fara.wav"_s);
+    EXPECT_EQ(rowsOf(AuditAction::Save),
+              (QStringList{u"2024-11-09 08:15:30, line 003, number 0722111222, recording "
+                           u"2024110908153012345678 \u2192 /home/ana/apel.WAV"_s,
+                           u"2024-11-09 08:15:30, line 003, number -, recording "
+                           u"2024110908153012345678 \u2192 /home/ana/fara.wav"_s}));
+}
+
+TEST_F(AuditRowsTest, ALanguageSaveWritesWhatChangedAndNothingWhenNothingDid)
+{
+    const LanguageState before = engine.core().translations().state();
+    LanguageState other = before;
+    other.language = before.language == 0 ? 1 : 0;
+    other.rightAlignment = !before.rightAlignment;
+    engine.changeLanguage(other);
+    engine.changeLanguage(other);
+    const QStringList rows = rowsOf(AuditAction::Language);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith(u"language: "_s)) << qPrintable(rows[0]);
+    EXPECT_TRUE(rows[0].endsWith(u"; right alignment: "_s +
+                                 (before.rightAlignment ? u"true"_s : u"false"_s) + u" \u2192 "_s +
+                                 (other.rightAlignment ? u"true"_s : u"false"_s)))
+        << qPrintable(rows[0]);
+}
+
+} // namespace
