@@ -139,6 +139,30 @@ TEST_F(PlaybackControlTest, PlayRightAfterStopWhilePausedLoadsTheRecordingAgain)
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(PlaybackControlTest, TheRowPlayedIsKnownWhileItsRecordingIsLoaded)
+{
+    // The audit row of a playback names the call from it.
+    device->playsAtOnce = false;
+    storeRecording(kFirst, 20);
+    CallRecordRow row;
+    row.c1 = QDate(2024, 3, 14);
+    row.c4 = QStringLiteral("0722111222");
+    row.c9 = kFirst;
+    row.c12 = kLine;
+    QSignalSpy started(&control, &PlaybackControl::playbackStarted);
+    control.Redare(row);
+    ASSERT_EQ(started.count(), 1);
+    ASSERT_TRUE(control.playingRow());
+    EXPECT_EQ(control.playingRow()->c4, row.c4);
+    stopAndSettle();
+    EXPECT_FALSE(control.playingRow());
+    // A row whose recording is missing plays nothing and names nothing.
+    CallRecordRow missing = row;
+    missing.c9 = kSecond;
+    control.Redare(missing);
+    EXPECT_FALSE(control.playingRow());
+}
+
 TEST_F(PlaybackControlTest, ForwardIsEnabledOnlyWhereItSteps)
 {
     device->playsAtOnce = false;
