@@ -1,8 +1,18 @@
+#include "recorder/archive/archivepaths.h"
+#include "recorder/archive/archiveschema.h"
 #include "recorder/archive/callrecordrow.h"
+#include "recorder/archive/databaseconnections.h"
+#include "recorder/archive/dayarchive.h"
+#include "recorder/audio/device/audioplayer.h"
 #include "recorder/base/audittrail.h"
+#include "recorder/browser/playbackcontrol.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/core/usersession.h"
 #include "recorder/dialogs/optionseditor.h"
+#include "shared/database.h"
 #include "shared/translationstore.h"
+#include "tests/recorder/audio/device/fakewavedevices.h"
+#include "tests/support/linewaves.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -75,6 +85,38 @@ TEST_F(AuditRowsTest, ASaveNamesTheCallByDateTimeLineAndNumber)
                            u"2024110908153012345678 \u2192 /home/ana/apel.WAV"_s,
                            u"2024-11-09 08:15:30, line 003, number -, recording "
                            u"2024110908153012345678 \u2192 /home/ana/fara.wav"_s}));
+}
+
+TEST_F(AuditRowsTest, APlaybackNamesTheCallItPlays)
+{
+    auto device = std::make_shared<FakePlaybackDevice>();
+    device->playsAtOnce = false;
+    engine.player().SetBackendFactory(fakePlaybackFactory(device));
+    CallRecordRow row;
+    row.c1 = QDate(2024, 11, 9);
+    row.c2 = QTime(8, 15, 30);
+    row.c3 = u"105"_s;
+    row.c4 = u"0722111222"_s;
+    row.c9 = u"2024110908153012345678"_s;
+    row.c12 = u"002"_s;
+    TWave wave;
+    writeLineWave(wave, distinctSamples(8000 * 3));
+    DatabaseConnections& connections = engine.core().connections();
+    const auto archive = engine.core().paths().attachmentArchive(row.c1, row.c12);
+    DayArchive::openForWriting(connections.log1, archive.file, archive.table,
+                               ArchiveSchema::attachment());
+    connections.log1.exec(u"INSERT INTO "_s + quoteIdentifier(archive.table) +
+                              u" (C0, C1) VALUES (?, ?)"_s,
+                          {row.c9, wave.image()});
+    connections.log1.close();
+
+    engine.session().Activare(true, true, true);
+    engine.playback().Redare(row);
+    ASSERT_EQ(engine.playback().state(), PlaybackControl::State::Playing);
+    EXPECT_EQ(rowsOf(AuditAction::Playback),
+              QStringList{u"2024-11-09 08:15:30, line 002, number 0722111222, recording "
+                          u"2024110908153012345678"_s});
+    engine.session().Activare(false, false, false);
 }
 
 TEST_F(AuditRowsTest, ALanguageSaveWritesWhatChangedAndNothingWhenNothingDid)
