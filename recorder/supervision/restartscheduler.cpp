@@ -140,9 +140,8 @@ void RestartScheduler::TMRestartTimer()
             // is skipped, with one event.
             m_lastRestart = now;
             qWarning("Scheduled restart: %s; the recorder stays up", qUtf8Printable(reason));
-            m_events.Evenimente(
-                RestartTexts::text(m_translations, RestartTexts::kScheduledLauncherMissing)
-                    .arg(launcher));
+            m_events.Evenimente(RestartTexts::text(
+                m_translations, RestartTexts::kScheduledLauncherMissing, {launcher}));
             return;
         }
         // Without the stored moment the next recorder would restart again within this hour.
@@ -151,11 +150,10 @@ void RestartScheduler::TMRestartTimer()
             return;
         }
         m_lastRestart = now;
-        RestartEvents::Evenimente(
-            m_events, m_folders.TempFolder,
-            RestartTexts::text(m_translations, RestartTexts::kScheduledRestart)
-                .arg(launcher)
-                .arg(m_values.delay));
+        RestartEvents::Evenimente(m_events, m_folders.TempFolder,
+                                  RestartTexts::text(m_translations,
+                                                     RestartTexts::kScheduledRestart,
+                                                     {launcher, QString::number(m_values.delay)}));
         Q_EMIT restartDue(m_values.delay);
     });
 }
