@@ -1,9 +1,11 @@
 // The restart schedule over a real settings store, ticked with a manual clock; the launcher is
 // a stand-in script in a temporary program folder.
 #include "recorder/base/eventlog.h"
+#include "recorder/base/launcherstart.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/translationstore.h"
+#include "tests/support/deliveredtexts.h"
 #include "tests/support/launcherstandin.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/settingsfixture.h"
@@ -85,6 +87,22 @@ TEST_F(RestartSchedulerTest, MondaySlotTwoAtThreeRestartsOnceAndTheNextProcessNo
     // The Monday after: again.
     EXPECT_EQ(tickEveryMinute(*next, QDateTime(kMonday.addDays(7), QTime(3, 0, 10)), 1),
               QList<int>{45});
+}
+
+TEST_F(RestartSchedulerTest, ARightToLeftEventKeepsTheLauncherAndTheDelay)
+{
+    openDeliveredTexts(db, translations, 1, true);
+    s.SetParam_Boolean(QStringLiteral("Restart Day1"), true);
+    s.SetParam_Integer(QStringLiteral("Restart Time2Day1"), 4); // "03:00:00"
+    s.SetParam_Integer(QStringLiteral("Restart delay"), 45);
+    auto scheduler = started();
+    ASSERT_EQ(tickEveryMinute(*scheduler, clock.now(), 4), QList<int>{45});
+    const QString expected =
+        DreaptaStanga(QStringLiteral("Scheduled restart: the recorder restarts through %1 with a "
+                                     "delay of 45 s")
+                          .arg(LauncherStart::programPath(folders.ProgramFolder)));
+    ASSERT_FALSE(events.lines().isEmpty());
+    EXPECT_TRUE(events.lines().constLast().endsWith(expected)) << qPrintable(events.text());
 }
 
 TEST_F(RestartSchedulerTest, OnlyATickedDayWithAChosenHourRestarts)
