@@ -116,6 +116,10 @@ TOptiuni::TOptiuni(OptionsEditor& editor, QWidget* parent) : QDialog(parent), m_
     setAccessibleName(windowTitle());
     PageControl1 = new QTabWidget(this);
     PageControl1->setAccessibleName(QStringLiteral("Pagini"));
+    // Every page's caption is shown whole in every language: the dialog widens instead of
+    // hiding captions behind scroll arrows.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     PageControl1->addTab(buildColoursPage(), QStringLiteral("Culori"));
     PageControl1->addTab(buildColumnsPage(), QStringLiteral("Coloane"));
     PageControl1->addTab(buildGeneralPage(), QStringLiteral("Diverse"));
@@ -231,8 +235,8 @@ QWidget* TOptiuni::buildGeneralPage()
     Intern = checkBox(QStringLiteral("Înregistrare apeluri interne"), page);
     Incoming = checkBox(QStringLiteral("Înregistrare apeluri intrare"), page);
     CloseWithPassword = checkBox(QStringLiteral("Închide aplicaţia cu parolă"), page);
-    CloseInTray = checkBox(QStringLiteral("Închide aplicaţia in \"Tray Icons\""), page);
-    StartInTray = checkBox(QStringLiteral("Pornire aplicaţie in \"Tray Icons\""), page);
+    CloseInTray = checkBox(QStringLiteral("Închide aplicaţia în zona de notificare"), page);
+    StartInTray = checkBox(QStringLiteral("Pornire aplicaţie în zona de notificare"), page);
     AddRecordingTime = checkBox(QStringLiteral("Adaugă ora înregistrarii"), page);
     // Its caption comes from the lookup (applyStorageTexts).
     KeepArchiveLabel = label(QString(), page);
