@@ -75,7 +75,6 @@ void RestartScheduler::StartApp()
 
 bool RestartScheduler::AdvSmoothButton1Click(const RestartScheduleValues& edited)
 {
-    m_reloadOnClose = false;
     m_values = edited;
     m_values.delay = std::clamp(m_values.delay, RestartScheduleValues::kMinDelay,
                                 RestartScheduleValues::kMaxDelay);
@@ -85,6 +84,16 @@ bool RestartScheduler::AdvSmoothButton1Click(const RestartScheduleValues& edited
                 index = 0;
         }
     }
+    const bool stored = storeValues();
+    // Only a schedule that is stored whole runs on after the close; after a refused write a
+    // close reads the stored one again.
+    if (stored)
+        m_reloadOnClose = false;
+    return stored;
+}
+
+bool RestartScheduler::storeValues()
+{
     for (int d = 1; d <= RestartScheduleValues::kDays; ++d) {
         if (!m_settings.SetParam_Boolean(dayKey(d), m_values.days[size_t(d - 1)]))
             return false;

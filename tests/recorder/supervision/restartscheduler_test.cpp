@@ -31,6 +31,17 @@ protected:
                             QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     }
 
+    // Writes of the setting `key` fail from now on, as on a full disk.
+    void refuseWritesOf(const QString& key)
+    {
+        db.exec(QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON \"Parameters\" WHEN "
+                               "NEW.cxn = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(key));
+        db.exec(QStringLiteral("CREATE TRIGGER refusedNew BEFORE INSERT ON \"Parameters\" WHEN "
+                               "NEW.cxn = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(key));
+    }
+
     // A scheduler as the recorder builds it at start: created, then StartApp.
     std::unique_ptr<RestartScheduler> started()
     {
@@ -186,19 +197,30 @@ TEST_F(RestartSchedulerTest, EditsAreStoredBySetAndDiscardedByEveryOtherClose)
     RestartScheduleValues edited = scheduler->values();
     ASSERT_TRUE(edited.days[1]);
 
-    // Shown, edited, closed with the title-bar button: the stored schedule comes back.
-    scheduler->FormShow();
+    // Shown, edited, a "Setează" refused after the days, then closed with the title-bar
+    // button or "Renunţă": the schedule the tick goes by is the stored one again.
+    refuseWritesOf(QStringLiteral("Restart Time1Day1"));
+    for (const char* close : {"title-bar button", "Renunţă"}) {
+        SCOPED_TRACE(close);
+        scheduler->FormShow();
+        edited.days[1] = false;
+        edited.slots[6][3] = 12;
+        ASSERT_FALSE(scheduler->AdvSmoothButton1Click(edited));
+        EXPECT_EQ(scheduler->values(), edited) << "the window stays open with the edits";
+        EXPECT_TRUE(scheduler->reloadOnClose());
+        if (QLatin1StringView(close) != QLatin1StringView("title-bar button"))
+            scheduler->AdvSmoothButton2Click();
+        scheduler->FormClose();
+        EXPECT_EQ(scheduler->values().slots[6][3], 0);
+        EXPECT_EQ(scheduler->values().days[1],
+                  s.GetParam_Boolean(QStringLiteral("Restart Day2"), true));
+        s.SetParam_Boolean(QStringLiteral("Restart Day2"), true);
+        scheduler->StartApp();
+    }
+    db.exec(QStringLiteral("DROP TRIGGER refused"));
+    db.exec(QStringLiteral("DROP TRIGGER refusedNew"));
+    edited = scheduler->values();
     edited.days[1] = false;
-    edited.slots[6][3] = 12;
-    scheduler->FormClose();
-    EXPECT_TRUE(scheduler->values().days[1]);
-    EXPECT_EQ(scheduler->values().slots[6][3], 0);
-
-    // Shown, "Renunţă": the same.
-    scheduler->FormShow();
-    scheduler->AdvSmoothButton2Click();
-    scheduler->FormClose();
-    EXPECT_TRUE(scheduler->values().days[1]);
 
     // Shown, "Setează": the unticked day is stored as false and stays out after a new start.
     scheduler->FormShow();

@@ -82,12 +82,22 @@ TEST_F(TRestartAppTest, TheScheduleIsEditableOnlyWhileRestartsAreOnAndSetStoresI
     EXPECT_EQ(s.GetParam_Integer(QStringLiteral("Restart Time2Day1"), 0), 4);
     EXPECT_TRUE(scheduler.VerificaRestart(1, QStringLiteral("03:00:00")));
 
-    // Edited again and closed with the title-bar button: the stored schedule is shown again.
+    EXPECT_FALSE(scheduler.reloadOnClose());
+
+    // Showing the window arms the reload; a "Setează" refused at the slots keeps the window
+    // open with the edits running; the title-bar button then brings the stored schedule back.
     window.show();
-    window.Ziua[0]->setChecked(false);
+    EXPECT_TRUE(scheduler.reloadOnClose());
+    db.exec(QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON \"Parameters\" WHEN "
+                           "NEW.cxn = 'Restart Time2Day1' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    window.Restart[0][1]->setCurrentIndex(9);
+    window.AdvSmoothButton1->click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(scheduler.VerificaRestart(1, QStringLiteral("08:00:00")));
     window.close();
-    EXPECT_TRUE(scheduler.values().days[0]);
-    EXPECT_TRUE(window.Ziua[0]->isChecked());
+    EXPECT_FALSE(scheduler.VerificaRestart(1, QStringLiteral("08:00:00")));
+    EXPECT_TRUE(scheduler.VerificaRestart(1, QStringLiteral("03:00:00")));
+    EXPECT_EQ(window.Restart[0][1]->currentIndex(), 4);
 }
 
 TEST_F(TRestartAppTest, EveryTextComesFromTheTableAndIsReadAgainInTheNewLanguage)
