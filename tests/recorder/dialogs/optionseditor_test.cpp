@@ -214,6 +214,8 @@ TEST_F(OptionsEditorTest, TheAutostartEntryFollowsTheBoxAtSet)
                  {"off: removed", false, false},
                  {"off again", false, false},
                  {"on: written again", true, true}};
+    // A line the desktop adds to an entry it keeps (a rewrite would drop it).
+    const QByteArray kept("X-GNOME-Autostart-Delay=5\n");
     QByteArray first;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.row);
@@ -225,12 +227,19 @@ TEST_F(OptionsEditorTest, TheAutostartEntryFollowsTheBoxAtSet)
             QFile file(autostartFile());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray text = file.readAll();
+            file.close();
             EXPECT_TRUE(text.contains(QByteArray("Exec=\"" + folder.path().toUtf8() + "Start\"\n")))
                 << text.constData();
-            if (first.isEmpty())
+            if (first.isEmpty()) {
                 first = text;
-            EXPECT_EQ(text, first);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(kept);
+            } else {
+                EXPECT_EQ(text, first + kept) << "the entry there is kept, not written again";
+            }
         }
+        if (!step.present)
+            first.clear();
     }
 }
 
