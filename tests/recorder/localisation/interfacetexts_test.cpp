@@ -221,8 +221,8 @@ TEST_F(WindowFixture, EveryPageCaptionOfTheOptionsIsShownWholeInEitherLanguage)
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         switchTo(language);
+        // Shown without running the event loop: the automatic login's prompt stays out.
         options->show();
-        QApplication::processEvents();
         QTabBar* bar = options->PageControl1->tabBar();
         for (int i = 0; i < bar->count(); ++i) {
             SCOPED_TRACE(bar->tabText(i).toStdString());
