@@ -1,9 +1,11 @@
+#include "recorder/base/eventlog.h"
 #include "recorder/base/integritytexts.h"
 #include "recorder/base/restarttexts.h"
 #include "recorder/base/storagetexts.h"
 #include "shared/database.h"
 #include "shared/translationstore.h"
 #include "tests/support/deliveredtexts.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <functional>
@@ -130,6 +132,13 @@ TEST_F(StorageTextsTest, EventTemplatesAreFilledBeforeTheyAreReversed)
                                        {u"4"_s, u"/opt/Start"_s});
          },
          u"Audio device error on line 4: the recorder restarts through /opt/Start"_s},
+        {"call-detail lines dropped",
+         [&] {
+             const ManualClock clock;
+             return EventLog(clock, &translations)
+                 .text(u"ID0176"_s, u"untranslated"_s, {u"3"_s, u"5000"_s});
+         },
+         u"3 call-detail lines dropped: 5000 lines are waiting already"_s},
         {"a scheduled restart",
          [&] {
              return RestartTexts::text(translations, RestartTexts::kScheduledRestart,
