@@ -185,5 +185,5 @@ private:
     InstancePlace m_instancePlace;
     QString m_instanceProblem;
     std::unique_ptr<TAppDubluServer> m_instanceServer;
-    QtTranslations m_qtTranslations;
+    QtTranslations m_qtTranslations{m_core.translations()};
 };

@@ -21,6 +21,8 @@ QtTranslations::~QtTranslations()
 {
     if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
+    if (m_tableInstalled)
+        QCoreApplication::removeTranslator(&m_tableTexts);
 }
 
 bool QtTranslations::apply(const QLocale& locale)
@@ -29,6 +31,9 @@ bool QtTranslations::apply(const QLocale& locale)
         QCoreApplication::removeTranslator(&m_translator);
         m_installed = false;
     }
+    // Installed last, so asked first; it follows the store's language by itself.
+    if (!m_tableInstalled)
+        m_tableInstalled = QCoreApplication::installTranslator(&m_tableTexts);
     if (locale.language() == QLocale::C)
         return false;
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -38,5 +43,8 @@ bool QtTranslations::apply(const QLocale& locale)
         return false;
     }
     m_installed = QCoreApplication::installTranslator(&m_translator);
+    // Above Qt's own again.
+    QCoreApplication::removeTranslator(&m_tableTexts);
+    m_tableInstalled = QCoreApplication::installTranslator(&m_tableTexts);
     return m_installed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recorder/localisation/qttexts.h"
+
 #include <QLocale>
 #include <QTranslator>
 
@@ -18,17 +20,20 @@ public:
     // usable name.
     static QLocale localeOf(const TranslationStore& translations);
 
-    QtTranslations() = default;
+    // Qt's texts the table holds (QtTextsFromTable) are looked up in `translations`.
+    explicit QtTranslations(const TranslationStore& translations) : m_tableTexts(translations) {}
     ~QtTranslations();
     QtTranslations(const QtTranslations&) = delete;
     QtTranslations& operator=(const QtTranslations&) = delete;
 
     // Replaces the Qt translation installed in the application by the one of `locale` from
-    // Qt's translations folder; false, with none installed, when Qt has none for it (Qt's
-    // texts are then its English ones).
+    // Qt's translations folder, and installs the table's texts above it; false when Qt has
+    // none for it (Qt's texts are then the table's where it has them, else Qt's English ones).
     bool apply(const QLocale& locale);
 
 private:
     QTranslator m_translator;
+    QtTextsFromTable m_tableTexts;
     bool m_installed = false;
+    bool m_tableInstalled = false;
 };

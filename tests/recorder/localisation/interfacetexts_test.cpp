@@ -186,10 +186,10 @@ TEST_F(WindowFixture, AnIdWithoutARowEmptiesItsPlacesAndTheSettingsAreStored)
 
 TEST_F(WindowFixture, QtsOwnTextsAndTheAuditRowsFollowTheInterfaceLanguage)
 {
-    // A third locale for the English line, one Qt translates: Qt's dialogs take it.
+    // A third language, added with its locale, one Qt translates: Qt's dialogs take Qt's texts.
     core.connections().main.exec(u"UPDATE \"Translate\" SET C1 = ? WHERE C0 = 'ID0481'"_s,
-                                 {u"ro\r\nde\r\n"_s});
-    switchTo(1);
+                                 {u"ro\r\nen\r\nde\r\n"_s});
+    switchTo(2);
     EXPECT_EQ(engine.interfaceLocale().language(), QLocale::German);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Suchen in:"_s);
     {
@@ -199,10 +199,18 @@ TEST_F(WindowFixture, QtsOwnTextsAndTheAuditRowsFollowTheInterfaceLanguage)
         ASSERT_NE(lookIn, nullptr);
         EXPECT_EQ(lookIn->text(), u"Suchen in:"_s);
     }
-    // Back in Romanian, which Qt does not translate: none of German stays.
+    // Back in Romanian, which Qt does not translate: the table's texts, none of German.
     switchTo(0);
     EXPECT_EQ(engine.interfaceLocale().language(), QLocale::Romanian);
+    {
+        QFileDialog dialog(window.get());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        EXPECT_EQ(dialog.findChild<QLabel*>(u"lookInLabel"_s)->text(), u"Caută în:"_s);
+        EXPECT_EQ(dialog.findChild<QLabel*>(u"fileTypeLabel"_s)->text(), u"Fișiere de tipul:"_s);
+    }
+    switchTo(1);
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Look in:"_s);
+    switchTo(0);
 
     // The export's audit row is written in the interface language.
     engine.auditExport(u"/srv/export"_s, 6);

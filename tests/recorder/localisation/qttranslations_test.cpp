@@ -49,18 +49,46 @@ TEST_F(QtTranslationsTest, TheInstalledTranslationIsReplacedAndRemoved)
     const auto lookIn = [] {
         return QCoreApplication::translate("QFileDialog", "Look in:");
     };
+    // An added language: the table holds none of Qt's texts for it.
+    translations.setState(LanguageState{2, false, false});
     {
-        QtTranslations qt;
+        QtTranslations qt(translations);
         EXPECT_TRUE(qt.apply(QLocale(u"de"_s)));
         EXPECT_EQ(lookIn(), u"Suchen in:"_s);
         EXPECT_TRUE(qt.apply(QLocale(u"fr"_s)));
         EXPECT_EQ(lookIn(), u"Voir dans :"_s);
-        // Qt has no Romanian texts: its English ones, not the French left over.
+        // Qt has no Romanian texts: none of the French is left over.
         EXPECT_FALSE(qt.apply(QLocale(u"ro"_s)));
         EXPECT_EQ(lookIn(), u"Look in:"_s);
         EXPECT_TRUE(qt.apply(QLocale(u"de"_s)));
     }
     EXPECT_EQ(lookIn(), u"Look in:"_s) << "removed with its owner";
+}
+
+TEST_F(QtTranslationsTest, TheTableAnswersQtsFileDialogTextsInTheLanguagesQtLacks)
+{
+    QtTranslations qt(translations);
+    EXPECT_FALSE(qt.apply(QLocale(u"ro"_s)));
+    const struct
+    {
+        const char* context;
+        const char* source;
+        QString romanian;
+    } cases[] = {
+        {"QFileDialog", "Look in:", u"Caută în:"_s},
+        {"QFileDialog", "File &name:", u"&Nume fișier:"_s},
+        {"QFileSystemModel", "Date Modified", u"Data modificării"_s},
+        {"QPlatformTheme", "Cancel", u"Renunță"_s},
+        // Not in the table: Qt's own text.
+        {"QColorDialog", "Select Color", u"Select Color"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), c.romanian);
+    }
+    // The table follows the store's language at once.
+    translations.setState(LanguageState{1, false, false});
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), u"File &name:"_s);
 }
 
 } // namespace
