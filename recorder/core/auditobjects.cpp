@@ -1,6 +1,7 @@
 #include "recorder/core/auditobjects.h"
 
 #include "recorder/archive/callrecordrow.h"
+#include "recorder/base/storagetexts.h"
 
 namespace AuditObjects {
 
@@ -8,9 +9,9 @@ namespace {
 
 const QString kArrow = QStringLiteral(" \u2192 ");
 
-QString flag(bool on)
+QString flag(const StorageTexts& texts, bool on)
 {
-    return on ? QStringLiteral("true") : QStringLiteral("false");
+    return texts.message(on ? QStringLiteral("ID0477") : QStringLiteral("ID0478"), {});
 }
 
 QString languageName(int language, const QStringList& names)
@@ -22,32 +23,32 @@ QString languageName(int language, const QStringList& names)
 
 } // namespace
 
-QString call(const CallRecordRow& row)
+QString call(const StorageTexts& texts, const CallRecordRow& row)
 {
-    return QStringLiteral("%1 %2, line %3, number %4, recording %5")
-        .arg(row.c1.toString(QStringLiteral("yyyy-MM-dd")),
-             row.c2.toString(QStringLiteral("hh:mm:ss")), row.c12,
-             row.c4.isEmpty() ? QStringLiteral("-") : row.c4, row.c9);
+    return texts.message(QStringLiteral("ID0470"),
+                         {row.c1.toString(QStringLiteral("yyyy-MM-dd")),
+                          row.c2.toString(QStringLiteral("hh:mm:ss")), row.c12,
+                          row.c4.isEmpty() ? QStringLiteral("-") : row.c4, row.c9});
 }
 
-QString saved(const CallRecordRow& row, const QString& file)
+QString saved(const StorageTexts& texts, const CallRecordRow& row, const QString& file)
 {
-    return call(row) + kArrow + file;
+    return call(texts, row) + kArrow + file;
 }
 
-QString languageChange(const LanguageState& before, const LanguageState& after,
-                       const QStringList& names)
+QString languageChange(const StorageTexts& texts, const LanguageState& before,
+                       const LanguageState& after, const QStringList& names)
 {
     QStringList changes;
     if (before.language != after.language)
-        changes << QStringLiteral("language: ") + languageName(before.language, names) + kArrow +
-                       languageName(after.language, names);
+        changes << texts.message(QStringLiteral("ID0471"), {languageName(before.language, names),
+                                                            languageName(after.language, names)});
     if (before.rightAlignment != after.rightAlignment)
-        changes << QStringLiteral("right alignment: ") + flag(before.rightAlignment) + kArrow +
-                       flag(after.rightAlignment);
+        changes << texts.message(QStringLiteral("ID0472"), {flag(texts, before.rightAlignment),
+                                                            flag(texts, after.rightAlignment)});
     if (before.forceRightToLeft != after.forceRightToLeft)
-        changes << QStringLiteral("right to left: ") + flag(before.forceRightToLeft) + kArrow +
-                       flag(after.forceRightToLeft);
+        changes << texts.message(QStringLiteral("ID0473"), {flag(texts, before.forceRightToLeft),
+                                                            flag(texts, after.forceRightToLeft)});
     return changes.join(QStringLiteral("; "));
 }
 

@@ -110,6 +110,13 @@ void RecorderEngine::joinStorageGuards()
     });
 }
 
+namespace {
+
+// "%1 files -> %2": the recordings an export wrote and its folder.
+const QString kExportedFilesId = QStringLiteral("ID0482");
+
+} // namespace
+
 void RecorderEngine::audit(const QString& action, const QString& object)
 {
     m_core.audit().append(m_core.user().auditName(), action, object);
@@ -117,12 +124,16 @@ void RecorderEngine::audit(const QString& action, const QString& object)
 
 void RecorderEngine::auditSave(const CallRecordRow& row, const QString& file)
 {
-    audit(AuditAction::Save, AuditObjects::saved(row, file));
+    audit(AuditAction::Save, AuditObjects::saved(m_core.storageTexts(), row, file));
 }
 
 void RecorderEngine::auditExport(const QString& folder, int files)
 {
-    audit(AuditAction::Export, QStringLiteral("%1 files -> %2").arg(files).arg(folder));
+    // In the interface language, as every text of the trail's window.
+    const QStringList values{QString::number(files), folder};
+    const QString object = m_core.translations().GetTranslation(kExportedFilesId, values);
+    audit(AuditAction::Export,
+          object.isEmpty() ? fillMarkers(QStringLiteral("%1 files -> %2"), values) : object);
 }
 
 void RecorderEngine::createInstanceServer()
@@ -267,7 +278,13 @@ void RecorderEngine::SchimbaLimba()
     guarded("loading the spoken prompts", [&] {
         m_lines->loadPrompts(m_core.folders().ProgramFolder, translations.state().language);
     });
+    m_qtTranslations.apply(interfaceLocale());
     Q_EMIT interfaceTextsApplied();
+}
+
+QLocale RecorderEngine::interfaceLocale() const
+{
+    return QtTranslations::localeOf(m_core.translations());
 }
 
 void RecorderEngine::changeLanguage(LanguageState state)
@@ -281,8 +298,8 @@ void RecorderEngine::changeLanguage(LanguageState state)
     SchimbaLimba();
     if (!saveLanguageState(m_core.settings(), state))
         qWarning("language save: the language settings were not all stored");
-    const QString change =
-        AuditObjects::languageChange(before, state, translations.languageNames());
+    const QString change = AuditObjects::languageChange(m_core.storageTexts(), before, state,
+                                                        translations.languageNames());
     if (!change.isEmpty())
         audit(AuditAction::Language, change);
 }
@@ -317,7 +334,8 @@ void RecorderEngine::joinOperatorSide()
             [this](const QString& recordingId, const QString&) {
                 // The row played names the call; a recording played by id alone is named so.
                 const std::optional<CallRecordRow> row = m_playback->playingRow();
-                audit(AuditAction::Playback, row ? AuditObjects::call(*row) : recordingId);
+                audit(AuditAction::Playback,
+                      row ? AuditObjects::call(m_core.storageTexts(), *row) : recordingId);
             });
 
     // A login or logout stops the player and has it stopped, then opens the monitor view of

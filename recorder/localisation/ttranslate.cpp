@@ -58,6 +58,8 @@ TTranslate::TTranslate(Database& mainDatabase, SettingsStore& settings,
     DBMemo1->setAccessibleName(QStringLiteral("Texte"));
     DBMemo1->setFont(QFont(QStringLiteral("Tahoma")));
     DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A TAB separates the languages of an exported row: Tab moves the focus instead.
+    DBMemo1->setTabChangesFocus(true);
     DBMemo1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     Action1 = new QAction(QStringLiteral("Importa"), this);
@@ -261,18 +263,23 @@ void TTranslate::postMemo()
         return;
     m_memoEdited = false;
     // The memo's lines are stored with CR LF, each line ended.
+    // A TAB (pasted) would shift the row's languages at the next export: it is stored as a
+    // space.
     QString text;
     for (const QString& line : splitTextLines(DBMemo1->toPlainText()))
-        text += line + QStringLiteral("\r\n");
+        text += QString(line).replace(u'\t', u' ') + QStringLiteral("\r\n");
     m_db.exec(QStringLiteral("UPDATE \"Translate\" SET C1 = ? WHERE rowid = ?"),
               {text, m_rows[size_t(m_memoRow)].rowId});
-    recordEdit(QStringLiteral("edited %1").arg(m_rows[size_t(m_memoRow)].id));
+    recordEdit(QStringLiteral("ID0474"), {m_rows[size_t(m_memoRow)].id});
 }
 
-void TTranslate::recordEdit(const QString& what) const
+void TTranslate::recordEdit(const QString& textId, const QStringList& values) const
 {
-    if (m_recordEdit)
-        m_recordEdit(what);
+    if (!m_recordEdit)
+        return;
+    // In the interface language; a table without the text still names what happened.
+    const QString what = m_translations.GetTranslation(textId, values);
+    m_recordEdit(what.isEmpty() ? (QStringList{textId} + values).join(u' ') : what);
 }
 
 void TTranslate::AdvSmoothButton1Click()
@@ -311,28 +318,29 @@ void TTranslate::Action2Execute()
 
 void TTranslate::Action1Execute()
 {
-    guarded("language editor: import", [this] {
-        const QString text = QApplication::clipboard()->text();
-        if (!ClipboardRows::accepted(text))
-            return;
+    // Refused content changes nothing: the row shown and its unsaved edit stay as they are.
+    const QString text = QApplication::clipboard()->text();
+    if (!ClipboardRows::accepted(text))
+        return;
+    guarded("language editor: import", [this, &text] {
         postMemo();
         m_memoRow = -1;
         // One transaction: a failure leaves the table as it was.
         if (const std::optional<int> rows = ClipboardRows::importTable(m_db, text))
-            recordEdit(QStringLiteral("imported %1 rows").arg(*rows));
+            recordEdit(QStringLiteral("ID0475"), {QString::number(*rows)});
     });
     guarded("language editor: reading the table", [this] { openTable(); });
 }
 
 void TTranslate::Action3Execute()
 {
-    guarded("language editor: add", [this] {
-        const QString text = QApplication::clipboard()->text();
-        if (!ClipboardRows::accepted(text))
-            return;
+    const QString text = QApplication::clipboard()->text();
+    if (!ClipboardRows::accepted(text))
+        return;
+    guarded("language editor: add", [this, &text] {
         postMemo();
         if (const std::optional<int> rows = ClipboardRows::addLanguages(m_db, text))
-            recordEdit(QStringLiteral("languages added, %1 rows").arg(*rows));
+            recordEdit(QStringLiteral("ID0476"), {QString::number(*rows)});
     });
     const QString current = DBGrid1->currentRow() >= 0 && DBGrid1->currentRow() < int(m_rows.size())
                                 ? m_rows[size_t(DBGrid1->currentRow())].id

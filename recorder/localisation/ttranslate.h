@@ -89,7 +89,7 @@ private:
 
     Database& m_db;
     const TranslationStore& m_translations;
-    void recordEdit(const QString& what) const;
+    void recordEdit(const QString& textId, const QStringList& values) const;
     SaveLanguage m_save;
     RecordEdit m_recordEdit;
     std::vector<Row> m_rows;

@@ -81,9 +81,9 @@ TEST_F(AuditRowsTest, ASaveNamesTheCallByDateTimeLineAndNumber)
     row.c4.clear();
     engine.auditSave(row, u"/home/ana/fara.wav"_s);
     EXPECT_EQ(rowsOf(AuditAction::Save),
-              (QStringList{u"2024-11-09 08:15:30, line 003, number 0722111222, recording "
+              (QStringList{u"2024-11-09 08:15:30, linia 003, numărul 0722111222, înregistrarea "
                            u"2024110908153012345678 \u2192 /home/ana/apel.WAV"_s,
-                           u"2024-11-09 08:15:30, line 003, number -, recording "
+                           u"2024-11-09 08:15:30, linia 003, numărul -, înregistrarea "
                            u"2024110908153012345678 \u2192 /home/ana/fara.wav"_s}));
 }
 
@@ -114,26 +114,20 @@ TEST_F(AuditRowsTest, APlaybackNamesTheCallItPlays)
     engine.playback().Redare(row);
     ASSERT_EQ(engine.playback().state(), PlaybackControl::State::Playing);
     EXPECT_EQ(rowsOf(AuditAction::Playback),
-              QStringList{u"2024-11-09 08:15:30, line 002, number 0722111222, recording "
+              QStringList{u"2024-11-09 08:15:30, linia 002, numărul 0722111222, înregistrarea "
                           u"2024110908153012345678"_s});
     engine.session().Activare(false, false, false);
 }
 
 TEST_F(AuditRowsTest, ALanguageSaveWritesWhatChangedAndNothingWhenNothingDid)
 {
-    const LanguageState before = engine.core().translations().state();
-    LanguageState other = before;
-    other.language = before.language == 0 ? 1 : 0;
-    other.rightAlignment = !before.rightAlignment;
-    engine.changeLanguage(other);
-    engine.changeLanguage(other);
-    const QStringList rows = rowsOf(AuditAction::Language);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0].startsWith(u"language: "_s)) << qPrintable(rows[0]);
-    EXPECT_TRUE(rows[0].endsWith(u"; right alignment: "_s +
-                                 (before.rightAlignment ? u"true"_s : u"false"_s) + u" \u2192 "_s +
-                                 (other.rightAlignment ? u"true"_s : u"false"_s)))
-        << qPrintable(rows[0]);
+    // Written in the language chosen, English here.
+    ASSERT_EQ(engine.core().translations().state(), LanguageState{});
+    const LanguageState english{1, true, false};
+    engine.changeLanguage(english);
+    engine.changeLanguage(english);
+    EXPECT_EQ(rowsOf(AuditAction::Language),
+              QStringList{u"language: Română \u2192 English; right alignment: no \u2192 yes"_s});
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -116,6 +117,43 @@ TEST_F(LanguageEditorTest, ClipboardActionsMoveTheTableAndAddLanguages)
     EXPECT_EQ(clipboard->text(), exported);
 }
 
+TEST_F(LanguageEditorTest, ARefusedImportOrAddKeepsTheUnsavedEdit)
+{
+    ASSERT_TRUE(editor->selectId(u"ID0002"_s));
+    editor->DBMemo1->setPlainText(u"Închide\nSign out"_s);
+    QApplication::clipboard()->setText(u"Limba\nID0001\tx\ty\n"_s);
+    for (QAction* refused : {editor->Action1, editor->Action3}) {
+        SCOPED_TRACE(refused->text().toStdString());
+        refused->trigger();
+        EXPECT_EQ(editor->DBMemo1->toPlainText(), u"Închide\nSign out"_s);
+    }
+    // The edit is still pending: leaving the row posts it.
+    ASSERT_TRUE(editor->selectId(u"ID0001"_s));
+    EXPECT_EQ(core.connections()
+                  .main.selectValue(u"SELECT C1 FROM \"Translate\" WHERE C0 = 'ID0002'"_s)
+                  ->toString(),
+              u"Închide\r\nSign out\r\n"_s);
+}
+
+TEST_F(LanguageEditorTest, TabMovesTheFocusAndAPostedTextHoldsNoTab)
+{
+    ASSERT_TRUE(editor->selectId(u"ID0001"_s));
+    editor->activateWindow();
+    editor->DBMemo1->setFocus();
+    editor->DBMemo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor->DBMemo1, Qt::Key_Tab);
+    EXPECT_EQ(editor->DBMemo1->toPlainText(), u"Deschide\nLog in"_s);
+    EXPECT_NE(QApplication::focusWidget(), editor->DBMemo1);
+
+    // A pasted TAB is stored as a space; the export keeps the row's two languages.
+    editor->DBMemo1->setPlainText(u"Deschide\tacum\nLog in"_s);
+    ASSERT_TRUE(editor->selectId(u"ID0002"_s));
+    editor->Action2Execute();
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().contains(u"\r\nID0001\tDeschide acum\tLog in\r\n"_s))
+        << qPrintable(QApplication::clipboard()->text().left(200));
+}
+
 TEST_F(LanguageEditorTest, SavingWithoutALanguageChosenKeepsTheCurrentOne)
 {
     editor->ComboBox1->setCurrentIndex(1);
@@ -163,9 +201,10 @@ TEST_F(LanguageEditorTest, EditsImportsAddedLanguagesAndTheLanguageSaveAreAudite
 
     const QStringList translations = rowsOf(AuditAction::Translations);
     ASSERT_EQ(translations.size(), 3) << qPrintable(translations.join(u" | "_s));
-    EXPECT_EQ(translations[0], u"edited ID0001"_s);
-    EXPECT_TRUE(translations[1].startsWith(u"languages added"_s));
-    EXPECT_TRUE(translations[2].startsWith(u"imported "_s));
+    // Each in the language of its moment: the edit before the save switched to English.
+    EXPECT_EQ(translations[0], u"text modificat: ID0001"_s);
+    EXPECT_TRUE(translations[1].startsWith(u"languages added: "_s));
+    EXPECT_TRUE(translations[2].startsWith(u"imported: "_s));
     const QStringList language = rowsOf(AuditAction::Language);
     ASSERT_EQ(language.size(), 1);
     EXPECT_EQ(language[0], u"language: Română \u2192 English"_s);
