@@ -93,9 +93,23 @@ void CallAccounting::ClientSocket1Error()
     m_Timer5.start(kRetryPeriodMs);
 }
 
+void CallAccounting::drainAtClose()
+{
+    m_Timer5.stop();
+    auto received = m_receiver.receive(m_client.DrainAndClose(kMaxDrainBytes));
+    const QString partial = m_receiver.takePartial();
+    if (!partial.isEmpty())
+        received.lines << partial;
+    queueReceived(received);
+}
+
 void CallAccounting::ClientSocket1Data()
 {
-    const auto received = m_receiver.receive(m_client.ReadBytes());
+    queueReceived(m_receiver.receive(m_client.ReadBytes()));
+}
+
+void CallAccounting::queueReceived(const LineReceiver::Result& received)
+{
     if (received.droppedLines > 0)
         m_events.Evenimente(
             m_events

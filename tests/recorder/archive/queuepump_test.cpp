@@ -161,7 +161,7 @@ TEST_F(QueuePumpTest, ABurstIsTakenInOrderInBatchesWithinTheTickBudget)
     const QStringList burst = numbered(12);
     queues.queueCallLines(burst);
     std::vector<qsizetype> perTick;
-    while (queues.hasCallLines()) {
+    while (!pump->pendingCallLines().isEmpty()) {
         const qsizetype before = intake.lines.size();
         pump->TMVerificaTimer();
         perTick.push_back(intake.lines.size() - before);
@@ -204,6 +204,10 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
     EXPECT_EQ(intake.lines, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     ASSERT_EQ(pump->pendingCallLines().size(), 2);
     EXPECT_TRUE(QFile::exists(pendingFile()));
+    // The record ids were made when the lines were journaled, before the first try.
+    const QStringList ids = intake.recordIds;
+    for (const QString& id : ids)
+        EXPECT_EQ(id.size(), 25) << qPrintable(id);
 
     // Tried again after 60 s, then 120 s later: each time with the record id of the first try.
     std::vector<qint64> triedAtMs;
@@ -215,8 +219,7 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
         clock.advanceMs(10000);
     }
     EXPECT_EQ(triedAtMs, (std::vector<qint64>{60000, 180000}));
-    EXPECT_EQ(intake.recordIds.mid(2), (QStringList{QStringLiteral("KA"), QStringLiteral("KB"),
-                                                    QStringLiteral("KA"), QStringLiteral("KB")}));
+    EXPECT_EQ(intake.recordIds.mid(2), ids + ids);
 
     // A restart finds both (due at once, with their ids); stored, they leave the file.
     HandOffQueues nextQueues;
@@ -227,7 +230,7 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
     EXPECT_EQ(next.pendingCallLines().size(), 2);
     next.TMVerificaTimer();
     EXPECT_EQ(nextIntake.lines, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(nextIntake.recordIds, (QStringList{QStringLiteral("KA"), QStringLiteral("KB")}));
+    EXPECT_EQ(nextIntake.recordIds, ids);
     EXPECT_TRUE(next.pendingCallLines().isEmpty());
     PendingCallLines reread(pendingFile());
     EXPECT_EQ(reread.load(clock.now()), 0);
