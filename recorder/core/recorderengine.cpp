@@ -255,19 +255,22 @@ void RecorderEngine::reportWaitingCallLines(const QueuePump::SavedCallLines& sav
     const auto write = [&](const QString& s) {
         RestartEvents::Evenimente(events, m_core.folders().TempFolder, s);
     };
+    // A table without these rows (filled before they were delivered) still says how many wait.
+    const auto textOf = [&](const QString& id, const QString& untranslated) {
+        const QString text = events.text(id, untranslated);
+        return text.isEmpty() ? untranslated : text;
+    };
     if (saved.notWritten > 0)
-        write(events
-                  .text(QStringLiteral("ID0461"),
-                        QStringLiteral("Closing: the journal of call-detail lines could not be "
-                                       "written (disk full?): %1 lines wait, up to %2 of them are "
-                                       "lost"))
+        write(textOf(QStringLiteral("ID0461"),
+                     QStringLiteral("Closing: the journal of call-detail lines could not be "
+                                    "written (disk full?): %1 lines wait, up to %2 of them are "
+                                    "lost"))
                   .arg(saved.waiting)
                   .arg(saved.notWritten));
     else if (saved.waiting > 0)
-        write(events
-                  .text(QStringLiteral("ID0460"),
-                        QStringLiteral("Closing: %1 call-detail lines wait in the "
-                                       "journal to be stored at the next start"))
+        write(textOf(QStringLiteral("ID0460"),
+                     QStringLiteral("Closing: %1 call-detail lines wait in the "
+                                    "journal to be stored at the next start"))
                   .arg(saved.waiting));
 }
 
