@@ -21,11 +21,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -279,6 +282,51 @@ TEST_F(QueuePumpTest, LinesWaitingAtCloseAreTakenUpFirstAtTheNextStart)
     third.enable();
     third.TMVerificaTimer();
     EXPECT_EQ(thirdIntake.recordIds, keptIds);
+}
+
+TEST_F(QueuePumpTest, ReceivedLinesAreOnDiskWithTheirRecordIdsBeforeTheQueueingReturns)
+{
+    // What a kill right after the socket read leaves: the file as it is now, no tick run.
+    queues.queueCallLines(numbered(3));
+    EXPECT_FALSE(queues.hasCallLines()) << "the queue only hands the lines over";
+    PendingCallLines onDisk(pendingFile());
+    ASSERT_EQ(onDisk.load(clock.now()), 3);
+    QStringList lines;
+    for (const auto& entry : onDisk.entries()) {
+        lines << entry.line;
+        EXPECT_EQ(entry.recordId.size(), 25) << "the id a replayed new call is stored under";
+    }
+    EXPECT_EQ(lines, numbered(3));
+}
+
+TEST_F(QueuePumpTest, TheFirstTickComesAtOnceOnlyWhenWorkWaits)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> leave; // what an earlier run left
+        int firstPeriodMs;
+    } cases[] = {
+        {"nothing waits", [] {}, QueuePump::kFirstPeriodMs},
+        {"kept call-detail lines",
+         [&] {
+             PendingCallLines kept(pendingFile());
+             kept.add(QStringLiteral("^C_SMDR kept"), QStringLiteral("1"), 0, 0);
+             kept.sync();
+         },
+         0},
+        {"a recording in the drop folder", [&] { handOff(QStringLiteral("7")); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(core.folders().MessagesFolder).removeRecursively();
+        QDir().mkpath(core.folders().MessagesFolder);
+        c.leave();
+        auto next = makePump();
+        next->enable();
+        EXPECT_TRUE(next->isActive());
+        EXPECT_EQ(next->period(), c.firstPeriodMs);
+    }
 }
 
 TEST_F(QueuePumpTest, AFailingRecordingIsTriedAgainWithADelayDoublingUpToAnHour)
@@ -715,6 +763,43 @@ TEST(PendingCallLinesTest, TheTextOfAllKeptLinesIsBounded)
     PendingCallLines smaller(path, {100, 4096, 15});
     EXPECT_EQ(smaller.load(QDateTime(QDate(2024, 3, 14), QTime(10, 0))), 2);
     EXPECT_FALSE(QDir(folder.path()).entryList({QStringLiteral("*.kept-*")}).isEmpty());
+}
+
+TEST(PendingCallLinesTest, AnAppendThatFailsLeavesNoHalfRecordAndIsWrittenWholeLater)
+{
+    TestProgramFolder folder;
+    const QString path = folder.path() + QStringLiteral("CallLines.pending");
+    PendingCallLines store(path);
+    ASSERT_TRUE(store.add(QStringLiteral("first"), QStringLiteral("1"), 0, 0));
+    ASSERT_TRUE(store.sync());
+    const qint64 before = QFileInfo(path).size();
+
+    // The file may grow by a few bytes only: the next record is written in part, as on a disk
+    // that fills up in the middle of it.
+    ASSERT_TRUE(store.add(QString(200, u'x'), QStringLiteral("2"), 0, 0));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(before + 10);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = store.sync();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(store.isWritten());
+    EXPECT_EQ(QFileInfo(path).size(), before) << "the half record is cut off again";
+    PendingCallLines meanwhile(path);
+    EXPECT_EQ(meanwhile.load(QDateTime()), 1) << "the file reads clean";
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.kept-*")}).isEmpty());
+
+    // With room again the record is written whole.
+    ASSERT_TRUE(store.add(QStringLiteral("third"), QStringLiteral("3"), 0, 0));
+    EXPECT_TRUE(store.sync());
+    EXPECT_TRUE(store.isWritten());
+    PendingCallLines reread(path);
+    ASSERT_EQ(reread.load(QDateTime()), 3);
+    EXPECT_EQ(reread.entries()[1].line, QString(200, u'x'));
 }
 
 TEST(HandOffQueuesTest, WaitingCallLinesAreBoundedByTheirTextToo)
