@@ -24,6 +24,9 @@ public:
     static constexpr int kFirstPeriodMs = 10000;
     static constexpr int kPeriodMs = 60000;
     static constexpr int kRetryPeriodMs = 30000;
+    // The most reads one data event takes (64 KiB), so that one event never holds the event
+    // loop long.
+    static constexpr int kReadsPerData = 16;
     // The most the close reads from the connection (more than a socket buffers).
     static constexpr qsizetype kMaxDrainBytes = 16 * 1024 * 1024;
 
