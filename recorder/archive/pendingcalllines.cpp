@@ -348,8 +348,15 @@ bool PendingCallLines::sync()
         return true;
     if (m_unwritten.isEmpty())
         return true;
-    if (!append(m_unwritten))
+    if (!append(m_unwritten)) {
+        // Changes that wait long enough to outgrow the entries they describe are dropped for a
+        // whole rewrite at the next sync: what waits in memory stays bounded by the store.
+        if (m_unwritten.size() > kMaxUnwrittenBytes) {
+            m_unwritten.clear();
+            m_fileSuspect = true;
+        }
         return false;
+    }
     m_unwritten.clear();
     return true;
 }

@@ -47,6 +47,8 @@ public:
     };
     using Key = quint64;
 
+    // The most changes kept in memory while the file cannot be written.
+    static constexpr qsizetype kMaxUnwrittenBytes = 16 * 1024 * 1024;
     // The room kept allocated beyond the end of the file.
     static constexpr qint64 kReserveBytes = 1024 * 1024;
 
