@@ -103,6 +103,7 @@ qsizetype PendingCallLines::load(const QDateTime& now)
 
     // Whatever cannot be taken in makes the file a copy to keep.
     bool notAllRead = false;
+    std::optional<qint64> cutOffAt;
     qint64 recordsRead = 0;
     qint64 bytesRead = 0;
     while (!file.atEnd()) {
@@ -112,6 +113,13 @@ qsizetype PendingCallLines::load(const QDateTime& now)
         }
         QByteArray raw = file.readLine(kMaxRecordBytes + 1);
         bytesRead += raw.size();
+        if (!raw.endsWith('\n') && file.atEnd() && raw.size() <= kMaxRecordBytes) {
+            // The last append was cut off by a kill or a power cut before it was flushed: what
+            // it held never counted as kept. The file is cut back to its last whole record, so
+            // that the next append does not join it.
+            cutOffAt = bytesRead - raw.size();
+            break;
+        }
         if (!raw.endsWith('\n')) {
             // Longer than any record, or cut off by a crash while it was appended.
             notAllRead = true;
@@ -142,6 +150,13 @@ qsizetype PendingCallLines::load(const QDateTime& now)
         put(p->key, p->line, p->recordId);
     }
     file.close();
+    if (cutOffAt) {
+        qWarning("pending call-detail lines: %s ends in a record cut off while it was written; "
+                 "the file is cut back to its last whole record",
+                 qPrintable(m_path));
+        if (!QFile::resize(m_path, *cutOffAt))
+            notAllRead = true;
+    }
 
     if (notAllRead) {
         const QString kept =

@@ -718,7 +718,8 @@ TEST(PendingCallLinesTest, BadOrOversizedFilesGiveWhatCanBeReadAndAreKeptAside)
         {"record longer than any line",
          good + "A\t9\t\t" + QByteArray(PendingCallLines::kMaxRecordBytes * 2, 'x') + "\n", 2,
          true},
-        {"record cut off at the end", good + "A\t3\t\tcut", 2, true},
+        // A kill in the middle of an append: the part written never counted.
+        {"record cut off at the end", good + "A\t3\t\tcut", 2, false},
         {"more lines than the store takes", good + "A\t3\t\tc\nA\t4\t\td\nA\t5\t\te\n", 4, true},
         {"larger than the file bound", good + QByteArray(8192, '\n'), 2, true},
     };
@@ -735,10 +736,16 @@ TEST(PendingCallLinesTest, BadOrOversizedFilesGiveWhatCanBeReadAndAreKeptAside)
         EXPECT_EQ(store.load(QDateTime(QDate(2024, 3, 14), QTime(10, 0))), c.lines);
         const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("*.kept-*")});
         EXPECT_EQ(!kept.isEmpty(), c.keptAside);
-        // What was taken up is written back clean and reads the same.
+        // What was taken up is written back clean and reads the same, with a line appended
+        // after it as a record of its own.
+        const bool added = store.add(QStringLiteral("after"), {}, 0, 0);
+        ASSERT_TRUE(store.sync());
         PendingCallLines reread(path, {4, 4096});
-        EXPECT_EQ(reread.load(QDateTime()), c.lines);
+        EXPECT_EQ(reread.load(QDateTime()), c.lines + (added ? 1 : 0));
         const auto entries = reread.entries();
+        if (added) {
+            EXPECT_EQ(entries.back().line, QStringLiteral("after"));
+        }
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
             return e.line == u"line two" && e.recordId == u"123";
         })) << "the record id a retried call keeps";
