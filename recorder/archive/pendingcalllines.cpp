@@ -283,6 +283,18 @@ bool PendingCallLines::rewrite()
     QString error;
     // The file open for appending is the one the rename replaces.
     closeFile();
+    if (m_entries.empty()) {
+        // Nothing waits: the file goes, so that the drop folder is empty again.
+        if (!QFile::remove(m_path) && QFile::exists(m_path)) {
+            qWarning("pending call-detail lines: cannot remove %s", qPrintable(m_path));
+            return false;
+        }
+        AtomicFile::syncFolder(m_path);
+        m_unwritten.clear();
+        m_fileSuspect = false;
+        m_records = 0;
+        return true;
+    }
     if (!AtomicFile::write(m_path, bytes, &error)) {
         qWarning("pending call-detail lines: cannot write %s: %s", qPrintable(m_path),
                  qPrintable(error));

@@ -17,8 +17,8 @@
 // append that fails is cut off again, so the file never ends in half a record. Room for the
 // next appends is kept allocated beyond the end of the file, so that lines still reach the
 // disk for a while after it filled up. The file is rewritten whole (atomically) when it is
-// read, when the store empties and when it holds many finished records; a rewrite that fails
-// (a full disk) leaves the file as it was and the changes are appended instead. A last record
+// read and when it holds many finished records, and removed when the store empties; a rewrite that
+// fails (a full disk) leaves the file as it was and the changes are appended instead. A last record
 // cut off by a kill in the middle of its append never counted as kept: reading cuts the file
 // back to the record before it. Reading is bounded: a file that is damaged, too large or holds more
 // lines than the store takes gives what could be read, and the file itself is kept aside beside it,

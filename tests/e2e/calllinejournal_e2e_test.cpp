@@ -187,8 +187,10 @@ protected:
             ASSERT_TRUE(it != numbers.end()) << qPrintable(number) << " is missing";
             EXPECT_EQ(it->second, 1) << qPrintable(number) << " is stored more than once";
         }
-        PendingCallLines journal(m_folder + QStringLiteral("Messages/CallLines.pending"));
-        EXPECT_EQ(journal.load(QDateTime::currentDateTime()), 0) << "the journal is empty";
+        // No journal left, and no damaged copy of one kept aside: a kill in the middle of an
+        // append leaves a record cut off, which is not damage.
+        EXPECT_EQ(QDir(m_folder + QStringLiteral("Messages")).entryList(QDir::Files),
+                  QStringList());
     }
 
     QString m_folder;

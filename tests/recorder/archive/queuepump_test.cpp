@@ -273,7 +273,7 @@ TEST_F(QueuePumpTest, LinesWaitingAtCloseAreTakenUpFirstAtTheNextStart)
     EXPECT_TRUE(next.pendingCallLines().isEmpty());
 
     // The kill: the file as it was before the tick, taken up by a third start.
-    ASSERT_TRUE(QFile::remove(pendingFile()));
+    EXPECT_FALSE(QFile::exists(pendingFile())) << "nothing waits: the journal is gone";
     ASSERT_TRUE(QFile::rename(beforeTheTick, pendingFile()));
     HandOffQueues thirdQueues;
     ScriptedIntake thirdIntake{clock};
