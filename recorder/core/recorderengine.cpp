@@ -28,6 +28,7 @@
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/guarded.h"
 #include "shared/settingsstore.h"
+#include "shared/translationstore.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices, QObject* parent)
@@ -105,6 +106,13 @@ void RecorderEngine::joinStorageGuards()
             });
 }
 
+namespace {
+
+// "%1 files -> %2": the recordings an export wrote and its folder.
+const QString kExportedFilesId = QStringLiteral("ID0482");
+
+} // namespace
+
 void RecorderEngine::audit(const QString& action, const QString& object)
 {
     m_core.audit().append(m_core.user().auditName(), action, object);
@@ -117,7 +125,11 @@ void RecorderEngine::auditSave(const QString& recordingId, const QString& file)
 
 void RecorderEngine::auditExport(const QString& folder, int files)
 {
-    audit(AuditAction::Export, QStringLiteral("%1 files -> %2").arg(files).arg(folder));
+    // In the interface language, as every text of the trail's window.
+    const QStringList values{QString::number(files), folder};
+    const QString object = m_core.translations().GetTranslation(kExportedFilesId, values);
+    audit(AuditAction::Export,
+          object.isEmpty() ? fillMarkers(QStringLiteral("%1 files -> %2"), values) : object);
 }
 
 void RecorderEngine::createInstanceServer()
@@ -251,27 +263,26 @@ void RecorderEngine::joinStartupAndShutdown()
 void RecorderEngine::reportWaitingCallLines(const QueuePump::SavedCallLines& saved)
 {
     EventLog& events = m_core.events();
-    // The event log ends with this process: the event is kept for the next start too.
-    const auto write = [&](const QString& s) {
-        RestartEvents::Evenimente(events, m_core.folders().TempFolder, s);
-    };
     // A table without these rows (filled before they were delivered) still says how many wait.
-    const auto textOf = [&](const QString& id, const QString& untranslated) {
-        const QString text = events.text(id, untranslated);
-        return text.isEmpty() ? untranslated : text;
+    const auto textOf = [&](const QString& id, const QString& untranslated,
+                            const QStringList& values) {
+        const QString text = events.text(id, untranslated, values);
+        return text.isEmpty() ? fillMarkers(untranslated, values) : text;
     };
+    QString s;
     if (saved.notWritten > 0)
-        write(textOf(QStringLiteral("ID0461"),
-                     QStringLiteral("Closing: the journal of call-detail lines could not be "
-                                    "written (disk full?): %1 lines wait, up to %2 of them are "
-                                    "lost"))
-                  .arg(saved.waiting)
-                  .arg(saved.notWritten));
+        s = textOf(QStringLiteral("ID0461"),
+                   QStringLiteral("Closing: the journal of call-detail lines could not be written "
+                                  "(disk full?): %1 lines wait, up to %2 of them are lost"),
+                   {QString::number(saved.waiting), QString::number(saved.notWritten)});
     else if (saved.waiting > 0)
-        write(textOf(QStringLiteral("ID0460"),
-                     QStringLiteral("Closing: %1 call-detail lines wait in the "
-                                    "journal to be stored at the next start"))
-                  .arg(saved.waiting));
+        s = textOf(QStringLiteral("ID0460"),
+                   QStringLiteral("Closing: %1 call-detail lines wait in the journal to be "
+                                  "stored at the next start"),
+                   {QString::number(saved.waiting)});
+    // The event log ends with this process: the event is kept for the next start too.
+    if (!s.isEmpty())
+        RestartEvents::Evenimente(events, m_core.folders().TempFolder, s);
 }
 
 void RecorderEngine::SchimbaLimba()
@@ -293,7 +304,13 @@ void RecorderEngine::SchimbaLimba()
     guarded("loading the spoken prompts", [&] {
         m_lines->loadPrompts(m_core.folders().ProgramFolder, translations.state().language);
     });
+    m_qtTranslations.apply(interfaceLocale());
     Q_EMIT interfaceTextsApplied();
+}
+
+QLocale RecorderEngine::interfaceLocale() const
+{
+    return QtTranslations::localeOf(m_core.translations());
 }
 
 void RecorderEngine::changeLanguage(LanguageState state)

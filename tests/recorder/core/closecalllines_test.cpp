@@ -82,11 +82,11 @@ TEST(CloseCallLinesTest, TheCloseNamesTheLinesThatWaitAndThoseItCouldNotWrite)
         engine.archive().pump().enable();
 
         // The event's text as the table gives it (read before the close closes the table).
-        QString expected = engine.core().events().text(QString::fromLatin1(c.id), {});
-        ASSERT_FALSE(expected.isEmpty()) << "the delivered table has the text";
-        expected = expected.arg(c.waiting);
+        QStringList values{QString::number(c.waiting)};
         if (c.notWritten > 0)
-            expected = expected.arg(c.notWritten);
+            values << QString::number(c.notWritten);
+        const QString expected = engine.core().events().text(QString::fromLatin1(c.id), {}, values);
+        ASSERT_FALSE(expected.isEmpty()) << "the delivered table has the text";
         const QString journal =
             engine.core().folders().MessagesFolder + QueuePump::kPendingLinesFile;
         engine.queues().queueCallLines(callLines(1, 3));
