@@ -426,9 +426,9 @@ void TDispecerat::Action1Execute()
             const TranslationStore& tr = m_core.translations();
             switch (m_engine.session().login([&entry] { return entry; })) {
             case LoginOutcome::WrongCredentials:
-                return tr.GetTranslation(QStringLiteral("ID0467"));
+                return tr.GetTranslation(QStringLiteral("ID0557"));
             case LoginOutcome::NoRights:
-                return tr.GetTranslation(QStringLiteral("ID0468"));
+                return tr.GetTranslation(QStringLiteral("ID0558"));
             case LoginOutcome::LoggedIn:
             case LoginOutcome::Cancelled:
                 break;

@@ -195,8 +195,8 @@ TEST_F(MainWindowTest, WrongCredentialsOrACancelLeaveNobodyLoggedIn)
         QString name, password;
         const char* message;
     } cases[] = {
-        {"wrong password", QStringLiteral("ana"), QStringLiteral("wrong"), "ID0467"},
-        {"a user without rights", QStringLiteral("test"), QStringLiteral("t1"), "ID0468"},
+        {"wrong password", QStringLiteral("ana"), QStringLiteral("wrong"), "ID0557"},
+        {"a user without rights", QStringLiteral("test"), QStringLiteral("t1"), "ID0558"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -343,7 +343,7 @@ TEST_F(MainWindowTest, AnExportOverTheMonitorViewShowsTheRowItExportsAndEndsSayi
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Export->running(); }, 5000));
     EXPECT_EQ(shown, exported);
     EXPECT_EQ(window->ExportCaption->text(),
-              core.storageTexts().message(QStringLiteral("ID0460"),
+              core.storageTexts().message(QStringLiteral("ID0550"),
                                           {QStringLiteral("0"), target.path()}));
 }
 
@@ -378,7 +378,7 @@ TEST_F(MainWindowTest, ASaveThatFailsSaysSo)
     window->Action15->trigger();
     EXPECT_EQ(
         window->ExportCaption->text(),
-        core.storageTexts().message(QStringLiteral("ID0463"), {QDir::toNativeSeparators(chosen)}));
+        core.storageTexts().message(QStringLiteral("ID0553"), {QDir::toNativeSeparators(chosen)}));
     EXPECT_TRUE(QDir(target.path()).isEmpty());
 }
 
