@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,11 @@ MessageEndpoint::MessageEndpoint(const InstancePlace& place, QObject* parent)
 
 MessageEndpoint::~MessageEndpoint()
 {
+    // The peers still being read go first, without telling this endpoint about it.
+    for (QLocalSocket* peer : std::exchange(m_peers, {})) {
+        peer->disconnect(this);
+        delete peer;
+    }
     // Closing the server removes its socket file: the endpoint is released.
     m_server.close();
 }
