@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <utility>
 
 namespace {
 
@@ -63,8 +62,10 @@ MessageEndpoint::MessageEndpoint(const InstancePlace& place, QObject* parent)
 
 MessageEndpoint::~MessageEndpoint()
 {
-    // The peers still being read go first, without telling this endpoint about it.
-    for (QLocalSocket* peer : std::exchange(m_peers, {})) {
+    // The peers' sockets (being read, or read and not yet deleted) go first, without telling
+    // this endpoint about it.
+    m_peers.clear();
+    for (QLocalSocket* peer : m_server.findChildren<QLocalSocket*>()) {
         peer->disconnect(this);
         delete peer;
     }
