@@ -23,6 +23,17 @@
 
 namespace {
 
+// An environment variable set for as long as it lives.
+struct ScopedVariable
+{
+    ScopedVariable(const char* variable, const QByteArray& value) : name(variable)
+    {
+        qputenv(variable, value);
+    }
+    ~ScopedVariable() { qunsetenv(name); }
+    const char* name;
+};
+
 class RestartTest : public ::testing::Test
 {
 protected:
@@ -114,7 +125,7 @@ TEST_F(RestartTest, WithoutItsLauncherTheRecorderDoesNotClose)
 
 TEST_F(RestartTest, UnderTheSystemdUnitARestartEndsWithTheStatusTheUnitRestartsOn)
 {
-    qputenv(ServiceSupervision::kVariable, "systemd");
+    const ScopedVariable underUnit(ServiceSupervision::kVariable, "systemd");
     // The unit is the way back: the launcher is not needed, and not started.
     ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("Start")));
     SettingsStore& settings = core().settings();
@@ -159,7 +170,6 @@ TEST_F(RestartTest, UnderTheSystemdUnitARestartEndsWithTheStatusTheUnitRestartsO
         EXPECT_TRUE(recorder.core().events().text().contains(ServiceSupervision::kUnitName))
             << qPrintable(recorder.core().events().text());
     }
-    qunsetenv(ServiceSupervision::kVariable);
     EXPECT_TRUE(LauncherStandIn::calls(folder.path()).isEmpty());
 }
 

@@ -201,11 +201,13 @@ TEST_F(InstanceClaimTest, ARunningHolderIsBroughtToTheFrontAndTheStartIsTheDupli
     auto holder = runningHolder();
     QSignalSpy restored(holder.get(), &TAppDubluServer::restoreRequested);
     // The claim finds the holder through the lock file, whatever its own runtime folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root.path() + QStringLiteral("/elsewhere")));
     InstanceLock lock(data);
     InstanceClaim claim(clock, lock, programFolder);
-    ASSERT_TRUE(decides(claim));
-    qunsetenv("XDG_RUNTIME_DIR");
+    const bool decided = decides(claim);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_TRUE(decided);
     EXPECT_EQ(claim.result(), InstanceClaim::Result::Duplicate);
     EXPECT_TRUE(claim.broughtToFront());
     EXPECT_EQ(claim.holderPid(), ::getpid());
