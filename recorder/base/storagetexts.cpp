@@ -39,14 +39,19 @@ QString StorageTexts::text(int id) const
 
 QString StorageTexts::message(int id, const QStringList& values) const
 {
+    return message(idOf(id), values);
+}
+
+QString StorageTexts::message(const QString& id, const QStringList& values) const
+{
     TranslationStore plain = m_translations;
     LanguageState state = plain.state();
     const bool reverse = state.forceRightToLeft;
     state.forceRightToLeft = false;
     plain.setState(state);
-    const QString looked = plain.GetTranslation(idOf(id));
-    const QString filled = looked.isEmpty() ? (QStringList{idOf(id)} + values).join(u' ')
-                                            : fillMarkers(looked, values);
+    const QString looked = plain.GetTranslation(id);
+    const QString filled =
+        looked.isEmpty() ? (QStringList{id} + values).join(u' ') : fillMarkers(looked, values);
     return reverse && !looked.isEmpty() ? DreaptaStanga(filled) : filled;
 }
 

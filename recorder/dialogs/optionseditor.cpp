@@ -12,7 +12,7 @@ OptionsEditor::OptionsEditor(OptionsContext context, QObject* parent)
 
 void OptionsEditor::StartApp(const QStringList& captureDevices)
 {
-    m_devices = captureDevices;
+    listDevices(captureDevices);
     for (OptionsLine& line : m_values.lines)
         line.device = -1;
     Citeste();
@@ -43,8 +43,24 @@ void OptionsEditor::Show()
     m_values.c6Visible = running.c6Visible;
 }
 
+void OptionsEditor::setDeviceSource(std::function<QStringList()> captureDevices)
+{
+    m_deviceSource = std::move(captureDevices);
+}
+
+void OptionsEditor::listDevices(const QStringList& present)
+{
+    m_devices = present;
+    for (const LineOptions& line : m_context.config.lines) {
+        if (!line.deviceName.isEmpty() && !m_devices.contains(line.deviceName))
+            m_devices.append(line.deviceName);
+    }
+}
+
 void OptionsEditor::open()
 {
+    if (m_deviceSource)
+        guarded("Options: listing the capture devices", [this] { listDevices(m_deviceSource()); });
     Show();
     Citeste();
 }

@@ -145,7 +145,8 @@ void AudioLines::applyLineOptions()
         const int deviceId = presentDeviceId(options, devices);
         const bool on = options.active && deviceId >= 0;
         guarded("switching an audio line", [&] {
-            if (on)
+            // A line that is on keeps waiting for a device that is not there yet.
+            if (options.active)
                 line(n).activate(deviceId);
             else
                 line(n).deactivate();
