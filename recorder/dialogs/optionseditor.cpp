@@ -51,6 +51,7 @@ void OptionsEditor::setDeviceSource(std::function<QStringList()> captureDevices)
 void OptionsEditor::listDevices(const QStringList& present)
 {
     m_devices = present;
+    m_presentDevices = int(present.size());
     for (const LineOptions& line : m_context.config.lines) {
         if (!line.deviceName.isEmpty() && !m_devices.contains(line.deviceName))
             m_devices.append(line.deviceName);
@@ -92,7 +93,8 @@ OptionsApplied OptionsEditor::Seteaza()
                                     .apply(m_values.automatic);
     });
     for (size_t i = 0; i < m_values.lines.size(); ++i)
-        applied.lineRuns[i] = lineRuns(m_values.lines[i]);
+        applied.lineRuns[i] =
+            lineRuns(m_values.lines[i]) && m_values.lines[i].device < m_presentDevices;
     Q_EMIT lineOptionsChanged();
     Q_EMIT callListDisplayChanged();
     if (!changed.isEmpty())

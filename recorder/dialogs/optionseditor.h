@@ -29,7 +29,7 @@ struct OptionsApplied
     // Settings that could not be stored (each with its warning).
     int storeFailures = 0;
     bool autostartDone = false;
-    // Whether each line runs now: active with a device selected.
+    // Whether each line runs now: active with a device selected that is present.
     std::array<bool, kLineCount> lineRuns{};
 };
 
@@ -91,5 +91,7 @@ private:
 
     QStringList m_devices;
     std::function<QStringList()> m_deviceSource;
+    // The devices present lead m_devices; the absent ones that lines name follow.
+    int m_presentDevices = 0;
     OptionsValues m_values;
 };

@@ -52,9 +52,14 @@ void LineWatch::TMRetryTimer()
             refresh(n);
             continue;
         }
-        if (!line.listening() && !line.AudioRecorder().Active()) {
+        if (!line.listening()) {
             if (!m_outage[at(n)])
                 beginOutage(n, LineStatusTexts::kUnavailable, {});
+            // A recorder still closing is opened again at the next tick.
+            if (line.AudioRecorder().Active()) {
+                refresh(n);
+                continue;
+            }
             guarded("listing the capture devices for a line's retry", [&] {
                 if (!devices)
                     devices = m_captureDevices ? m_captureDevices() : QStringList();
@@ -103,9 +108,9 @@ void LineWatch::beginOutage(int n, const QString& textId, const QStringList& mor
 void LineWatch::audioArrived(int n)
 {
     LineRecorder& line = m_lines.line(n);
-    // Bytes captured by the open device: the last level of a close counts only if the device
-    // had delivered.
-    if (!m_outage[at(n)] || line.deviceFailed() || line.AudioRecorder().Position() <= 0)
+    // Bytes captured by the device the line listens on: the last level of a close counts only
+    // if the device had delivered, and never that of a device that failed or was let go.
+    if (!m_outage[at(n)] || !line.listening() || line.AudioRecorder().Position() <= 0)
         return;
     m_outage[at(n)] = false;
     if (m_reported[at(n)])

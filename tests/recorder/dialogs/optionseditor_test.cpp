@@ -128,28 +128,43 @@ TEST_F(OptionsEditorTest, WhatSetStoresStartsTheNextRunAsConfirmed)
     EXPECT_EQ(options.values(), v);
 }
 
-TEST_F(OptionsEditorTest, AStoredDeviceThatIsAbsentShowsNoneAndSetDeactivatesItsLine)
+// A device that is not there (unplugged, its sound server not up yet) stays the line's device:
+// it follows the present ones in the list, and "Setează" keeps it, so that the line records as
+// soon as it is back. A device plugged in later shows at the next opening.
+TEST_F(OptionsEditorTest, AStoredDeviceThatIsAbsentIsKeptAndADevicePluggedInLaterShows)
 {
     s.SetParam_String(u"Device channel3"_s, u"gone"_s);
     s.SetParam_Boolean(u"Record channel3"_s, true);
     s.SetParam_String(u"Device channel4"_s, u"line2"_s);
     s.SetParam_Boolean(u"Record channel4"_s, true);
     startUp({u"line1"_s, u"line2"_s});
-    EXPECT_EQ(options.values().lines[2].device, -1);
+    EXPECT_EQ(options.devices(), (QStringList{u"line1"_s, u"line2"_s, u"gone"_s}));
+    EXPECT_EQ(options.values().lines[2].device, 2);
     EXPECT_TRUE(options.values().lines[2].active);
     EXPECT_EQ(options.values().lines[3].device, 1) << "the device of that name, in device order";
 
     QSignalSpy lines(&options, &OptionsEditor::lineOptionsChanged);
     QSignalSpy shown(&options, &OptionsEditor::callListDisplayChanged);
     const OptionsApplied applied = options.Seteaza();
-    EXPECT_FALSE(applied.lineRuns[2]);
+    EXPECT_FALSE(applied.lineRuns[2]) << "its device is not there";
     EXPECT_TRUE(applied.lineRuns[3]);
-    EXPECT_TRUE(config.lines[2].deviceName.isEmpty());
+    EXPECT_EQ(config.lines[2].deviceName, u"gone"_s);
     EXPECT_EQ(config.lines[3].deviceName, u"line2"_s);
-    EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, u"x"_s), QString());
+    EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, u"x"_s), u"gone"_s);
     EXPECT_TRUE(s.GetParam_Boolean(u"Record channel3"_s, false));
     EXPECT_EQ(lines.count(), 1);
     EXPECT_EQ(shown.count(), 1);
+
+    // Plugged in: the next opening lists it where the audio system does.
+    QStringList present{u"line1"_s, u"usb"_s, u"line2"_s};
+    options.setDeviceSource([&] { return present; });
+    options.open();
+    EXPECT_EQ(options.devices(), (QStringList{u"line1"_s, u"usb"_s, u"line2"_s, u"gone"_s}));
+    EXPECT_EQ(options.values().lines[3].device, 2) << "found again by its name";
+    present.append(u"gone"_s);
+    options.open();
+    EXPECT_EQ(options.devices(), present);
+    EXPECT_TRUE(options.Seteaza().lineRuns[2]);
 }
 
 TEST_F(OptionsEditorTest, EditsNotConfirmedNeverReachTheRunningRecorder)
