@@ -66,6 +66,9 @@ bool RecorderEngine::create(QString* error)
                                                  m_core.translations(), m_core.folders());
     m_lineWatch = std::make_unique<LineWatch>(*m_lines, m_core.config(), m_core.events(),
                                               m_core.translations(), m_captureDevices);
+    // A line that came back by its retries needs no restart of the whole recorder.
+    connect(m_lineWatch.get(), &LineWatch::deviceRecovered, m_watchdog.get(),
+            &AudioWatchdog::deviceRecovered);
     connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
             [this](const QStringList& launcherArguments) {
                 m_core.restartThroughLauncher(launcherArguments,

@@ -117,6 +117,7 @@ void LineWatch::audioArrived(int n)
         writeEvent(LineStatusTexts::kBack, eventValues(n));
     m_reported[at(n)] = false;
     refresh(n);
+    Q_EMIT deviceRecovered(n);
 }
 
 LineStatus LineWatch::status(int n) const

@@ -48,6 +48,8 @@ public:
 Q_SIGNALS:
     // The status of `line` changed (or its texts, after a change of language).
     void statusChanged(int line);
+    // The device of `line` delivers audio again after an outage.
+    void deviceRecovered(int line);
 
 private:
     void deviceFailedWhileOpen(int line);

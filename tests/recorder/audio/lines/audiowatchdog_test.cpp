@@ -208,4 +208,27 @@ TEST_F(FailingDeviceWatchdogTest, WithoutItsLauncherTheRecorderStaysUpAndTriesAg
     EXPECT_EQ(messages(2).size(), 1);
 }
 
+// The line watch opens a failed line's device again every 5 s: once every failed line delivers
+// again, restarting the whole recorder would only cut every line's conversation.
+TEST_F(AudioWatchdogTest, LinesThatCameBackBeforeTheTickNeedNoRestart)
+{
+    QSignalSpy restart(&watchdog, &AudioWatchdog::restartRequested);
+    watchdog.AudioRecorderError(1);
+    watchdog.AudioRecorderError(4);
+    watchdog.deviceRecovered(1);
+    EXPECT_TRUE(watchdog.AudioFaultFlag()) << "line 4 has not come back";
+    watchdog.deviceRecovered(4);
+    EXPECT_FALSE(watchdog.AudioFaultFlag());
+    EXPECT_FALSE(watchdog.TMCheckAudio().isActive());
+    watchdog.TMCheckAudioTimer();
+    EXPECT_EQ(restart.size(), 0);
+
+    // A later failure arms it again, and one that does not come back restarts.
+    watchdog.AudioRecorderError(4);
+    EXPECT_TRUE(watchdog.TMCheckAudio().isActive());
+    watchdog.TMCheckAudioTimer();
+    EXPECT_EQ(restart.size(), 1);
+    EXPECT_EQ(watchdog.failedLines(), QList<int>{4});
+}
+
 } // namespace
