@@ -147,7 +147,7 @@ void AudioLines::applyLineOptions()
         guarded("switching an audio line", [&] {
             // A line that is on keeps waiting for a device that is not there yet.
             if (options.active)
-                line(n).activate(deviceId);
+                line(n).activate(deviceId >= 0 ? deviceId : -2);
             else
                 line(n).deactivate();
         });

@@ -43,8 +43,9 @@ LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent
     };
     m_recorder->OnError = [this](TWaveAudioIO& device) {
         m_deviceFailed = true;
-        // An open that failed had no run to lose; the device is waited for.
-        if (device.Active())
+        // A device the line has had since its start that fails, open or at an open, is a
+        // device error; one that the line has not had yet is waited for.
+        if (device.Active() || m_hadDevice)
             Q_EMIT deviceError();
         else
             Q_EMIT deviceUnavailable();
@@ -79,6 +80,7 @@ void LineRecorder::requestStop()
 
 void LineRecorder::AudioRecorderActivate()
 {
+    m_hadDevice = true;
     m_state.RunStartTick = m_context.clock.monotonicMs();
 }
 
@@ -417,6 +419,7 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
     m_deviceFailed = false;
     m_switchedOff = false;
     m_waitingForDevice = false;
+    m_hadDevice = false;
     m_state.RunStartTime = now.time();
     m_state.RunStartDate = now.date();
     if (deviceId < -1)
@@ -482,7 +485,7 @@ void LineRecorder::saveOpenSegment()
 
 void LineRecorder::activate(int deviceId)
 {
-    if (deviceId < 0) {
+    if (deviceId < -1) {
         // Not present: the recorder closes as for a switch-off, and the line waits for its
         // device (LineWatch opens it when it is there).
         if (!m_waitingForDevice)

@@ -93,7 +93,7 @@ public:
 
     // The options switched the line on: its recorder opens on `deviceId` (when it is not
     // open already) and the line listens as after a restart; a run left by a failed device is
-    // judged first. A `deviceId` below 0 (the device is not present) only switches the line
+    // judged first. A `deviceId` below -1 (the device is not present) only switches the line
     // on, for its device to be opened when it comes back (LineWatch).
     void activate(int deviceId);
     // The device failed under the line, or could not be opened: the run it had is judged as a
@@ -115,9 +115,11 @@ public:
 Q_SIGNALS:
     void levelChanged(int level);
     void stateChanged();
-    // The line's device failed while it was open.
+    // The line's device failed while it was open, or could not be opened again after the
+    // line had it.
     void deviceError();
-    // The line's device could not be opened (it is not there, or its sound server is not).
+    // The line's device could not be opened, and the line has not had it since its start (it
+    // is not there yet, or its sound server is not up).
     void deviceUnavailable();
     // A segment was closed and handed off.
     void recordingClosed(const QString& messageFile);
@@ -168,6 +170,8 @@ private:
     // Switched off because its device is not present, while the options keep it on: the line
     // opens again when the device is there.
     bool m_waitingForDevice = false;
+    // The recorder has opened since the line's start.
+    bool m_hadDevice = false;
     // The device failed since the recorder was last opened: the recorder closed by itself and
     // its run has not been judged.
     bool m_deviceFailed = false;

@@ -26,7 +26,7 @@ LineWatch::LineWatch(AudioLines& lines, const RunningConfig& config, EventLog& e
     connect(&m_TMRetry, &QTimer::timeout, this, &LineWatch::TMRetryTimer);
     for (int n = 1; n <= 8; ++n) {
         LineRecorder& line = lines.line(n);
-        connect(&line, &LineRecorder::deviceError, this, [this, n] { deviceFailedWhileOpen(n); });
+        connect(&line, &LineRecorder::deviceError, this, [this, n] { deviceFailed(n); });
         connect(&line, &LineRecorder::deviceUnavailable, this, [this, n] { deviceUnavailable(n); });
         connect(&line, &LineRecorder::levelChanged, this, [this, n] { audioArrived(n); });
         connect(&line, &LineRecorder::stateChanged, this, [this, n] { refresh(n); });
@@ -79,7 +79,7 @@ void LineWatch::TMRetryTimer()
     }
 }
 
-void LineWatch::deviceFailedWhileOpen(int n)
+void LineWatch::deviceFailed(int n)
 {
     const TAudioRecorder& recorder = m_lines.line(n).AudioRecorder();
     if (recorder.LastError() == CaptureThread::kStallCode)

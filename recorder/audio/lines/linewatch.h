@@ -19,8 +19,9 @@ class TranslationStore;
 // there or cannot be opened (after a start, after "Setează"), is in an outage: it is shown
 // failed, one event names the line and its device, and every 5 s (`TMRetry`) its run is judged
 // and its device, found again by name in the present devices, opened again, until it delivers
-// audio again (another event). A device that failed while open also arms the audio watchdog,
-// which this leaves alone.
+// audio again (another event). A device that the line had since its start and that fails (open,
+// or at its next open) also arms the audio watchdog; when it delivers again, the watchdog is told
+// (deviceRecovered).
 class LineWatch : public QObject
 {
     Q_OBJECT
@@ -52,7 +53,7 @@ Q_SIGNALS:
     void deviceRecovered(int line);
 
 private:
-    void deviceFailedWhileOpen(int line);
+    void deviceFailed(int line);
     void deviceUnavailable(int line);
     void audioArrived(int line);
     void beginOutage(int line, const QString& textId, const QStringList& more);

@@ -183,6 +183,27 @@ TEST_F(FailingDeviceWatchdogTest, ADeviceFailingMidConversationLosesNeitherLines
     EXPECT_EQ(restart.size(), 1);
 }
 
+// A device a line has not had since its start (not there yet after a restart) is only waited
+// for: arming the watchdog for it would restart the recorder over and over. One the line had is
+// a device error, also when it fails at its next open.
+TEST_F(FailingDeviceWatchdogTest, AnOpenThatFailsArmsTheWatchdogOnlyForADeviceTheLineHasHad)
+{
+    const auto unopenable = std::make_shared<FakeCaptureDevice>();
+    unopenable->openResult = -EBUSY;
+    config.lines[2].active = true;
+    lines.line(3).AudioRecorder().SetBackendFactory(fakeCaptureFactory(unopenable));
+    lines.line(3).start({}, {}, false, false, -1);
+    EXPECT_EQ(unopenable->opens.load(), 1);
+    EXPECT_FALSE(watchdog.AudioFaultFlag());
+
+    devices[0]->openResult = -EBUSY;
+    lines.line(1).deactivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lines.line(1).AudioRecorder().Active(); }, 5000));
+    lines.line(1).activate(-1);
+    EXPECT_TRUE(watchdog.AudioFaultFlag());
+    EXPECT_EQ(watchdog.failedLines(), QList<int>{1});
+}
+
 TEST_F(FailingDeviceWatchdogTest, WithoutItsLauncherTheRecorderStaysUpAndTriesAgain)
 {
     QSignalSpy restart(&watchdog, &AudioWatchdog::restartRequested);
