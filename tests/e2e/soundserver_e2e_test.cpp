@@ -294,8 +294,8 @@ TEST_F(SoundServerEndToEndTest, KilledMidConversationTheLinesFailAndRecordAgainW
     ASSERT_NO_FATAL_FAILURE(speak(before, QStringLiteral("before.wav")));
     playing.start();
     QThread::msleep(13000);
-    ASSERT_TRUE(server.kill());
     const qint64 killedAtMs = playing.elapsed();
+    ASSERT_TRUE(server.kill());
     for (QProcess* p : {&player1, &player2, &keepAlive1, &keepAlive2})
         p->waitForFinished(5000);
 
