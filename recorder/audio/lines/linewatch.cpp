@@ -8,6 +8,8 @@
 #include "recorder/base/runningconfig.h"
 #include "shared/guarded.h"
 
+#include <optional>
+
 namespace {
 size_t at(int line)
 {
@@ -70,7 +72,9 @@ void LineWatch::TMRetryTimer()
                     : static_cast<int>(devices.value_or(QStringList()).indexOf(options.deviceName));
             if (deviceId >= 0) {
                 guarded("opening a line's device again", [&] { line.reopen(deviceId); });
-                if (line.listening())
+                // A line shown off (its device was missing) is shown on; one shown on keeps
+                // its player as it is.
+                if (line.listening() && !m_lines.player(n).lineActive())
                     guarded("showing an audio line",
                             [&] { m_lines.player(n).ActivareLinia(true); });
             }
