@@ -17,7 +17,7 @@ LineIndicators::LineIndicators(LineWatch& watch, QWidget* parent) : QWidget(pare
         layout->addWidget(label);
         m_labels[static_cast<size_t>(n - 1)] = label;
     }
-    connect(&watch, &LineWatch::statusChanged, this, &LineIndicators::show);
+    connect(&watch, &LineWatch::statusChanged, this, &LineIndicators::showLine);
     applyTexts();
 }
 
@@ -25,10 +25,10 @@ void LineIndicators::applyTexts()
 {
     setAccessibleName(m_watch.indicatorsName());
     for (int n = 1; n <= 8; ++n)
-        show(n);
+        showLine(n);
 }
 
-void LineIndicators::show(int line)
+void LineIndicators::showLine(int line)
 {
     QLabel* label = indicator(line);
     const LineStatus status = m_watch.status(line);

@@ -21,7 +21,7 @@ public:
     QLabel* indicator(int line) const { return m_labels.at(static_cast<size_t>(line - 1)); }
 
 private:
-    void show(int line);
+    void showLine(int line);
 
     LineWatch& m_watch;
     std::array<QLabel*, 8> m_labels{};
