@@ -13,7 +13,9 @@
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
+#include "tests/support/samplematch.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/waituntil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,35 +29,6 @@
 namespace {
 
 const QString kSource = QStringLiteral(CALVETRA_SOURCE_DIR);
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
-
-// The share of `expected` found, sample for sample, at its best offset inside `recorded`.
-double matchingShare(const QByteArray& recorded, const QByteArray& expected)
-{
-    const QByteArray probe = expected.mid(8000, 400); // a stretch well inside the speech
-    const qsizetype at = recorded.indexOf(probe);
-    if (at < 0)
-        return 0.0;
-    const qsizetype start = at - 8000;
-    qsizetype same = 0;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const qsizetype j = start + i;
-        if (j >= 0 && j < recorded.size() && recorded[j] == expected[i])
-            ++same;
-    }
-    return double(same) / double(expected.size());
-}
 
 // tools/test-audio.sh below a folder of this test: started, killed (SIGKILL, by the pid file
 // of that folder only) and started again.
