@@ -12,7 +12,7 @@ OptionsEditor::OptionsEditor(OptionsContext context, QObject* parent)
 
 void OptionsEditor::StartApp(const QStringList& captureDevices)
 {
-    listDevices(captureDevices);
+    m_devices = captureDevices;
     for (OptionsLine& line : m_values.lines)
         line.device = -1;
     Citeste();
@@ -48,20 +48,10 @@ void OptionsEditor::setDeviceSource(std::function<QStringList()> captureDevices)
     m_deviceSource = std::move(captureDevices);
 }
 
-void OptionsEditor::listDevices(const QStringList& present)
-{
-    m_devices = present;
-    m_presentDevices = int(present.size());
-    for (const LineOptions& line : m_context.config.lines) {
-        if (!line.deviceName.isEmpty() && !m_devices.contains(line.deviceName))
-            m_devices.append(line.deviceName);
-    }
-}
-
 void OptionsEditor::open()
 {
     if (m_deviceSource)
-        guarded("Options: listing the capture devices", [this] { listDevices(m_deviceSource()); });
+        guarded("Options: listing the capture devices", [this] { m_devices = m_deviceSource(); });
     Show();
     Citeste();
 }
@@ -93,8 +83,7 @@ OptionsApplied OptionsEditor::Seteaza()
                                     .apply(m_values.automatic);
     });
     for (size_t i = 0; i < m_values.lines.size(); ++i)
-        applied.lineRuns[i] =
-            lineRuns(m_values.lines[i]) && m_values.lines[i].device < m_presentDevices;
+        applied.lineRuns[i] = lineRuns(m_values.lines[i]);
     Q_EMIT lineOptionsChanged();
     Q_EMIT callListDisplayChanged();
     if (!changed.isEmpty())

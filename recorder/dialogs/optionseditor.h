@@ -29,7 +29,7 @@ struct OptionsApplied
     // Settings that could not be stored (each with its warning).
     int storeFailures = 0;
     bool autostartDone = false;
-    // Whether each line runs now: active with a device selected that is present.
+    // Whether each line runs now: active with a device selected.
     std::array<bool, kLineCount> lineRuns{};
 };
 
@@ -46,9 +46,7 @@ public:
     explicit OptionsEditor(OptionsContext context, QObject* parent = nullptr);
 
     // Once at start, before the lines start: the capture devices, in device order, for all
-    // eight lines; then Citeste. A device a line names that is not among them (unplugged, or
-    // its sound server not up yet) follows them in the list, so that a "Setează" keeps it
-    // for the line, which waits for it.
+    // eight lines; then Citeste.
     void StartApp(const QStringList& captureDevices);
     // Where open() lists the capture devices again, so that a device plugged in after the
     // start can be chosen.
@@ -87,11 +85,7 @@ Q_SIGNALS:
 
 private:
     OptionsContext m_context;
-    void listDevices(const QStringList& present);
-
     QStringList m_devices;
     std::function<QStringList()> m_deviceSource;
-    // The devices present lead m_devices; the absent ones that lines name follow.
-    int m_presentDevices = 0;
     OptionsValues m_values;
 };
