@@ -636,7 +636,7 @@ void TOptiuni::applyTexts(const TranslationStore& tr)
     setAccessibleCaption(MinLength, MinLengthLabel->text());
     setCaption(StopTimeLabel, text("ID0045"));
     setAccessibleCaption(StopTime, StopTimeLabel->text());
-    setCaption(StallTimeLabel, text("ID0469"));
+    setCaption(StallTimeLabel, text("ID0569"));
     setAccessibleCaption(StallTime, StallTimeLabel->text());
 
     // The position in the list is the stored line type: the nine texts keep their order, and

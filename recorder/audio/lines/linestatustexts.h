@@ -7,20 +7,20 @@
 namespace LineStatusTexts {
 
 // "%4": the seconds without audio.
-inline const QString kStalled = QStringLiteral("ID0460");
+inline const QString kStalled = QStringLiteral("ID0560");
 // "%4": the error text of the audio system.
-inline const QString kDeviceError = QStringLiteral("ID0461");
+inline const QString kDeviceError = QStringLiteral("ID0561");
 // The device cannot be opened; it is tried again every 5 s.
-inline const QString kUnavailable = QStringLiteral("ID0462");
+inline const QString kUnavailable = QStringLiteral("ID0562");
 // The device delivers audio again.
-inline const QString kBack = QStringLiteral("ID0463");
-inline const QString kRecording = QStringLiteral("ID0464");
-inline const QString kListening = QStringLiteral("ID0465");
-inline const QString kFailed = QStringLiteral("ID0466");
+inline const QString kBack = QStringLiteral("ID0563");
+inline const QString kRecording = QStringLiteral("ID0564");
+inline const QString kListening = QStringLiteral("ID0565");
+inline const QString kFailed = QStringLiteral("ID0566");
 // The indicator's tooltip and accessible text: "%1" the line, "%2" its identifier, "%3" the
 // status word.
-inline const QString kIndicator = QStringLiteral("ID0467");
+inline const QString kIndicator = QStringLiteral("ID0567");
 // The accessible name of the status bar's group of indicators.
-inline const QString kIndicators = QStringLiteral("ID0468");
+inline const QString kIndicators = QStringLiteral("ID0568");
 
 } // namespace LineStatusTexts
