@@ -11,7 +11,7 @@ const QString kArrow = QStringLiteral(" \u2192 ");
 
 QString flag(const StorageTexts& texts, bool on)
 {
-    return texts.message(on ? QStringLiteral("ID0567") : QStringLiteral("ID0568"), {});
+    return texts.message(on ? QStringLiteral("ID0917") : QStringLiteral("ID0918"), {});
 }
 
 QString languageName(int language, const QStringList& names)
@@ -25,7 +25,7 @@ QString languageName(int language, const QStringList& names)
 
 QString call(const StorageTexts& texts, const CallRecordRow& row)
 {
-    return texts.message(QStringLiteral("ID0560"),
+    return texts.message(QStringLiteral("ID0910"),
                          {row.c1.toString(QStringLiteral("yyyy-MM-dd")),
                           row.c2.toString(QStringLiteral("hh:mm:ss")), row.c12,
                           row.c4.isEmpty() ? QStringLiteral("-") : row.c4, row.c9});
@@ -41,13 +41,13 @@ QString languageChange(const StorageTexts& texts, const LanguageState& before,
 {
     QStringList changes;
     if (before.language != after.language)
-        changes << texts.message(QStringLiteral("ID0561"), {languageName(before.language, names),
+        changes << texts.message(QStringLiteral("ID0911"), {languageName(before.language, names),
                                                             languageName(after.language, names)});
     if (before.rightAlignment != after.rightAlignment)
-        changes << texts.message(QStringLiteral("ID0562"), {flag(texts, before.rightAlignment),
+        changes << texts.message(QStringLiteral("ID0912"), {flag(texts, before.rightAlignment),
                                                             flag(texts, after.rightAlignment)});
     if (before.forceRightToLeft != after.forceRightToLeft)
-        changes << texts.message(QStringLiteral("ID0563"), {flag(texts, before.forceRightToLeft),
+        changes << texts.message(QStringLiteral("ID0913"), {flag(texts, before.forceRightToLeft),
                                                             flag(texts, after.forceRightToLeft)});
     return changes.join(QStringLiteral("; "));
 }

@@ -32,8 +32,8 @@ void AuditTrailModel::textsChanged()
 QString AuditTrailModel::actionText(const QString& action, const StorageTexts& texts)
 {
     static const std::array<std::pair<const QString*, const char*>, 2> kOwnIds{{
-        {&AuditAction::LoginWithoutRights, "ID0555"},
-        {&AuditAction::Language, "ID0556"},
+        {&AuditAction::LoginWithoutRights, "ID0905"},
+        {&AuditAction::Language, "ID0906"},
     }};
     for (const auto& [name, id] : kOwnIds) {
         if (*name == action)

@@ -162,7 +162,7 @@ void TUsers::applyTexts(const TranslationStore& tr)
     setAccessibleCaption(this, windowTitle());
     setCaption(AdvGlowButton1, text("ID0128"));
     setCaption(AdvGlowButton2, text("ID0042"));
-    m_incompleteText = text("ID0559");
+    m_incompleteText = text("ID0909");
     const std::pair<QToolButton*, const char*> navigator[] = {
         {NavFirst, "ID0179"}, {NavPrior, "ID0180"},  {NavNext, "ID0181"},
         {NavLast, "ID0182"},  {NavInsert, "ID0183"}, {NavDelete, "ID0184"},

@@ -270,7 +270,7 @@ void TTranslate::postMemo()
         text += QString(line).replace(u'\t', u' ') + QStringLiteral("\r\n");
     m_db.exec(QStringLiteral("UPDATE \"Translate\" SET C1 = ? WHERE rowid = ?"),
               {text, m_rows[size_t(m_memoRow)].rowId});
-    recordEdit(QStringLiteral("ID0564"), {m_rows[size_t(m_memoRow)].id});
+    recordEdit(QStringLiteral("ID0914"), {m_rows[size_t(m_memoRow)].id});
 }
 
 void TTranslate::recordEdit(const QString& textId, const QStringList& values) const
@@ -327,7 +327,7 @@ void TTranslate::Action1Execute()
         m_memoRow = -1;
         // One transaction: a failure leaves the table as it was.
         if (const std::optional<int> rows = ClipboardRows::importTable(m_db, text))
-            recordEdit(QStringLiteral("ID0565"), {QString::number(*rows)});
+            recordEdit(QStringLiteral("ID0915"), {QString::number(*rows)});
     });
     guarded("language editor: reading the table", [this] { openTable(); });
 }
@@ -340,7 +340,7 @@ void TTranslate::Action3Execute()
     guarded("language editor: add", [this, &text] {
         postMemo();
         if (const std::optional<int> rows = ClipboardRows::addLanguages(m_db, text))
-            recordEdit(QStringLiteral("ID0566"), {QString::number(*rows)});
+            recordEdit(QStringLiteral("ID0916"), {QString::number(*rows)});
     });
     const QString current = DBGrid1->currentRow() >= 0 && DBGrid1->currentRow() < int(m_rows.size())
                                 ? m_rows[size_t(DBGrid1->currentRow())].id

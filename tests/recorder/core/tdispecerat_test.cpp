@@ -9,6 +9,7 @@
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/tparola.h"
 #include "recorder/core/usersession.h"
+#include "recorder/instance/tappdubluserver.h"
 #include "shared/database.h"
 #include "shared/passwordhash.h"
 #include "tests/support/manualclock.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +144,34 @@ TEST_F(MainWindowTest, CloseButtonWithCloseInTrayKeepsTheProgramAndExitCloses)
     EXPECT_FALSE(core.connections().main.isOpen());
 }
 
+TEST_F(MainWindowTest, ASecondStartShowsAWindowHiddenInTheTrayOrMinimisedAgain)
+{
+    showAndStart();
+    ASSERT_NE(engine.instanceServer(), nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<void()> putAway;
+    } cases[] = {
+        {"hidden in the tray",
+         [&] {
+             window->hide();
+         }},
+        {"minimised",
+         [&] {
+             window->showMinimized();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.putAway();
+        // What code 14 of a second start makes the server say.
+        Q_EMIT engine.instanceServer()->restoreRequested();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+    }
+}
+
 TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)
 {
     addUser(QStringLiteral("sef"), QStringLiteral("s1"), QStringLiteral("Supervisor"));
@@ -195,8 +225,8 @@ TEST_F(MainWindowTest, WrongCredentialsOrACancelLeaveNobodyLoggedIn)
         QString name, password;
         const char* message;
     } cases[] = {
-        {"wrong password", QStringLiteral("ana"), QStringLiteral("wrong"), "ID0557"},
-        {"a user without rights", QStringLiteral("test"), QStringLiteral("t1"), "ID0558"},
+        {"wrong password", QStringLiteral("ana"), QStringLiteral("wrong"), "ID0907"},
+        {"a user without rights", QStringLiteral("test"), QStringLiteral("t1"), "ID0908"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
@@ -343,7 +373,7 @@ TEST_F(MainWindowTest, AnExportOverTheMonitorViewShowsTheRowItExportsAndEndsSayi
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Export->running(); }, 5000));
     EXPECT_EQ(shown, exported);
     EXPECT_EQ(window->ExportCaption->text(),
-              core.storageTexts().message(QStringLiteral("ID0550"),
+              core.storageTexts().message(QStringLiteral("ID0900"),
                                           {QStringLiteral("0"), target.path()}));
 }
 
@@ -378,7 +408,7 @@ TEST_F(MainWindowTest, ASaveThatFailsSaysSo)
     window->Action15->trigger();
     EXPECT_EQ(
         window->ExportCaption->text(),
-        core.storageTexts().message(QStringLiteral("ID0553"), {QDir::toNativeSeparators(chosen)}));
+        core.storageTexts().message(QStringLiteral("ID0903"), {QDir::toNativeSeparators(chosen)}));
     EXPECT_TRUE(QDir(target.path()).isEmpty());
 }
 
