@@ -48,6 +48,10 @@ protected:
     // Captured bytes, after their OnLevel; returns how many were taken (fewer runs the error
     // path with -EFBIG).
     virtual qint64 captureData(QByteArrayView samples) { return samples.size(); }
+    // A captured buffer has been handled: its OnLevel has run and its bytes were taken.
+    virtual void bufferDelivered() {}
+    // A captured buffer is being handled (its OnLevel, then captureData).
+    bool deliveringBuffer() const { return m_deliveringBuffer; }
 
 private:
     int openDevice() override;
@@ -60,4 +64,5 @@ private:
     TPCMFormat m_pcmFormat = TPCMFormat::Mono16bit8000Hz;
     BackendFactory m_backendFactory;
     std::shared_ptr<CaptureThread> m_captureThread;
+    bool m_deliveringBuffer = false;
 };
