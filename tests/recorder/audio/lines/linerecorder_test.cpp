@@ -85,7 +85,8 @@ protected:
     {
         for (int i = 0; i < seconds; ++i) {
             clock.advanceMs(1000);
-            ASSERT_NO_FATAL_FAILURE(feedBuffer(line, QByteArray(kBytesPerSecond, sampleFor(level))));
+            ASSERT_NO_FATAL_FAILURE(
+                feedBuffer(line, QByteArray(kBytesPerSecond, sampleFor(level))));
         }
     }
 
@@ -307,8 +308,8 @@ TEST_F(LineHarness, SpeechGoingOnAcrossARecycleIsOneStretchWithOneSpokenTime)
     EXPECT_TRUE(line->state().ContinuesStretch);
     endRun(*line);
     // The stretch's spoken start 10:00:10 ("10", "0" "0", "10"), then the recycled run.
-    const QByteArray firstRun = QByteArray("\x80\x80\x0a\x00\x00\x0a", 6) +
-                                QByteArray(301 * kBytesPerSecond, sampleFor(0));
+    const QByteArray firstRun =
+        QByteArray("\x80\x80\x0a\x00\x00\x0a", 6) + QByteArray(301 * kBytesPerSecond, sampleFor(0));
     EXPECT_EQ(segmentSamples(*line), firstRun);
 
     // The speech goes on after the recycle: the next run joins it without a spoken time.
