@@ -10,6 +10,11 @@
 # configuration, so that neither the user's own sound setup nor another test run is touched.
 # What is played into sink lineN (paplay -d lineN, pacat -d lineN) is captured from the ALSA
 # device lineN byte for byte, paced in real time.
+#
+# The rig behaves like a sound card: every sink's monitor has a listener asking for 50 ms of
+# latency (parec, started and stopped with the server), so the null sinks render in 50 ms
+# blocks. Without a listener a null sink renders in blocks of about 2 s, and a freshly opened
+# capture stream misses up to 2 s of what is played; tests and benchmarks assume this rig.
 set -euo pipefail
 
 repo_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,6 +33,7 @@ dir="$(cd "$2" && pwd)"
 runtime_dir="$dir/runtime"
 config_dir="$dir/config"
 pid_file="$dir/pulseaudio.pid"
+listener_pid_file="$dir/listeners.pid"
 log_file="$dir/pulseaudio.log"
 
 # The variables a test process needs; CALVETRA_TEST_AUDIO tells the tests that the lines
@@ -74,6 +80,38 @@ pactl_private() {
         PULSE_SERVER="unix:$runtime_dir/pulse/native" pactl "$@"
 }
 
+# One low-latency listener per line that has none running (their process ids in
+# listeners.pid), so that the sinks render in small blocks as hardware does.
+start_listeners() {
+    local pids=()
+    if [ -f "$listener_pid_file" ]; then
+        for pid in $(cat "$listener_pid_file"); do
+            kill -0 "$pid" 2>/dev/null && pids+=("$pid")
+        done
+    fi
+    [ "${#pids[@]}" -eq "$line_count" ] && return
+    stop_listeners
+    pids=()
+    for n in $(seq 1 "$line_count"); do
+        XDG_RUNTIME_DIR="$runtime_dir" XDG_CONFIG_HOME="$config_dir" \
+            PULSE_SERVER="unix:$runtime_dir/pulse/native" \
+            setsid parec --latency-msec=50 --rate=8000 --channels=1 --format=u8 \
+            --client-name="test rig listener $n" -d "line$n.monitor" \
+            >/dev/null 2>>"$log_file" </dev/null &
+        pids+=("$!")
+    done
+    echo "${pids[@]}" >"$listener_pid_file"
+}
+
+stop_listeners() {
+    if [ -f "$listener_pid_file" ]; then
+        for pid in $(cat "$listener_pid_file"); do
+            kill "$pid" 2>/dev/null || true
+        done
+    fi
+    rm -f "$listener_pid_file"
+}
+
 sink_arguments() {
     echo "sink_name=line$1 rate=8000 channels=1 format=u8 sink_properties=device.description=Line$1"
 }
@@ -81,6 +119,7 @@ sink_arguments() {
 start() {
     bash "$repo_dir/tools/install-packages.sh" "${packages[@]}" >&2
     if server_running; then
+        start_listeners
         print_environment
         return
     fi
@@ -114,10 +153,12 @@ start() {
     done
     pactl_private set-default-sink line1
     pactl_private set-default-source line1.monitor
+    start_listeners
     print_environment
 }
 
 stop() {
+    stop_listeners
     if server_running; then
         local pid
         pid="$(cat "$pid_file")"

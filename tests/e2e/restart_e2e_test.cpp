@@ -4,6 +4,7 @@
 // countdowns it allows) and starts the recorder again.
 #include "recorder/audio/wave.h"
 #include "shared/formatdt.h"
+#include "tests/support/capturestreams.h"
 #include "tests/support/folderprocesses.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
@@ -94,13 +95,6 @@ protected:
     {
         return runProgram(QStringLiteral("pactl"), args);
     }
-    // Capture streams open on the sound server.
-    static int captureStreams()
-    {
-        return int(pactl({QStringLiteral("list"), QStringLiteral("short"),
-                          QStringLiteral("source-outputs")})
-                       .out.count('\n'));
-    }
     // The recording ids stored for line `id` in "Records".
     QStringList storedRecordings(const char* id)
     {
@@ -146,7 +140,7 @@ protected:
                 const auto pids =
                     FolderProcesses::running(folder.path() + QStringLiteral("Calvetra"));
                 pid = pids.isEmpty() ? 0 : pids.front();
-                return pid != 0 && captureStreams() >= streams;
+                return pid != 0 && captureStreamsOf(pid) >= streams;
             },
             timeoutMs);
         return pid;
@@ -167,7 +161,8 @@ protected:
     void startFirstRecorder(int streams)
     {
         ASSERT_TRUE(RecorderProcess::start(first, folder.path()));
-        ASSERT_TRUE(waitUntil([&] { return captureStreams() >= streams; }, 30000))
+        ASSERT_TRUE(
+            waitUntil([&] { return captureStreamsOf(first.processId()) >= streams; }, 30000))
             << "the lines never started capturing";
         QThread::msleep(1500); // a fresh stream delivers its first audio late
     }
