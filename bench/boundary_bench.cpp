@@ -124,9 +124,9 @@ int main(int argc, char* argv[])
         TWave audio;
         if (parsed)
             audio.LoadFromFile(drop + parsed->audioFile);
-        segments.push_back(audio.samples().mid(2).toByteArray());
+        segments.push_back(audio.samples().toByteArray().mid(2));
     }
-    segments.push_back(line.WaveStorage().Wave().samples().mid(2).toByteArray());
+    segments.push_back(line.WaveStorage().Wave().samples().toByteArray().mid(2));
 
     int boundaries = 0;
     qint64 missing = 0;

@@ -1,6 +1,7 @@
 // Not one sample lost: the real recorder on three real lines of the private sound server
 // (tools/test-audio.sh, with its low-latency listener on every line's monitor, so that the
-// sinks render in small blocks as a sound card does). Each line plays its own seeded random
+// sinks render in small blocks as a sound card does; the sinks line3, line4 and line7, which no
+// test running beside this one uses). Each line plays its own seeded random
 // signal of bursts and pauses for a little over five minutes, so that a five-minute boundary
 // passes inside the speech of the continuous line; then what the archive stored (and the
 // continuous line's open segment, in its work file) is matched sample by sample to what was
@@ -35,6 +36,9 @@ constexpr int kRate = 8000;
 // Prompt samples lie below this; every sample of a signal, and the silence 128 of a sink that
 // plays nothing, at or above it.
 constexpr int kSignalFloor = 40;
+// The sound server may begin a new playback stream a few milliseconds late, with silence in
+// place of its first samples; every signal begins with a pause longer than this.
+constexpr qsizetype kLeadIn = 4000;
 
 // A played signal: speech (samples 140 ... 255, level 9 or more) and pauses (noise 100 ... 134,
 // level 4 at most, below the threshold of 5), every sample random so that each stretch of it
@@ -129,7 +133,8 @@ std::vector<Piece> locate(const QByteArray& recording, const Signal& played, con
             const qsizetype p = base + j;
             const char expected =
                 p >= 0 && p < played.samples.size() ? played.samples[p] : char(128);
-            if (stretch[j] != expected) {
+            const bool lateStart = p >= 0 && p < kLeadIn && stretch[j] == char(128);
+            if (stretch[j] != expected && !lateStart) {
                 ADD_FAILURE() << what << ": sample " << j << " of a stretch differs from sample "
                               << p << " played";
                 break;
@@ -206,7 +211,7 @@ protected:
         for (int n = 1; n <= 3; ++n) {
             const QString k = QString::number(n);
             const std::tuple<const char*, const char*, QString> settings[] = {
-                {"string", "Device channel", QStringLiteral("line") + k},
+                {"string", "Device channel", kDevices[size_t(n - 1)]},
                 {"boolean", "Record channel", QStringLiteral("true")},
                 {"string", "ID Channel", QStringLiteral("10") + k},
                 {"integer", "Type Channel", QString::number(kTypes[size_t(n - 1)])},
@@ -236,6 +241,8 @@ protected:
     }
 
     static constexpr std::array<int, 3> kTypes{1, 0, 7}; // continuous 5 min, level, "Interior"
+    // Sinks that no test running beside this one plays into.
+    const std::array<QString, 3> kDevices{u"line3"_qs, u"line4"_qs, u"line7"_qs};
     TestProgramFolder folder;
 };
 
@@ -295,7 +302,7 @@ TEST_F(FidelityEndToEndTest, ThreeLinesStoreEveryPlayedSampleOnceAcrossAFiveMinu
         writeLineWave(wave, signals[size_t(n)].samples);
         wave.SaveToFile(file);
         players[size_t(n)].start(QStringLiteral("paplay"),
-                                 {QStringLiteral("-d"), QStringLiteral("line%1").arg(n + 1), file});
+                                 {QStringLiteral("-d"), kDevices[size_t(n)], file});
     }
     for (QProcess& player : players)
         ASSERT_TRUE(player.waitForStarted(5000));
