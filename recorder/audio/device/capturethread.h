@@ -3,6 +3,7 @@
 #include "recorder/audio/device/capturebackend.h"
 #include "recorder/audio/device/devicenotificationqueue.h"
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -24,6 +25,9 @@ public:
     // so the bound only matters for the stall check and for backends without a wake-up.
     static constexpr int kReadWaitMs = 1000;
     static constexpr int kStallTimeoutMs = 5000;
+    // How often a capturing device is asked whether it is still there
+    // (CaptureBackend::checkPresent).
+    static constexpr int kPresenceCheckMs = 5000;
 
     CaptureThread(std::unique_ptr<CaptureBackend> backend,
                   std::shared_ptr<DeviceNotificationQueue> queue, qsizetype bufferBytes);
@@ -48,6 +52,8 @@ private:
     // Reads what the device already holds, without waiting.
     bool readAvailable();
     void postPartialBuffer();
+    // The device is gone (checked every kPresenceCheckMs): reported as a failure.
+    bool presenceLost();
     void fail(int code);
 
     std::unique_ptr<CaptureBackend> m_backend;
@@ -56,6 +62,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_filled = 0;
     std::atomic<qint64> m_capturedBytes{0};
+    QElapsedTimer m_sincePresenceCheck;
 
     std::mutex m_mutex;
     std::condition_variable m_commanded;

@@ -105,16 +105,18 @@ public:
     void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
                int deviceId);
 
-    // Level step: once per captured buffer, and once with 0 when the recorder closes. A run
-    // with sound is also appended to the line's run file whenever otherwise more than the
-    // configured seconds ("Run save time") of it could be lost to a crash.
+    // Level step: once per captured buffer, and once with 0 when the recorder closes. A stop
+    // it asks for cuts the stream right after that buffer. A run with sound is also appended to the
+    // line's run file whenever otherwise more than the configured seconds ("Run save time") of it
+    // could be lost to a crash.
     void AudioRecorderLevel(int level);
     void AudioRecorderActivate();
     // Run step: judges the runs that have ended, in order, and hands off a finished segment;
     // a line whose recorder has closed (its device failed) listens again.
     void TMCanalTimer();
-    // At program close: ends the current run, or takes the one whose stop is pending or whose
-    // device failed, and judges it, without restarting.
+    // At program close: closes the device, and judges the runs that ended and wait for their
+    // run step, the run the close ended and the run of a device that failed, without
+    // listening again.
     void flush();
     // Writes the open segment to the line's work file as it stands. Throws std::runtime_error
     // when the file cannot be written.
@@ -123,8 +125,9 @@ public:
     // The options switched the line on: its recorder opens on `deviceId` (when it is not
     // open already) and the line listens as after a restart.
     void activate(int deviceId);
-    // The options switched the line off: its recorder closes without a run step. The current
-    // run is discarded at the next open; the open segment stays in memory and in its work file.
+    // The options switched the line off: runs that had already ended are judged, then the
+    // recorder closes without a run step. The current run is discarded at the next open; the
+    // open segment stays in memory and in its work file.
     void deactivate();
 
     // Fault-injection seam: called at each point of closing a segment.

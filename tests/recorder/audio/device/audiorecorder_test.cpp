@@ -196,20 +196,42 @@ TEST_F(RecorderTest, AFailedOpenLeavesAValidEmptyWaveAndRaisesWithoutOnError)
     recorder.WaitForStop(); // returns at once
 }
 
-TEST_F(RecorderTest, ADeviceFailingMidRunReportsOnceAndClosesByItself)
+struct DeviceLossCase
 {
-    openAndWaitForCapture();
-    device->feed(samples(500, char(160)));
-    ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
-    device->failWith(-ENODEV);
-    recorder.WaitForStop();
+    const char* name;
+    bool streamGoesOn; // the device's stream still delivers: only the presence check sees it
+};
 
-    EXPECT_FALSE(recorder.Active());
-    EXPECT_EQ(log.entries,
-              QStringList({u"activate"_qs, u"level 25"_qs, QStringLiteral("error %1").arg(-ENODEV),
-                           u"level 0"_qs, u"deactivate"_qs}));
-    EXPECT_EQ(recorded(), samples(500, char(160)));
-    EXPECT_EQ(device->closes, 1);
+TEST(RecorderDeviceLoss, ADeviceLostMidRunReportsOnceAndClosesByItself)
+{
+    const DeviceLossCase cases[] = {
+        {"a read fails", false},
+        {"a sound server moved the stream of a source that went away", true},
+    };
+    for (const DeviceLossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<FakeCaptureDevice>();
+        TAudioRecorder recorder;
+        DeviceEvents log(recorder);
+        recorder.SetPCMFormat(TPCMFormat::Mono8Bit8000Hz);
+        recorder.SetBackendFactory(fakeCaptureFactory(device));
+        // The first read takes these; a lost device is found after it.
+        device->feed(samples(500, char(160)));
+        if (c.streamGoesOn)
+            device->presentResult = -ENODEV;
+        recorder.SetActive(true);
+        ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
+        if (!c.streamGoesOn)
+            device->failWith(-ENODEV);
+        recorder.WaitForStop();
+
+        EXPECT_FALSE(recorder.Active());
+        EXPECT_EQ(log.entries, QStringList({u"activate"_qs, u"level 25"_qs,
+                                            QStringLiteral("error %1").arg(-ENODEV), u"level 0"_qs,
+                                            u"deactivate"_qs}));
+        EXPECT_EQ(recorder.Wave().samples().toByteArray(), samples(500, char(160)));
+        EXPECT_EQ(device->closes, 1);
+    }
 }
 
 TEST_F(RecorderTest, WaitForStopLetsGoOfADeviceThatDoesNotClose)
