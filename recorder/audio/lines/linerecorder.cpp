@@ -379,15 +379,17 @@ void LineRecorder::judgeEndedRun(const EndedRun& run)
 void LineRecorder::judgeEndedRuns()
 {
     while (!m_endedRuns.empty()) {
-        const EndedRun run = std::move(m_endedRuns.front());
+        EndedRun run = std::move(m_endedRuns.front());
         m_endedRuns.pop_front();
         try {
             judgeEndedRun(run);
         } catch (const std::exception& e) {
             // A failed step (a file that cannot be written, say) keeps the open segment in
             // memory and in its work file; the line goes on recording so that nothing more is
-            // lost.
+            // lost. A split that did not happen is carried by the next cut.
             qWarning("Line %d: the run step failed: %s", m_line, e.what());
+            if (run.split && m_state.SplitPending)
+                m_splitCut = false;
         }
     }
     // The run in progress writes its run file from its first sample.
