@@ -80,19 +80,36 @@ pactl_private() {
         PULSE_SERVER="unix:$runtime_dir/pulse/native" pactl "$@"
 }
 
-# One low-latency listener per line that has none running (their process ids in
-# listeners.pid), so that the sinks render in small blocks as hardware does.
+# Whether process $2 has a capture stream on line $1's monitor. The sound server moves the
+# streams of a sink's monitor that is unloaded to another source; such a listener no longer
+# keeps its own line rendering in small blocks.
+listens_to_line() {
+    local source
+    source=$(pactl_private list short sources 2>/dev/null |
+        awk -v name="line$1.monitor" '$2 == name { print $1 }')
+    [ -n "$source" ] || return 1
+    pactl_private list source-outputs 2>/dev/null | awk -v pid="\"$2\"" -v source="$source" '
+        $1 == "Source:" { current = $2 }
+        $1 == "application.process.id" && $3 == pid && current == source { found = 1 }
+        END { exit found ? 0 : 1 }'
+}
+
+# One low-latency listener per line (their process ids in listeners.pid, in line order), so
+# that the sinks render in small blocks as hardware does. A listener that is gone, or that
+# the server moved away from its line, is replaced.
 start_listeners() {
+    local old=()
+    [ -f "$listener_pid_file" ] && read -r -a old <"$listener_pid_file"
     local pids=()
-    if [ -f "$listener_pid_file" ]; then
-        for pid in $(cat "$listener_pid_file"); do
-            kill -0 "$pid" 2>/dev/null && pids+=("$pid")
-        done
-    fi
-    [ "${#pids[@]}" -eq "$line_count" ] && return
-    stop_listeners
-    pids=()
     for n in $(seq 1 "$line_count"); do
+        local pid="${old[$((n - 1))]:-}"
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            if listens_to_line "$n" "$pid"; then
+                pids+=("$pid")
+                continue
+            fi
+            kill "$pid" 2>/dev/null || true
+        fi
         XDG_RUNTIME_DIR="$runtime_dir" XDG_CONFIG_HOME="$config_dir" \
             PULSE_SERVER="unix:$runtime_dir/pulse/native" \
             setsid parec --latency-msec=50 --rate=8000 --channels=1 --format=u8 \

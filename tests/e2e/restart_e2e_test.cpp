@@ -69,9 +69,21 @@ protected:
             p->kill();
             p->waitForFinished(3000);
         }
-        if (!unloadedSinkArguments.isEmpty())
+        if (!unloadedSinkArguments.isEmpty()) {
             pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
                   unloadedSinkArguments);
+            restoreRigListeners();
+        }
+    }
+
+    // The sound server moved the rig's listener of an unloaded sink to another source: the
+    // rig puts a new one on the sink that is back, so that the sink renders in small blocks
+    // again for the tests after this one.
+    static void restoreRigListeners()
+    {
+        runProgram(QStringLiteral("bash"),
+                   {QStringLiteral(CALVETRA_SOURCE_DIR "/tools/test-audio.sh"),
+                    QStringLiteral("start"), qEnvironmentVariable("CALVETRA_TEST_AUDIO")});
     }
 
     ProgramRun admin(const QStringList& args, const QByteArray& input = {})
@@ -266,6 +278,7 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
                   .exitCode,
               0);
     unloadedSinkArguments.clear();
+    restoreRigListeners();
 
     // The recorder is back on both lines and stores line 8's conversation, cut at the restart.
     EXPECT_NE(restartedRecorder(2, 30000), 0) << "it did not come back on both lines";
