@@ -473,4 +473,60 @@ TEST_F(AdminTest, AuditVerifySaysWhenTheKeyHolderRewroteTheChain)
         << qPrintable(out.last());
 }
 
+// A damaged attachment archive: "verify" names each recording it could not read - the one
+// whose audio is damaged, the one the call archive names and no archive holds, those of an
+// archive that does not open at all - and still checks the rest.
+TEST_F(AdminTest, VerifyNamesEachRecordingItCouldNotRead)
+{
+    const ArchivePaths paths(folder.path() + QStringLiteral("Records/"));
+    const QDate day(2024, 3, 14);
+    Database db(QStringLiteral("archive"), TestProgramFolder::key());
+    const QByteArray audio(300000, 'a');
+    const auto id = [](int n) {
+        return QStringLiteral("202403141%1000%1%1%1%1%1%1%1%1").arg(n);
+    };
+    const auto good = paths.attachmentArchive(day, QStringLiteral("001"));
+    DayArchive::openForWriting(db, good.file, good.table, ArchiveSchema::attachment(),
+                               Database::kLargePages);
+    for (int n = 1; n <= 3; ++n)
+        db.exec(QStringLiteral("INSERT INTO Msg_20240314 (C0, C1, C2) VALUES (?, ?, ?)"),
+                {id(n), audio, AttachmentHash::of(audio)});
+    db.close();
+    const auto calls = paths.callArchive(day);
+    DayArchive::openForWriting(db, calls.file, calls.table, ArchiveSchema::callRecord());
+    for (const auto& [n, line] : {std::pair{1, "001"}, std::pair{2, "001"}, std::pair{3, "001"},
+                                  std::pair{4, "001"}, std::pair{5, "003"}})
+        db.exec(QStringLiteral("INSERT INTO Rec_20240314 (C9, C12, CNP) VALUES (?, ?, ?)"),
+                {id(n), QString::fromLatin1(line), QString(id(n) + QStringLiteral("000"))});
+    db.close();
+    // The middle of the second recording's audio, and an archive of line 003 that is no
+    // database any more.
+    QFile damaged(good.file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.seek(300000 + 150000));
+    damaged.write(QByteArray(2000, '\xA5'));
+    damaged.close();
+    const auto gone = paths.attachmentArchive(day, QStringLiteral("003"));
+    QDir().mkpath(QFileInfo(gone.file).absolutePath());
+    QFile garbage(gone.file);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(40000, '\x5A'));
+    garbage.close();
+
+    const auto run = admin({QStringLiteral("verify"), QStringLiteral("2024-03-14")});
+    EXPECT_EQ(run.exitCode, 4) << run.err.constData();
+    const QStringList out = lines(run);
+    ASSERT_EQ(out.size(), 5) << run.out.constData();
+    const QString prefix = QStringLiteral("unreadable recording\t2024-03-14\t");
+    EXPECT_EQ(out[0].section(u'\t', 0, 3), prefix + good.file + u'\t' + id(2));
+    EXPECT_TRUE(out[0].contains(QStringLiteral("its audio cannot be read"))) << qPrintable(out[0]);
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("unreadable\t2024-03-14\t") + gone.file))
+        << qPrintable(out[1]);
+    EXPECT_EQ(out[2].section(u'\t', 0, 3), prefix + good.file + u'\t' + id(4));
+    EXPECT_EQ(out[3].section(u'\t', 0, 3), prefix + gone.file + u'\t' + id(5));
+    EXPECT_EQ(out[4], QStringLiteral("1 days, 2 archives: 2 recordings checked, 0 do not match, "
+                                     "0 without a stored hash (not read since they were "
+                                     "archived), 1 archives unreadable, 3 recordings unreadable"));
+}
+
 } // namespace

@@ -449,7 +449,15 @@ int verifyAttachments(AdminContext& ctx, const QStringList& args)
     const auto summary = AttachmentVerify::verify(
         paths, loadKey(ctx), *from, *to, [&](const AttachmentVerify::Finding& finding) {
             if (finding.kind == AttachmentVerify::Finding::Kind::Unreadable) {
-                ctx.out << "unreadable\t" << finding.archive << "\t" << finding.detail << "\n";
+                ctx.out << "unreadable\t" << FormatDT::date(finding.day) << "\t" << finding.archive
+                        << "\t" << finding.detail << "\n";
+                return;
+            }
+            if (finding.kind == AttachmentVerify::Finding::Kind::RecordingUnreadable) {
+                ctx.out << "unreadable recording\t" << FormatDT::date(finding.day) << "\t"
+                        << finding.archive << "\t" << finding.recordingId << "\t" << finding.detail
+                        << "\n";
+                ctx.out.flush();
                 return;
             }
             ctx.out << "mismatch\t" << FormatDT::date(finding.day) << "\t" << finding.archive
@@ -460,8 +468,17 @@ int verifyAttachments(AdminContext& ctx, const QStringList& args)
     ctx.out << summary.days << " days, " << summary.archives << " archives: " << summary.checked
             << " recordings checked, " << summary.mismatched << " do not match, "
             << summary.withoutHash << " without a stored hash (not read since they were "
-            << "archived), " << summary.unreadable << " archives unreadable\n";
-    return summary.mismatched > 0 || summary.unreadable > 0 ? 4 : 0;
+            << "archived), " << summary.unreadable << " archives unreadable, "
+            << summary.unreadableRecordings << " recordings unreadable";
+    if (summary.unnamedRows > 0)
+        ctx.out << ", " << summary.unnamedRows
+                << " damaged rows without a readable recording id (named above when the day's "
+                   "call archive names them)";
+    ctx.out << "\n";
+    return summary.mismatched > 0 || summary.unreadable > 0 || summary.unreadableRecordings > 0 ||
+                   summary.unnamedRows > 0
+               ? 4
+               : 0;
 }
 
 // "audit [--verify] [--from DATE] [--to DATE]": the trail, one row per line (number, time, user,

@@ -205,6 +205,56 @@ TEST_F(AttachmentStoreTest, ADamagedArchiveFailsItsReadAndTheNextReadsGoOn)
     EXPECT_EQ(read.audio, wave('b', 200000));
 }
 
+// An attachment archive as the ingestion writes it (16 KiB pages), whose damage lies in the
+// audio of one recording: nothing but reading that audio meets it. The first read that does
+// repairs the file, keeps the damaged one beside it, and the next recordings go into the
+// repaired file.
+TEST_F(AttachmentStoreTest, ADamagedArchiveIsRepairedAtTheFirstFailedReadAndTakesTheNextRows)
+{
+    const QDate day(2024, 3, 14);
+    const auto archive = paths.attachmentArchive(day, kLine);
+    const auto put = [&](const QString& IDr, const QByteArray& audio) {
+        DayArchive::openForWriting(connections.log1, archive.file, archive.table,
+                                   ArchiveSchema::attachment(), Database::kLargePages);
+        DayArchive::replaceRow(connections.log1, archive.table, QStringLiteral("C0"), IDr,
+                               {QStringLiteral("C0"), QStringLiteral("C1")}, {IDr, audio});
+        connections.log1.close();
+    };
+    const QString first = QStringLiteral("2024031409000011111111");
+    const QString second = QStringLiteral("2024031409100022222222");
+    const QString third = QStringLiteral("2024031409200033333333");
+    put(first, wave('a', 300000));
+    put(second, wave('b', 300000));
+    // The middle of the second recording's audio.
+    damage(archive.file, 2000, 300000 + 150000);
+    put(third, wave('c', 300000));
+    ASSERT_EQ(siblings(archive.file), QStringList{QStringLiteral("Msg_20240314.dbe")})
+        << "writing met nothing";
+
+    EXPECT_EQ(store.get_file(second, kLine), QString());
+    EXPECT_EQ(siblings(archive.file),
+              (QStringList{QStringLiteral("Msg_20240314.dbe"),
+                           QStringLiteral("Msg_20240314.dbe.damaged-20240314-100000")}));
+    ASSERT_EQ(events.lines().size(), 1);
+    EXPECT_TRUE(events.lines().front().contains(QStringLiteral("Database repaired: ") +
+                                                archive.file))
+        << qPrintable(events.lines().front());
+
+    const QString fourth = QStringLiteral("2024031409300044444444");
+    put(fourth, wave('d', 300000));
+    for (const auto& [IDr, fill] :
+         {std::pair{first, 'a'}, std::pair{third, 'c'}, std::pair{fourth, 'd'}}) {
+        SCOPED_TRACE(qPrintable(IDr));
+        EXPECT_EQ(readFile(store.get_file(IDr, kLine)), wave(fill, 300000));
+    }
+    Database check(QStringLiteral("check"), TestProgramFolder::key());
+    check.open(archive.file, Database::OpenMode::ExistingOnly, Database::Sharing::Shared,
+               Database::kLargePages);
+    EXPECT_EQ(check.selectValue(QStringLiteral("PRAGMA quick_check"))->toString(),
+              QStringLiteral("ok"));
+    EXPECT_EQ(events.lines().size(), 1) << "repaired once";
+}
+
 TEST_F(AttachmentStoreTest, AReaderKeepsOnlyItsLimitOfArchivesOpen)
 {
     for (int day = 14; day <= 16; ++day)
