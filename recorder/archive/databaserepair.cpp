@@ -423,8 +423,8 @@ QString repairEventText(const EventLog& events, const QString& path, const Repai
     return {};
 }
 
-DatabaseRepair::DatabaseRepair(const Clock& clock, EventLog& events)
-    : m_clock(clock), m_events(events)
+DatabaseRepair::DatabaseRepair(const Clock& clock, EventLog& events, QObject* parent)
+    : QObject(parent), m_clock(clock), m_events(events)
 {}
 
 bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key, int pageSize)
@@ -436,6 +436,7 @@ bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key, int pag
     case RepairOutcome::Result::Repaired:
         m_reportedUnrepairable.remove(path);
         m_events.Evenimente(repairEventText(m_events, path, outcome));
+        Q_EMIT fileRepaired(path);
         return true;
     case RepairOutcome::Result::NotRepairable:
         if (!m_reportedUnrepairable.contains(path)) {

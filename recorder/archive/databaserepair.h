@@ -3,6 +3,7 @@
 #include "shared/database.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -51,10 +52,12 @@ QString repairEventText(const EventLog& events, const QString& path, const Repai
 // other connection of this process may be open on the file when it runs; a connection of
 // another process (the launcher on the main database) keeps reading the damaged copy until it
 // opens the file again.
-class DatabaseRepair
+class DatabaseRepair : public QObject
 {
+    Q_OBJECT
+
 public:
-    DatabaseRepair(const Clock& clock, EventLog& events);
+    DatabaseRepair(const Clock& clock, EventLog& events, QObject* parent = nullptr);
 
     // Runs `work`, which uses `connection` (and may open it on a file first). When the work
     // fails with damage of the file the connection is on (DatabaseCorruption, SQLITE_CORRUPT
@@ -86,6 +89,12 @@ public:
     // Repairs the file when it is damaged and writes the event; true when it was repaired.
     // No connection may be open on the file.
     bool repair(const QString& path, const DatabaseKey& key, int pageSize);
+
+Q_SIGNALS:
+    // `path` holds a rebuilt file now; no connection of this process is open on it yet (the
+    // one that met the damage is opened again after this). Rows the damage took are missing
+    // from it: an owner that knows what a file must hold puts back what it can.
+    void fileRepaired(const QString& path);
 
 private:
     // Closes the connection, repairs its file and opens it again when `reopen`; true when

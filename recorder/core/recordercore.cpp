@@ -8,6 +8,7 @@
 #include "recorder/base/audittrail.h"
 #include "recorder/base/launcherstart.h"
 #include "recorder/base/restartevents.h"
+#include "recorder/localisation/deliveredrows.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -25,7 +26,25 @@ RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QOb
     m_Timer2.setInterval(100);
     connect(&m_TMStart, &QTimer::timeout, this, &RecorderCore::TMStartTimer);
     connect(&m_Timer2, &QTimer::timeout, this, &RecorderCore::Timer2Timer);
+    connect(&m_repair, &DatabaseRepair::fileRepaired, this, &RecorderCore::refillAfterRepair);
     addOwnStartupSteps();
+}
+
+void RecorderCore::refillAfterRepair(const QString& path)
+{
+    if (!m_connections || path != m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile)
+        return;
+    const QString delivered = m_folders.DataFolder + DeliveredRows::kFileName;
+    const std::optional<int> added =
+        DeliveredRows::refill(path, m_connections->main.key(), delivered);
+    if (added && *added > 0)
+        m_events.Evenimente(
+            m_events
+                .text(QStringLiteral("ID0470"),
+                      QStringLiteral("Translation table refilled after the repair: %1 missing "
+                                     "rows of the delivered table added from %2"))
+                .arg(*added)
+                .arg(delivered));
 }
 
 RecorderCore::~RecorderCore() = default;

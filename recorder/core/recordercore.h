@@ -126,6 +126,9 @@ Q_SIGNALS:
     void startupFinished();
 
 private:
+    // After a repair of the main database: the rows of the delivered translation table that
+    // the damage took are put back (never an operator's text), with an event.
+    void refillAfterRepair(const QString& path);
     void addOwnStartupSteps();
     void loadLanguageState();
     // Runs a settings load; when it met damage in the main database, repairs the file and
