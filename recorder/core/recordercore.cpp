@@ -30,6 +30,24 @@ RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QOb
     addOwnStartupSteps();
 }
 
+std::vector<ExpectedSchemaEntry> RecorderCore::mainDatabaseSchema(const Clock& clock)
+{
+    // The tables as the admin tool and the recorder make them, made once in memory.
+    Database model(QStringLiteral("CalvetraSchema"), DatabaseKey());
+    model.openInMemory();
+    SettingsStore(model).Param_Exists(QStringLiteral("Language")); // makes "Parameters"
+    model.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+    model.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
+    model.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
+    AuditTrail(model, clock).ensureTable();
+    std::vector<ExpectedSchemaEntry> schema;
+    for (const QVariantList& row : model.select(QStringLiteral(
+             "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid")))
+        schema.push_back(
+            {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return schema;
+}
+
 void RecorderCore::refillAfterRepair(const QString& path)
 {
     if (!m_connections || path != m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile)
@@ -86,6 +104,10 @@ bool RecorderCore::FormCreate(QString* error)
     try {
         const DatabaseKey key = DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
         m_connections = std::make_unique<DatabaseConnections>(key);
+        // A main database whose schema cannot be read is rebuilt with these tables, so that
+        // the recorder keeps its settings and records on.
+        m_repair.expectSchema(m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
+                              mainDatabaseSchema(m_clock));
         m_repair.openRepairing(m_connections->main,
                                m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
                                Database::OpenMode::ExistingOnly);

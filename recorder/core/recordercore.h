@@ -119,6 +119,9 @@ public:
     void setStatusPanel(int panel, const QString& text);
     bool isTMStartActive() const { return m_TMStart.isActive(); }
 
+    // The tables, indexes and triggers of the main database, as a repair rebuilds them.
+    static std::vector<ExpectedSchemaEntry> mainDatabaseSchema(const Clock& clock);
+
 Q_SIGNALS:
     void statusPanelChanged(int panel, const QString& text);
     // The main window is to close (Algorithm of the close rules decides).

@@ -1,5 +1,7 @@
 #include "recorder/archive/archiveschema.h"
+#include "recorder/archive/cipherpages.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/base/audittrail.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/localisation/clipboardrows.h"
 #include "shared/database.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +108,117 @@ TEST_F(MainDatabaseDamageTest, ARepairPutsBackTheDeliveredTextsItLostAndKeepsThe
     EXPECT_TRUE(events[1].contains(QStringLiteral("Translation table refilled after the repair: ")))
         << qPrintable(events[1]);
     EXPECT_GT(events[1].section(QStringLiteral("repair: "), 1).section(u' ', 0, 0).toInt(), 0);
+}
+
+// The schema of a main database that a recorder has used: settings of a recording line, a
+// user, the delivered texts and a few rows of the audit trail. Its schema is larger than a
+// page, so page 1 holds the root of the schema and other pages its rows.
+class SchemaDamageTest : public MainDatabaseDamageTest
+{
+protected:
+    void SetUp() override
+    {
+        MainDatabaseDamageTest::SetUp();
+        {
+            RecorderCore first(clock, folder.path());
+            QString error;
+            ASSERT_TRUE(first.FormCreate(&error)) << qPrintable(error);
+            SettingsStore& settings = first.settings();
+            ASSERT_TRUE(settings.SetParam_Boolean(QStringLiteral("Record channel1"), true));
+            ASSERT_TRUE(settings.SetParam_String(QStringLiteral("Device channel1"),
+                                                 QStringLiteral("line1")));
+            ASSERT_TRUE(settings.SetParam_Integer(QStringLiteral("Monitor rows"), 300));
+            first.connections().main.exec(
+                QStringLiteral("INSERT INTO Users (C0, C1, C2, C3, C4, C5, CNP) VALUES "
+                               "('ana', 'hash', 'Administrator', 'Ana', '', 0, ?)"),
+                {QStringLiteral("2024031410000000000000001")});
+            for (const char* action : {"login", "options", "logout"})
+                ASSERT_TRUE(first.audit().append(QStringLiteral("ana"), QString::fromLatin1(action),
+                                                 QString()));
+            first.FormClose();
+        }
+        Database db(QStringLiteral("check"), TestProgramFolder::key());
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        translateRows = db.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt();
+        db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+
+    // The page that holds the last rows of the schema: page 1's right child.
+    quint32 schemaLeaf() const
+    {
+        CipherPages pages(folder.mainDatabase(), TestProgramFolder::key(), Database::kSmallPages);
+        const auto first = pages.page(1);
+        if (!first || static_cast<unsigned char>((*first)[100]) != 0x05)
+            return 0;
+        return qFromBigEndian<quint32>(first->constData() + 108);
+    }
+
+    int translateRows = 0;
+};
+
+// The damaged schema used to stop the recorder at start (status 2): now the file is rebuilt
+// from its pages, the damaged one kept, and the recorder starts with its settings, users,
+// texts and audit trail, so the lines record on.
+TEST_F(SchemaDamageTest, ADamagedSchemaPageIsRepairedAndTheRecorderStartsWithItsSettings)
+{
+    const quint32 leaf = schemaLeaf();
+    ASSERT_GT(leaf, 1u) << "the schema spans more than page 1";
+    const QByteArray original = [&] {
+        QFile file(folder.mainDatabase());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const struct
+    {
+        const char* row;
+        quint32 page;
+        // From where on the page is overwritten: page 1 keeps the file's salt.
+        int from;
+    } cases[] = {
+        {"page 1: the file header and the root of the schema", 1, 16},
+        {"the leaf with the last rows of the schema", leaf, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        for (const QString& name :
+             QDir(folder.dataFolder())
+                 .entryList({QStringLiteral("MainDatabase.dbe*")}, QDir::Files))
+            QFile::remove(folder.dataFolder() + name);
+        {
+            QFile file(folder.mainDatabase());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            QByteArray bytes = original;
+            bytes.replace(int(c.page - 1) * 1024 + c.from, 1024 - c.from,
+                          QByteArray(1024 - c.from, '\xA5'));
+            file.write(bytes);
+        }
+
+        RecorderCore core(clock, folder.path());
+        QString error;
+        ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
+        EXPECT_EQ(damagedCopies().size(), 1);
+        ASSERT_FALSE(core.events().lines().isEmpty());
+        EXPECT_TRUE(core.events().lines().front().contains(QStringLiteral("Database repaired: ")))
+            << qPrintable(core.events().lines().front());
+
+        SettingsStore& settings = core.settings();
+        EXPECT_TRUE(settings.GetParam_Boolean(QStringLiteral("Record channel1"), false));
+        EXPECT_EQ(settings.GetParam_String(QStringLiteral("Device channel1"), {}),
+                  QStringLiteral("line1"));
+        EXPECT_EQ(settings.GetParam_Integer(QStringLiteral("Monitor rows"), 200), 300);
+        Database& main = core.connections().main;
+        EXPECT_EQ(main.selectValue(QStringLiteral("SELECT C0 FROM Users"))->toString(),
+                  QStringLiteral("ana"));
+        EXPECT_EQ(main.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(),
+                  translateRows);
+        EXPECT_EQ(main.selectValue(QStringLiteral("PRAGMA quick_check"))->toString(),
+                  QStringLiteral("ok"));
+        const AuditTrail::Verification trail = core.audit().verify();
+        EXPECT_TRUE(trail.intact) << qPrintable(trail.reason);
+        EXPECT_EQ(trail.rows, 3);
+        EXPECT_THROW(main.exec(QStringLiteral("DELETE FROM AuditTrail")), DatabaseError)
+            << "the trail is append-only again";
+        core.FormClose();
+    }
 }
 
 } // namespace
