@@ -171,6 +171,48 @@ TEST_F(RecorderEndToEndTest, AHandOffPlacedIntoARunningRecorderIsStoredWithItsAu
     EXPECT_EQ(audio[0][1].toByteArray(), wav);
 }
 
+// A damaged schema page of the main database (page 1: the file header and the root of the
+// schema) used to end the recorder with status 2 at start. The real recorder repairs it, keeps
+// the damaged file, and stores what arrives meanwhile.
+TEST_F(RecorderEndToEndTest, ADamagedSchemaPageIsRepairedAndTheRecorderStoresOn)
+{
+    createDatabaseWithoutRecords();
+    {
+        QFile file(folder.mainDatabase());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(16)) << "the salt before it stays";
+        file.write(QByteArray(1024 - 16, '\xA5'));
+    }
+    startRecorder();
+    ASSERT_TRUE(waitForRecordsTable(30000)) << "the recorder ended: " << recorder.exitCode();
+
+    QFile source(QStringLiteral(CALVETRA_SOURCE_DIR "/data/demo/conversation3.wav"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString drop = folder.path() + QStringLiteral("Messages/");
+    writeFile(drop + QStringLiteral("A3_2024111009303000012345678.wav"), source.readAll());
+    writeFile(drop + QStringLiteral("M3_2024111009303000012345678.msg"),
+              "2024-11-09\r\n09:30:30\r\n103\r\n00:00:29\r\n0\r\n103\r\n"
+              "A3_2024111009303000012345678.wav\r\n\r\n");
+    QElapsedTimer t;
+    t.start();
+    while (!QDir(drop).isEmpty(QDir::Files) && t.elapsed() < 30000)
+        QThread::msleep(200);
+    EXPECT_TRUE(QDir(drop).isEmpty(QDir::Files)) << "stored";
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    EXPECT_EQ(recorder.exitCode(), 0);
+    EXPECT_EQ(QDir(folder.dataFolder())
+                  .entryList({QStringLiteral("MainDatabase.dbe.damaged-*")}, QDir::Files)
+                  .size(),
+              1);
+    Database main(QStringLiteral("check"), TestProgramFolder::key());
+    main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+    EXPECT_EQ(main.selectValue(QStringLiteral("SELECT C0 FROM Users"))->toString(),
+              QStringLiteral("Administrator"));
+    EXPECT_EQ(main.selectValue(QStringLiteral("SELECT count(*) FROM Records"))->toInt(), 1);
+}
+
 TEST_F(RecorderEndToEndTest, RefusesToRunWithoutItsMainDatabase)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
