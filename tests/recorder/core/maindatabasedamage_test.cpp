@@ -132,6 +132,19 @@ protected:
                 QStringLiteral("INSERT INTO Users (C0, C1, C2, C3, C4, C5, CNP) VALUES "
                                "('ana', 'hash', 'Administrator', 'Ana', '', 0, ?)"),
                 {QStringLiteral("2024031410000000000000001")});
+            // Rows trimmed from the live table: their pages are free now, and a repair must
+            // not bring them back.
+            first.connections().main.ensureTable(ArchiveSchema::kRecordsTable,
+                                                 ArchiveSchema::callRecord());
+            first.connections().main.exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO Records (C3, C7, CNP) SELECT '001', '00:00:10', printf('%025d', i) "
+                "FROM n"));
+            // Their old contents stay on the free pages, as with an engine built without
+            // secure deletion.
+            first.connections().main.exec(QStringLiteral("PRAGMA secure_delete = OFF"));
+            first.connections().main.exec(
+                QStringLiteral("DELETE FROM Records WHERE CNP > printf('%025d', 5)"));
             for (const char* action : {"login", "options", "logout"})
                 ASSERT_TRUE(first.audit().append(QStringLiteral("ana"), QString::fromLatin1(action),
                                                  QString()));
@@ -210,6 +223,8 @@ TEST_F(SchemaDamageTest, ADamagedSchemaPageIsRepairedAndTheRecorderStartsWithIts
                   QStringLiteral("ana"));
         EXPECT_EQ(main.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(),
                   translateRows);
+        EXPECT_EQ(main.selectValue(QStringLiteral("SELECT count(*) FROM Records"))->toInt(), 5)
+            << "trimmed rows stay trimmed";
         EXPECT_EQ(main.selectValue(QStringLiteral("PRAGMA quick_check"))->toString(),
                   QStringLiteral("ok"));
         const AuditTrail::Verification trail = core.audit().verify();
