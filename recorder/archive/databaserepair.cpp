@@ -573,8 +573,12 @@ RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, co
         if (!schema) {
             if (size == pageSize)
                 continue;
-            // SQLite cannot read the schema at either size: the pages themselves are read,
-            // at the size they decrypt with.
+            // SQLite cannot read the schema at either size. A file whose schema its owner
+            // gives (the main database: small, its rows held in memory while it is rebuilt)
+            // is rebuilt from its pages, at the size they decrypt with; any other stays.
+            if (expected.empty())
+                return notRepairable(QStringLiteral("its schema cannot be read with the key "
+                                                    "(wrong password, or not a database)"));
             const auto sized = readsWithKey(path, key, pageSize)    ? std::optional<int>(pageSize)
                                : readsWithKey(path, key, otherSize) ? std::optional<int>(otherSize)
                                                                     : std::nullopt;

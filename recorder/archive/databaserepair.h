@@ -45,13 +45,15 @@ struct ExpectedSchemaEntry
 // table that can still be read is copied, in rowid order, into a fresh file made with the
 // same key; the damaged file (with its write-ahead log) is renamed aside and the fresh file
 // takes the original name. The damaged file is only read, never changed or deleted. A file
-// whose schema SQLite cannot read is rebuilt from its pages (CipherPages, PageSalvage): the
-// schema rows that are whole, the tables they name, and the trees of tables whose schema rows
-// were lost, each given to the table of `expected` (or of the schema) whose columns its rows
-// fit; a table of `expected` that nothing was found of is made empty. A file of which no page
-// reads with the key (wrong password, not a database, its salt destroyed) is not repairable
-// and stays as it is; so does a file whose pages give no table at all when nothing is
-// expected. No connection may be open on the file meanwhile.
+// whose schema SQLite cannot read is rebuilt from its pages (CipherPages, PageSalvage) when
+// its owner gives the schema it must have (`expected`; the main database): the schema rows
+// that are whole, the tables they name, and the trees of tables whose schema rows were lost,
+// each given to the table whose columns its rows fit; a table of `expected` that nothing was
+// found of is made empty. Such a file is read into memory while it is rebuilt, which is why
+// only files with an expected schema are. A file of which no page reads with the key (wrong
+// password, not a database, its salt destroyed), and one without an expected schema whose
+// schema cannot be read, are not repairable and stay as they are. No connection may be open
+// on the file meanwhile.
 // `pageSize` is the cipher page size the file most likely has; the other size in use is tried
 // too, and the rebuilt file keeps the size the damaged one has.
 RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now,
