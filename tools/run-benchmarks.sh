@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|monitor|filter|export ...]
+#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|monitor|filter|export|repair ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -9,9 +9,9 @@ bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench monitor_bench filter_bench export_bench >/dev/null
+    callburst_bench monitor_bench filter_bench export_bench repair_bench >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst monitor filter export)
+[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst monitor filter export repair)
 
 for bench in "${which[@]}"; do
     case "$bench" in
@@ -30,6 +30,7 @@ for bench in "${which[@]}"; do
     packtable)
         (cd "$build" && bench/packtable_bench 50 && bench/packtable_bench 10 --row-by-row)
         ;;
+    repair) (cd "$build" && bench/repair_bench 10) ;;
     capture)
         seconds=${CAPTURE_SECONDS:-60}
         audio_dir="$PWD/$build/audio"
