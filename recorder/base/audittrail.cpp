@@ -249,24 +249,14 @@ AuditTrail::WitnessCheck AuditTrail::verifyWitnesses() const
         check.time = head->time;
     }
     check.rowsAfterLastWitness = std::max<qint64>(0, lastRow - lastWitnessed);
-    switch (check.kind) {
-    case WitnessCheck::Kind::Rewritten:
-        check.reason = QStringLiteral("row %1, witnessed at %2, has another hash now: rows up to "
-                                      "it were rewritten (%3 witnessed heads do not fit)")
-                           .arg(check.seq)
-                           .arg(check.time)
-                           .arg(check.notFitting);
-        break;
-    case WitnessCheck::Kind::Removed:
-        check.reason = QStringLiteral("row %1, witnessed at %2, is no longer there: rows were "
-                                      "removed (%3 witnessed heads do not fit)")
-                           .arg(check.seq)
-                           .arg(check.time)
-                           .arg(check.notFitting);
-        break;
-    case WitnessCheck::Kind::Fits:
-    case WitnessCheck::Kind::NoWitnessFile:
-        break;
-    }
+    if (check.kind == WitnessCheck::Kind::Rewritten || check.kind == WitnessCheck::Kind::Removed)
+        check.reason =
+            QStringLiteral("row %1, witnessed at %2, %3 (%4 witnessed heads do not fit)")
+                .arg(check.seq)
+                .arg(check.time, check.kind == WitnessCheck::Kind::Rewritten
+                                     ? QStringLiteral("has another hash now: rows up to it were "
+                                                      "rewritten")
+                                     : QStringLiteral("is no longer there: rows were removed"))
+                .arg(check.notFitting);
     return check;
 }
