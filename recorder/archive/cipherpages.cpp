@@ -55,6 +55,7 @@ void CipherPages::readWriteAheadLog(const QString& path)
     const QByteArray salts = header.mid(16, 8);
     // Frames of this generation of the log (same salts), up to its last commit.
     QHash<quint32, qint64> pending;
+    quint32 committedPages = 0;
     const qint64 frameBytes = kFrameHeaderBytes + m_pageSize;
     for (qint64 offset = kLogHeaderBytes; offset + frameBytes <= m_log.size();
          offset += frameBytes) {
@@ -70,9 +71,12 @@ void CipherPages::readWriteAheadLog(const QString& path)
             for (auto it = pending.cbegin(); it != pending.cend(); ++it)
                 m_logged.insert(it.key(), it.value());
             pending.clear();
-            m_pageCount = std::max(m_pageCount, qFromBigEndian<quint32>(frame.constData() + 4));
+            committedPages = qFromBigEndian<quint32>(frame.constData() + 4);
         }
     }
+    // The file ends where the last commit left it: pages past that end are stale.
+    if (committedPages > 0)
+        m_pageCount = committedPages;
 }
 
 std::optional<QByteArray> CipherPages::page(quint32 number)
