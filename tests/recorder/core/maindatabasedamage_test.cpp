@@ -236,4 +236,40 @@ TEST_F(SchemaDamageTest, ADamagedSchemaPageIsRepairedAndTheRecorderStartsWithIts
     }
 }
 
+// A recorder killed with its last changes still in the write-ahead log: the repair from the
+// pages takes the newest committed copy of each page from the log, not the older one of the
+// file.
+TEST_F(SchemaDamageTest, TheRepairFromThePagesTakesTheNewestPagesFromTheWriteAheadLog)
+{
+    TestProgramFolder crashed;
+    {
+        Database running(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
+        running.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        running.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(SettingsStore(running).SetParam_Integer(QStringLiteral("Monitor rows"), 301));
+        // The files as a kill leaves them: the change is in the log only.
+        for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+            ASSERT_TRUE(
+                QFile::copy(folder.mainDatabase() + suffix, crashed.mainDatabase() + suffix));
+        }
+    }
+    {
+        QFile file(crashed.mainDatabase());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(16));
+        file.write(QByteArray(1024 - 16, '\xA5'));
+    }
+    // Straight to the repair: a connection opened first would checkpoint the log into the
+    // file when it closes.
+    const RepairOutcome outcome =
+        repairDatabaseFile(crashed.mainDatabase(), TestProgramFolder::key(), clock.now(),
+                           Database::kSmallPages, RecorderCore::mainDatabaseSchema(clock));
+    ASSERT_EQ(outcome.result, RepairOutcome::Result::Repaired) << qPrintable(outcome.reason);
+    Database repaired(QStringLiteral("check"), TestProgramFolder::key());
+    repaired.open(crashed.mainDatabase(), Database::OpenMode::ExistingOnly);
+    SettingsStore settings(repaired);
+    EXPECT_EQ(settings.GetParam_Integer(QStringLiteral("Monitor rows"), 200), 301);
+    EXPECT_TRUE(settings.GetParam_Boolean(QStringLiteral("Record channel1"), false));
+}
+
 } // namespace
