@@ -57,12 +57,10 @@ void RecorderCore::refillAfterRepair(const QString& path)
         DeliveredRows::refill(path, m_connections->main.key(), delivered);
     if (added && *added > 0)
         m_events.Evenimente(
-            m_events
-                .text(QStringLiteral("ID0470"),
-                      QStringLiteral("Translation table refilled after the repair: %1 missing "
-                                     "rows of the delivered table added from %2"))
-                .arg(*added)
-                .arg(delivered));
+            m_events.text(QStringLiteral("ID0470"),
+                          QStringLiteral("Translation table refilled after the repair: %1 "
+                                         "missing rows of the delivered table added from %2"),
+                          {QString::number(*added), delivered}));
 }
 
 RecorderCore::~RecorderCore() = default;
