@@ -22,8 +22,8 @@
 #include "recorder/core/userstable.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
-#include "recorder/localisation/ttranslate.h"
 #include "recorder/instance/tappdubluserver.h"
+#include "recorder/localisation/ttranslate.h"
 #include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
 
@@ -99,8 +99,11 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
 
 void TDispecerat::bringToFront()
 {
+    // Minimised, or hidden in the tray: shown again in the state it had before.
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!isVisible())
+        show();
     raise();
     activateWindow();
 }

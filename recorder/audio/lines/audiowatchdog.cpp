@@ -8,6 +8,7 @@
 #include "recorder/base/restartevents.h"
 #include "recorder/base/restarttexts.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/base/servicesupervision.h"
 #include "shared/guarded.h"
 
 #include <optional>
@@ -44,9 +45,9 @@ void AudioWatchdog::TMCheckAudioTimer()
     for (int n : m_failedLines)
         numbers << QString::number(n);
     const QString lines = numbers.join(QStringLiteral(", "));
-    const QString launcher = LauncherStart::programPath(m_folders.ProgramFolder);
+    const QString launcher = ServiceSupervision::wayBack(m_folders.ProgramFolder);
 
-    const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+    const QString reason = ServiceSupervision::whyNoWayBack(m_folders.ProgramFolder);
     if (!reason.isEmpty()) {
         // Ending now would leave nothing to start the recorder again: every line would stop.
         if (reason != m_refusedReason) {
