@@ -10,6 +10,7 @@
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/audiowatchdog.h"
+#include "recorder/audio/lines/linewatch.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/browser/archivefilter.h"
@@ -110,6 +111,11 @@ bool RecorderEngine::create(QString* error)
                                      m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
     m_watchdog = std::make_unique<AudioWatchdog>(*m_lines, m_core.config(), m_core.events(),
                                                  m_core.translations(), m_core.folders());
+    m_lineWatch = std::make_unique<LineWatch>(*m_lines, m_core.config(), m_core.events(),
+                                              m_core.translations(), m_captureDevices);
+    // A line that came back by its retries needs no restart of the whole recorder.
+    connect(m_lineWatch.get(), &LineWatch::deviceRecovered, m_watchdog.get(),
+            &AudioWatchdog::deviceRecovered);
     connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
             [this](const QStringList& launcherArguments) {
                 m_core.restartThroughLauncher(launcherArguments,
@@ -282,6 +288,7 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::StartOptionsAndLines, [this] {
         m_options->StartApp(m_captureDevices ? m_captureDevices() : QStringList());
         m_lines->StartLinii();
+        m_lineWatch->start();
     });
     // The options are read by now: "Colors display" and the visibility of C5 and C6 decide the
     // rows' colours and the titles of C3 and C4.
@@ -311,7 +318,10 @@ void RecorderEngine::joinStartupAndShutdown()
     // The main window's player stops and its temporary file goes before the archives close.
     m_core.addShutdownStep([this] { m_playback->Stop(); });
     // Every active line hands off or saves what it holds before the databases close.
-    m_core.addShutdownStep([this] { m_lines->flushAll(); });
+    m_core.addShutdownStep([this] {
+        m_lineWatch->TMRetry().stop();
+        m_lines->flushAll();
+    });
     // Reading stops, and what the connection still holds (a last line without its break too)
     // is journaled before the waiting lines are saved.
     m_core.addShutdownStep([this] { m_callAccounting->drainAtClose(); });
@@ -411,10 +421,15 @@ void RecorderEngine::joinOperatorSide()
         OptionsContext{m_core.settings(), m_core.config(), m_callListDisplay,
                        m_core.folders().ProgramFolder, AutostartEntry::defaultFolder()});
     m_otherSettings = std::make_unique<OtherSettingsEditor>(m_core.settings(), m_core.config());
+    m_options->setDeviceSource(m_captureDevices);
     // "Setează" of the options: lines switched on and off at once, the list repainted with
     // its new colours, widths, columns and titles.
     connect(m_options.get(), &OptionsEditor::lineOptionsChanged, this, [this] {
-        guarded("applying the line options", [this] { m_lines->applyLineOptions(); });
+        guarded("applying the line options", [this] {
+            m_lines->applyLineOptions();
+            // A line that is on without its device gets its event and its retries now.
+            m_lineWatch->TMRetryTimer();
+        });
     });
     connect(m_options.get(), &OptionsEditor::callListDisplayChanged, this,
             &RecorderEngine::callListDisplayChanged);

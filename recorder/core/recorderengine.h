@@ -22,6 +22,7 @@ class OptionsEditor;
 class OtherSettingsEditor;
 class AudioLines;
 class AudioWatchdog;
+class LineWatch;
 class CallAccounting;
 class CallListModel;
 class CallIntake;
@@ -77,6 +78,9 @@ public:
     AudioLines& lines() { return *m_lines; }
     // `TMCheckAudio`: a device fault restarts the recorder through the launcher.
     AudioWatchdog& watchdog() { return *m_watchdog; }
+    // Every line that is on and captures nothing is retried every 5 s, and its status is
+    // shown in the status bar.
+    LineWatch& lineWatch() { return *m_lineWatch; }
     // `TRestartApp` without its window: the restart schedule and its minute tick.
     RestartScheduler& restartScheduler() { return *m_restartScheduler; }
 
@@ -181,6 +185,7 @@ private:
     std::unique_ptr<CallAccounting> m_callAccounting;
     std::unique_ptr<AudioLines> m_lines;
     std::unique_ptr<AudioWatchdog> m_watchdog;
+    std::unique_ptr<LineWatch> m_lineWatch;
     std::unique_ptr<RestartScheduler> m_restartScheduler;
     std::unique_ptr<UsersStore> m_users;
     std::unique_ptr<UserSession> m_session;

@@ -9,7 +9,8 @@
 #include <cerrno>
 
 TWaveAudioIn::TWaveAudioIn(QObject* parent)
-    : TWaveAudioIO(parent), m_backendFactory([] { return std::make_unique<AlsaCaptureBackend>(); })
+    : TWaveAudioIO(parent), m_backendFactory([] { return std::make_unique<AlsaCaptureBackend>(); }),
+      m_stallTimeoutMs(CaptureThread::kDefaultStallTimeoutMs)
 {}
 
 TWaveAudioIn::~TWaveAudioIn()
@@ -81,7 +82,8 @@ int TWaveAudioIn::openDevice()
     if (rc != 0)
         return rc;
     std::shared_ptr<DeviceNotificationQueue> queue = newNotificationQueue();
-    m_captureThread = std::make_shared<CaptureThread>(std::move(backend), queue, bytes);
+    m_captureThread =
+        std::make_shared<CaptureThread>(std::move(backend), queue, bytes, m_stallTimeoutMs);
     startDevice(std::move(queue), *format, [thread = m_captureThread] { thread->run(); });
     return 0;
 }
@@ -108,9 +110,19 @@ void TWaveAudioIn::handleNotification(const DeviceNotification& notification)
     case DeviceNotification::Kind::Captured:
         if (notification.samples.isEmpty())
             break;
-        fireLevel(notification.samples);
-        if (captureData(notification.samples) < notification.samples.size())
-            errorPath(-EFBIG);
+        m_deliveringBuffer = true;
+        try {
+            fireLevel(notification.samples);
+            if (captureData(notification.samples) < notification.samples.size()) {
+                m_deliveringBuffer = false;
+                errorPath(-EFBIG);
+            }
+        } catch (...) {
+            m_deliveringBuffer = false;
+            throw;
+        }
+        m_deliveringBuffer = false;
+        bufferDelivered();
         break;
     case DeviceNotification::Kind::StartFailed:
         setPausedFlag(true);

@@ -41,6 +41,11 @@ public:
 
     // The capture backend for the next opens; ALSA unless a test gives its own.
     void SetBackendFactory(BackendFactory factory);
+    // A device that delivers no bytes for this long while capturing has failed: the error
+    // path runs (LastError CaptureThread::kStallCode) and the device closes. Taken at the
+    // next open.
+    int StallTimeoutMs() const { return m_stallTimeoutMs; }
+    void SetStallTimeoutMs(int timeoutMs) { m_stallTimeoutMs = timeoutMs; }
 
 protected:
     // The format of a new run is known, before the device opens.
@@ -48,6 +53,10 @@ protected:
     // Captured bytes, after their OnLevel; returns how many were taken (fewer runs the error
     // path with -EFBIG).
     virtual qint64 captureData(QByteArrayView samples) { return samples.size(); }
+    // A captured buffer has been handled: its OnLevel has run and its bytes were taken.
+    virtual void bufferDelivered() {}
+    // A captured buffer is being handled (its OnLevel, then captureData).
+    bool deliveringBuffer() const { return m_deliveringBuffer; }
 
 private:
     int openDevice() override;
@@ -59,5 +68,7 @@ private:
 
     TPCMFormat m_pcmFormat = TPCMFormat::Mono16bit8000Hz;
     BackendFactory m_backendFactory;
+    int m_stallTimeoutMs;
     std::shared_ptr<CaptureThread> m_captureThread;
+    bool m_deliveringBuffer = false;
 };

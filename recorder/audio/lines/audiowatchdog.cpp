@@ -37,6 +37,15 @@ void AudioWatchdog::AudioRecorderError(int line)
         m_TMCheckAudio.start();
 }
 
+void AudioWatchdog::deviceRecovered(int line)
+{
+    if (!m_failedLines.removeOne(line) || !m_failedLines.isEmpty())
+        return;
+    m_audioFault = false;
+    m_refusedReason.clear();
+    m_TMCheckAudio.stop();
+}
+
 void AudioWatchdog::TMCheckAudioTimer()
 {
     if (!m_audioFault)
