@@ -159,6 +159,11 @@ void AttachmentStore::audioRefused(const QString& IDr, const QString& IDm)
     m_events.Evenimente(eventText(IntegrityTexts::kAudioRefused, {IDr, IDm}));
 }
 
+bool AttachmentStore::check(const QString& IDr, const QString& IDm)
+{
+    return readAudio(IDr, IDm, nullptr).has_value();
+}
+
 QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)
 {
     const auto audio = readAudio(IDr, IDm, nullptr);

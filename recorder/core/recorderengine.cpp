@@ -1,6 +1,7 @@
 #include "recorder/core/recorderengine.h"
 
 #include "recorder/archive/archiveretention.h"
+#include "recorder/archive/attachmentscrub.h"
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/freespace.h"
@@ -147,6 +148,8 @@ void RecorderEngine::joinStorageGuards()
         RetentionContext{m_core.clock(), m_core.config(), m_core.paths(),
                          m_core.folders().MessagesFolder, m_core.events(), m_core.storageTexts(),
                          m_core.audit(), m_archive->pump().pendingCallLines(), *m_intake});
+    m_scrub = std::make_unique<AttachmentScrub>(
+        m_core.clock(), m_core.paths(), m_core.connections().main.key(), m_archive->attachments());
     // The thresholds may have been set with the admin tool: read again at every "Setează".
     connect(m_options.get(), &OptionsEditor::settingsChanged, this, [this](const QStringList&) {
         guarded("reading the disk thresholds",
@@ -308,9 +311,11 @@ void RecorderEngine::joinStartupAndShutdown()
                 [this] { m_diskGuard->loadThresholds(m_core.settings()); });
         m_diskGuard->enable();
         m_retention->enable();
+        m_scrub->enable();
     });
     // Nothing is removed while the recorder closes.
     m_core.addShutdownStep([this] {
+        m_scrub->stop();
         m_retention->stop();
         m_diskGuard->stop();
     });
