@@ -216,7 +216,9 @@ bool ArchiveFilter::start(const FilterCriteria& criteria, bool autoRun)
     const ListQuery condition = filterCondition(criteria);
     DayQuery query;
     query.sql = QStringLiteral("SELECT ") + CallRecordRow::columns().join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM day.%1") + condition.sql;
+                QStringLiteral(" FROM day.%1") + condition.sql +
+                // In the order the rows were stored, whichever index the search takes.
+                QStringLiteral(" ORDER BY rowid");
     query.params = condition.params;
     if (!m_pool)
         m_pool =
