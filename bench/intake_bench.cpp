@@ -77,6 +77,9 @@ std::optional<Figures> measure(int archiveRows, int lines, int batchLines)
                 Database::OpenMode::CreateIfMissing);
         SettingsStore(db).Param_Exists(QStringLiteral("Language"));
         db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+        // As the recorder's start-up leaves it.
+        ArchiveSchema::ensureIndexes(db, ArchiveSchema::kRecordsTable,
+                                     ArchiveSchema::liveRecordsIndexes());
     }
     SystemClock clock;
     RecorderEngine engine(clock, dir.path(), {});
