@@ -4,6 +4,7 @@
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
+#include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
@@ -114,6 +115,7 @@ void TDispecerat::SchimbaLimba()
     LiniiAudio->applyTexts(tr);
     Optiuni->applyTexts(tr);
     Filtru->applyTexts(tr);
+    Annotations->applyTexts(tr);
     Parola->applyTexts(tr);
     Translate->applyTexts(tr);
     Users->applyTexts(tr);
