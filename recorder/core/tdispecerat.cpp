@@ -350,10 +350,9 @@ void TDispecerat::createRibbon()
 void TDispecerat::createCallList()
 {
     DBGrid1 = new CallListView(m_engine.callList(), this);
-    DBGrid1->setPopupActions(
-        {Playback->Action5, Playback->Action19, Playback->Action9, Playback->Action17,
-         Playback->Action11, Playback->Action10, Playback->Action18, Action15, Action16, Action22,
-         Annotations->ActionNote, Annotations->ActionHold, Annotations->ActionLiftHold});
+    DBGrid1->setPopupActions({Playback->Action5, Playback->Action19, Playback->Action9,
+                              Playback->Action17, Playback->Action11, Playback->Action10,
+                              Playback->Action18, Action15, Action16, Action22});
     connect(DBGrid1, &CallListView::recordingCellDoubleClicked, this,
             &TDispecerat::DBGrid1DblClick);
 }
