@@ -1,6 +1,6 @@
 #include "recorder/browser/calllistdelegate.h"
 
-#include "recorder/archive/annotationarchive.h"
+#include "recorder/browser/annotationmarks.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/calllistmodel.h"
 
@@ -53,36 +53,6 @@ QPalette::ColorRole qtRole(PaletteRole role)
 
 // The pixels between a cell's edge and its text.
 constexpr int kTextMargin = 3;
-
-// The marks of a row's annotations at the right end of its date cell: a yellow sheet with
-// lines for a note, a red disc with a white bar for an evidence hold. Returns the width taken.
-int drawAnnotationMarks(QPainter* painter, const QRect& cell, const RowAnnotations& annotations)
-{
-    const int side = std::max(8, std::min(cell.height() - 4, 14));
-    int right = cell.right() - kTextMargin;
-    const int top = cell.top() + (cell.height() - side) / 2;
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (annotations.hold) {
-        const QRect disc(right - side + 1, top, side, side);
-        painter->setPen(QPen(QColor(0x80, 0x00, 0x00), 1));
-        painter->setBrush(QColor(0xD0, 0x10, 0x10));
-        painter->drawEllipse(disc);
-        painter->setPen(QPen(Qt::white, std::max(2, side / 6)));
-        painter->drawLine(disc.left() + side / 4, disc.center().y(), disc.right() - side / 4,
-                          disc.center().y());
-        right -= side + 2;
-    }
-    if (annotations.note) {
-        const QRect sheet(right - side * 3 / 4 + 1, top, side * 3 / 4, side);
-        painter->setPen(QPen(QColor(0x80, 0x60, 0x00), 1));
-        painter->setBrush(QColor(0xFF, 0xE0, 0x40));
-        painter->drawRect(sheet);
-        for (int y = sheet.top() + side / 4; y < sheet.bottom() - 1; y += std::max(2, side / 4))
-            painter->drawLine(sheet.left() + 2, y, sheet.right() - 2, y);
-        right -= sheet.width() + 2;
-    }
-    return cell.right() - right;
-}
 
 } // namespace
 
@@ -152,8 +122,9 @@ void CallListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     if (index.column() == CallListColumns::C1) {
         if (const RowAnnotations* annotations = m_model.annotationsAt(index.row())) {
             painter->save();
-            textRect.setRight(textRect.right() -
-                              drawAnnotationMarks(painter, option.rect, *annotations));
+            textRect.setRight(option.rect.right() - AnnotationMarks::draw(painter, option.rect,
+                                                                          *annotations,
+                                                                          kTextMargin));
             painter->restore();
         }
     }

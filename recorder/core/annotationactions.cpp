@@ -2,6 +2,7 @@
 
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/base/captions.h"
+#include "recorder/browser/annotationmarks.h"
 #include "recorder/core/auditobjects.h"
 #include "recorder/core/callannotations.h"
 #include "recorder/core/tnota.h"
@@ -15,9 +16,11 @@ AnnotationActions::AnnotationActions(CallAnnotations& annotations, const Storage
     : QObject(parent), m_annotations(annotations), m_texts(texts),
       m_currentRow(std::move(currentRow)), m_dialog(dialog)
 {
-    ActionNote = new QAction(QStringLiteral("Notă"), this);
-    ActionHold = new QAction(QStringLiteral("Probă"), this);
-    ActionLiftHold = new QAction(QStringLiteral("Ridică proba"), this);
+    using AnnotationMarks::Picture;
+    ActionNote = new QAction(AnnotationMarks::icon(Picture::Note), QStringLiteral("Notă"), this);
+    ActionHold = new QAction(AnnotationMarks::icon(Picture::Hold), QStringLiteral("Probă"), this);
+    ActionLiftHold = new QAction(AnnotationMarks::icon(Picture::LiftedHold),
+                                 QStringLiteral("Ridică proba"), this);
     ActionNote->setObjectName(QStringLiteral("ActionNote"));
     ActionHold->setObjectName(QStringLiteral("ActionHold"));
     ActionLiftHold->setObjectName(QStringLiteral("ActionLiftHold"));
