@@ -6,6 +6,7 @@
 #include "shared/tablelayout.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -47,6 +48,19 @@ QDate AnnotationArchive::dayOf(const CallRecordRow& row)
     if (row.c1.isValid())
         return row.c1;
     return QDate::fromString(row.cnp.left(8), QStringLiteral("yyyyMMdd"));
+}
+
+std::vector<QDate> AnnotationArchive::holdDaysOf(const CallRecordRow& row)
+{
+    std::vector<QDate> days;
+    const auto add = [&days](const QDate& day) {
+        if (day.isValid() && std::find(days.begin(), days.end(), day) == days.end())
+            days.push_back(day);
+    };
+    add(dayOf(row));
+    add(QDate::fromString(row.cnp.left(8), QStringLiteral("yyyyMMdd")));
+    add(QDate::fromString(row.c9.left(8), QStringLiteral("yyyyMMdd")));
+    return days;
 }
 
 QString AnnotationArchive::fileOf(const QDate& day) const

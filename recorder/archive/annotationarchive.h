@@ -8,6 +8,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <vector>
 
 struct CallRecordRow;
 
@@ -70,6 +71,11 @@ public:
     // The day a row's annotations are kept under: its date, else the date its record id
     // begins with; invalid when neither reads.
     static QDate dayOf(const CallRecordRow& row);
+    // Every day folder that may hold a part of the row, and so keeps a hold of it: the day of
+    // its date, the day its record id was made (a call row stays in the day archive it was
+    // stored in when a recording moves its date) and the day of its recording's audio (the
+    // first eight digits of C9). dayOf(row) comes first.
+    static std::vector<QDate> holdDaysOf(const CallRecordRow& row);
     // The file of a day's annotations.
     QString fileOf(const QDate& day) const;
     // The annotation file that lies beside a day call archive ("Rec_yyyyMMdd.dbe").

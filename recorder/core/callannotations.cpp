@@ -106,10 +106,16 @@ CallAnnotations::Outcome CallAnnotations::setHold(const CallRecordRow& row)
         return Outcome::Unchanged;
     const QString by = m_context.user.auditName();
     try {
-        m_context.archive.setHold(day, row.cnp, {by, m_context.clock.now()});
+        // The row's own day last: the hold shows only once every day of the row keeps it.
+        const std::vector<QDate> days = AnnotationArchive::holdDaysOf(row);
+        for (auto d = days.rbegin(); d != days.rend(); ++d)
+            m_context.archive.setHold(*d, row.cnp, {by, m_context.clock.now()});
     } catch (const std::exception& e) {
         return failed("setting an evidence hold", QString::fromUtf8(e.what()));
     }
+    for (const QDate& other : AnnotationArchive::holdDaysOf(row))
+        if (other != day)
+            Q_EMIT annotationsChanged(other);
     m_context.audit.append(by, AuditAction::EvidenceHold,
                            AuditObjects::call(m_context.storageTexts, row));
     Q_EMIT annotationsChanged(day);
@@ -127,10 +133,17 @@ CallAnnotations::Outcome CallAnnotations::liftHold(const CallRecordRow& row)
         return Outcome::Unchanged;
     const QString by = m_context.user.auditName();
     try {
-        m_context.archive.liftHold(day, row.cnp);
+        // The row's own day last: the hold shows lifted only once every day let it go, so
+        // that a lift cut short can be made again.
+        const std::vector<QDate> days = AnnotationArchive::holdDaysOf(row);
+        for (auto d = days.rbegin(); d != days.rend(); ++d)
+            m_context.archive.liftHold(*d, row.cnp);
     } catch (const std::exception& e) {
         return failed("lifting an evidence hold", QString::fromUtf8(e.what()));
     }
+    for (const QDate& other : AnnotationArchive::holdDaysOf(row))
+        if (other != day)
+            Q_EMIT annotationsChanged(other);
     m_context.audit.append(by, AuditAction::EvidenceHoldLifted,
                            AuditObjects::call(m_context.storageTexts, row));
     Q_EMIT annotationsChanged(day);

@@ -18,6 +18,8 @@ struct CurrentUser;
 // change is checked against the user's rights (rights.h: a note by anybody logged in, a hold
 // set by supervisors and administrators, lifted only by administrators), stored in the
 // annotation archive and written to the audit trail naming the call; a refusal is an event.
+// A hold is kept in every day the row has a part in (AnnotationArchive::holdDaysOf), so that
+// the retention keeps each of them.
 class CallAnnotations : public QObject
 {
     Q_OBJECT

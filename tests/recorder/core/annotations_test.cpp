@@ -193,4 +193,28 @@ TEST_F(AnnotationsTest, SupervisorsSetAHoldOnlyAnAdministratorLiftsItAndNobodyWi
     EXPECT_EQ(engine->annotations().liftHold(row), Outcome::Unchanged);
 }
 
+// A call row keeps the day archive it was stored in when its recording moves its date, and the
+// recording's audio lies in the day of its recording id: a hold keeps every one of those days.
+TEST_F(AnnotationsTest, AHoldKeepsEveryDayTheRowHasAPartIn)
+{
+    CallRecordRow linked = row;
+    linked.cnp = QStringLiteral("2024031500000500000000002");
+    linked.c9 = QStringLiteral("2024031323595912345678");
+    const std::vector<QDate> days{QDate(2024, 3, 14), QDate(2024, 3, 15), QDate(2024, 3, 13)};
+    EXPECT_EQ(AnnotationArchive::holdDaysOf(linked), days);
+    AnnotationArchive archive(engine->core().paths(), main().key());
+    ASSERT_TRUE(login(QStringLiteral("sam")));
+    EXPECT_EQ(engine->annotations().setHold(linked), Outcome::Done);
+    for (const QDate& day : days) {
+        SCOPED_TRACE(qPrintable(day.toString(Qt::ISODate)));
+        EXPECT_EQ(archive.dayHold(day), AnnotationArchive::DayHold::Held);
+    }
+    ASSERT_TRUE(login(QStringLiteral("adm")));
+    EXPECT_EQ(engine->annotations().liftHold(linked), Outcome::Done);
+    for (const QDate& day : days) {
+        SCOPED_TRACE(qPrintable(day.toString(Qt::ISODate)));
+        EXPECT_EQ(archive.dayHold(day), AnnotationArchive::DayHold::None);
+    }
+}
+
 } // namespace
