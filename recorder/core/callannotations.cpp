@@ -99,53 +99,41 @@ CallAnnotations::Outcome CallAnnotations::setHold(const CallRecordRow& row)
     if (!mayHold())
         return refuse("ID1412",
                       QStringLiteral("Only supervisors and administrators set an evidence hold."));
-    const QDate day = AnnotationArchive::dayOf(row);
-    if (!day.isValid() || row.cnp.isEmpty())
-        return Outcome::NoRow;
-    if (of(row).hold)
-        return Outcome::Unchanged;
-    const QString by = m_context.user.auditName();
-    try {
-        // The row's own day last: the hold shows only once every day of the row keeps it.
-        const std::vector<QDate> days = AnnotationArchive::holdDaysOf(row);
-        for (auto d = days.rbegin(); d != days.rend(); ++d)
-            m_context.archive.setHold(*d, row.cnp, {by, m_context.clock.now()});
-    } catch (const std::exception& e) {
-        return failed("setting an evidence hold", QString::fromUtf8(e.what()));
-    }
-    for (const QDate& other : AnnotationArchive::holdDaysOf(row))
-        if (other != day)
-            Q_EMIT annotationsChanged(other);
-    m_context.audit.append(by, AuditAction::EvidenceHold,
-                           AuditObjects::call(m_context.storageTexts, row));
-    Q_EMIT annotationsChanged(day);
-    return Outcome::Done;
+    return changeHold(row, true);
 }
 
 CallAnnotations::Outcome CallAnnotations::liftHold(const CallRecordRow& row)
 {
     if (!mayLift())
         return refuse("ID1413", QStringLiteral("Only an administrator lifts an evidence hold."));
+    return changeHold(row, false);
+}
+
+CallAnnotations::Outcome CallAnnotations::changeHold(const CallRecordRow& row, bool set)
+{
     const QDate day = AnnotationArchive::dayOf(row);
     if (!day.isValid() || row.cnp.isEmpty())
         return Outcome::NoRow;
-    if (!of(row).hold)
+    if (bool(of(row).hold) == set)
         return Outcome::Unchanged;
     const QString by = m_context.user.auditName();
+    const std::vector<QDate> days = AnnotationArchive::holdDaysOf(row);
     try {
-        // The row's own day last: the hold shows lifted only once every day let it go, so
-        // that a lift cut short can be made again.
-        const std::vector<QDate> days = AnnotationArchive::holdDaysOf(row);
-        for (auto d = days.rbegin(); d != days.rend(); ++d)
-            m_context.archive.liftHold(*d, row.cnp);
+        // The row's own day last: the hold shows set (or lifted) only once every day of the
+        // row keeps it (or let it go), so that a change cut short can be made again.
+        for (auto d = days.rbegin(); d != days.rend(); ++d) {
+            if (set)
+                m_context.archive.setHold(*d, row.cnp, {by, m_context.clock.now()});
+            else
+                m_context.archive.liftHold(*d, row.cnp);
+        }
     } catch (const std::exception& e) {
-        return failed("lifting an evidence hold", QString::fromUtf8(e.what()));
+        return failed(set ? "setting an evidence hold" : "lifting an evidence hold",
+                      QString::fromUtf8(e.what()));
     }
-    for (const QDate& other : AnnotationArchive::holdDaysOf(row))
-        if (other != day)
-            Q_EMIT annotationsChanged(other);
-    m_context.audit.append(by, AuditAction::EvidenceHoldLifted,
+    m_context.audit.append(by, set ? AuditAction::EvidenceHold : AuditAction::EvidenceHoldLifted,
                            AuditObjects::call(m_context.storageTexts, row));
-    Q_EMIT annotationsChanged(day);
+    for (const QDate& changed : days)
+        Q_EMIT annotationsChanged(changed);
     return Outcome::Done;
 }

@@ -65,6 +65,8 @@ Q_SIGNALS:
 private:
     Outcome refuse(const char* textId, const QString& untranslated);
     Outcome failed(const char* what, const QString& why);
+    // Sets or lifts the row's hold in every day of the row, audited.
+    Outcome changeHold(const CallRecordRow& row, bool set);
 
     Context m_context;
 };
