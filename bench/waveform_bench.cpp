@@ -10,8 +10,12 @@
 // medians:
 //   extract + start  the "Redare" call: the audio taken out of its day archive, loaded, the
 //                    device started (it returns when the recording plays)
-//   play -> paint    from there to the end of the first paint of the bar with the peaks
-//                    (goal: 100 ms)
+//   peaks ready      from the "Redare" call to the peaks handed to the interface thread (they
+//                    are computed on a worker thread from the moment the wave is loaded, so
+//                    while the device starts)
+//   play -> paint    from the playback's start to the end of the first paint of the bar with
+//                    the peaks (goal: 100 ms)
+//   call -> paint    from the "Redare" call to that paint
 // A recording that was played before keeps its peaks; every round plays a new one.
 #include "bench/benchprogramfolder.h"
 #include "recorder/archive/databaseconnections.h"
@@ -158,10 +162,16 @@ int main(int argc, char* argv[])
     std::printf("waveform_bench: %d rounds, %d-minute recordings (%.1f MB each)\n", rounds, minutes,
                 double(minutes) * 60 * 8000 / 1e6);
     std::vector<double> starts;
+    std::vector<double> readies;
     std::vector<double> paints;
+    std::vector<double> totals;
+    QElapsedTimer timer;
+    double readyMs = 0;
+    QObject::connect(&engine.positionBar().waveform(), &PlaybackWaveform::peaksReady, &app,
+                     [&] { readyMs = double(timer.nsecsElapsed()) / 1e6; });
     for (int round = 0; round < rounds; ++round) {
         watch.painted = false;
-        QElapsedTimer timer;
+        readyMs = 0;
         timer.start();
         control.Redare(recordings[size_t(round)].first, recordings[size_t(round)].second);
         const double startMs = double(timer.nsecsElapsed()) / 1e6;
@@ -179,18 +189,23 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "round %d: no paint with peaks within 10 s\n", round);
             return 1;
         }
+        const double totalMs = double(timer.nsecsElapsed()) / 1e6;
         starts.push_back(startMs);
+        readies.push_back(readyMs);
         paints.push_back(paintMs);
-        std::printf("  round %d: extract + start %7.1f ms, play -> paint %6.1f ms\n", round,
-                    startMs, paintMs);
+        totals.push_back(totalMs);
+        std::printf("  round %d: extract + start %6.1f ms, peaks ready %6.1f ms, play -> paint "
+                    "%5.1f ms, call -> paint %6.1f ms\n",
+                    round, startMs, readyMs, paintMs, totalMs);
         control.Stop();
         while (control.state() != PlaybackControl::State::Idle)
             app.processEvents(QEventLoop::AllEvents, 5);
         engine.player().WaitForStop();
         engine.positionBar().TMPositionBarTimer();
     }
-    std::printf("median: extract + start %.1f ms, play -> paint %.1f ms (goal 100 ms), "
-                "worst play -> paint %.1f ms\n",
-                median(starts), median(paints), *std::max_element(paints.begin(), paints.end()));
+    std::printf("median: extract + start %.1f ms, peaks ready %.1f ms, play -> paint %.1f ms "
+                "(goal 100 ms, worst %.1f ms), call -> paint %.1f ms\n",
+                median(starts), median(readies), median(paints),
+                *std::max_element(paints.begin(), paints.end()), median(totals));
     return 0;
 }
