@@ -99,13 +99,17 @@ void PlaybackPositionBar::modelChanged()
 {
     const bool wasShown = isVisibleTo(parentWidget());
     setVisible(m_model.shown());
-    if (m_model.shown()) {
-        update();
-        if (wasShown) {
-            QAccessibleValueChangeEvent event(this, m_model.positionMs());
-            QAccessible::updateAccessibility(&event);
-        }
+    if (!m_model.shown()) {
+        m_toldValue.clear();
+        return;
     }
+    update();
+    const QString value = m_model.valueText();
+    if (wasShown && value != m_toldValue && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m_model.positionMs());
+        QAccessible::updateAccessibility(&event);
+    }
+    m_toldValue = value;
 }
 
 void PlaybackPositionBar::paintEvent(QPaintEvent*)

@@ -39,4 +39,7 @@ private:
 
     PositionBarModel& m_model;
     int m_lastSeekColumn = -1;
+    // The value a screen reader was last told: it hears of a change once a second, not at
+    // every tick.
+    QString m_toldValue;
 };

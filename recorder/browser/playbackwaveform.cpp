@@ -37,17 +37,16 @@ void PlaybackWaveform::show(const QString& recordingId, const TWaveStreamAdapter
     m_recordingId = recordingId;
     m_peaks = WavePeaks();
     m_ready = false;
+    // The worker reads a shared copy of the image: no bytes are copied, and the player's wave
+    // is never changed while it plays. It also knows the wave again at the next tick.
+    m_image = wave.image();
     const std::optional<WaveFormatRecord> format = wave.WaveFormat();
     if (!format) {
         // Nothing to draw; the bar shows a flat line.
-        m_image.clear();
         m_ready = true;
         Q_EMIT peaksReady();
         return;
     }
-    // The worker reads a shared copy of the image: no bytes are copied, and the player's wave
-    // is never changed while it plays.
-    m_image = wave.image();
     const qsizetype offset = qsizetype(wave.DataOffset());
     const qsizetype size = qsizetype(wave.DataSize());
     const quint64 generation = ++m_generation;
