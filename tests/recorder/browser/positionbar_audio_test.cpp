@@ -1,16 +1,12 @@
 // The position bar over the real player: a stored recording plays through ALSA's default
-// device into the private PulseAudio of tools/test-audio.sh (PULSE_SINK line8, as the
-// playback test), and a click, a drag and the keys on the bar move the player's position.
-// Skipped when that sound server's variables are not exported. The player keeps playing
-// while the test runs, so a position is checked as at least where the seek put it and less
-// than the time the test can have taken since (the seeks are far apart).
-#include "recorder/archive/attachmentstore.h"
-#include "recorder/audio/device/audioplayer.h"
-#include "recorder/browser/playbackcontrol.h"
+// device into the private PulseAudio of tools/test-audio.sh, and a click, a drag and the keys
+// on the bar move the player's position. The player keeps playing while the test runs, so a
+// position is checked as at least where the seek put it and less than the time the test can
+// have taken since (the seeks are far apart).
 #include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/positionbarmodel.h"
-#include "tests/recorder/archive/ingestionfixture.h"
 #include "tests/recorder/audio/device/waitfor.h"
+#include "tests/recorder/browser/playbackaudiofixture.h"
 #include "tests/support/linewaves.h"
 
 #include <QAccessible>
@@ -19,31 +15,20 @@
 
 namespace {
 
-const QString kSink = QStringLiteral("line8");
 constexpr int kSeconds = 120;
 // Columns of the bar's track: a column is 0.2 s of the recording.
 constexpr int kColumns = 601;
 // How far the player may have played on between a seek and its check.
 constexpr qint64 kSlackMs = 4000;
 
-class PositionBarAudioTest : public IngestionTest
+class PositionBarAudioTest : public PlaybackAudioFixture
 {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO"))
-            GTEST_SKIP() << "no test audio: run tools/test-audio.sh start DIR and export its "
-                            "variables";
-        qputenv("PULSE_SINK", kSink.toUtf8());
-        IngestionTest::SetUp();
-        if (HasFatalFailure())
+        PlaybackAudioFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        QDir().mkpath(core.folders().TempFolder);
-        store = std::make_unique<AttachmentStore>(core.connections().log2, core.paths(),
-                                                  core.folders().TempFolder, clock, core.repair(),
-                                                  core.events());
-        control = std::make_unique<PlaybackControl>(player, *store, core.TextMesaje);
-        control->Activare(true);
         model = std::make_unique<PositionBarModel>(*control, player);
         // In a window, as under the call list: the bar shows itself only while it has a
         // recording.
@@ -58,8 +43,7 @@ protected:
     {
         window.reset();
         model.reset();
-        control.reset();
-        qunsetenv("PULSE_SINK");
+        PlaybackAudioFixture::TearDown();
     }
 
     // The pixel of the bar over the track's column `column`.
@@ -76,9 +60,6 @@ protected:
         EXPECT_EQ(control->state(), PlaybackControl::State::Playing);
     }
 
-    TAudioPlayer player;
-    std::unique_ptr<AttachmentStore> store;
-    std::unique_ptr<PlaybackControl> control;
     std::unique_ptr<PositionBarModel> model;
     std::unique_ptr<QWidget> window;
     PlaybackPositionBar* bar = nullptr;
