@@ -15,6 +15,7 @@ class RecordingExport;
 class AnnotationActions;
 class TNota;
 class PlaybackActions;
+class PlaybackPositionBar;
 class QAction;
 class QLabel;
 class QMenu;
@@ -70,6 +71,8 @@ public:
     TNota* Nota = nullptr;
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
+    // Under the call list while a recording is loaded: its waveform, position and seeks.
+    PlaybackPositionBar* PositionBar = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QLabel* ExportCaption = nullptr;    // the progress of an export
