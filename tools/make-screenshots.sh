@@ -8,9 +8,15 @@
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
 #                     and the status bar's disk warning
 #   audit-window.png  the audit window, opened through "Jurnal de audit"
+#   main-window-playback.png the main window while a recording plays: the position bar under
+#                     the call list with the recording's waveform (played into a private
+#                     PulseAudio of tools/test-audio.sh)
 #   main-window-en.png the same in English ("Language" 1)
 #   users-window.png  the users window, opened through "Utilizatori"
 #   filter-dialog.png the filter dialog, opened through "Filtrare"
+#   call-notes.png    the page "Fișiere audio" with "După incident"; the list marks the demo row
+#                     with a note and the one under an evidence hold ("Probă")
+#   note-dialog.png   the note dialog "Notă pe apel" of the current row, opened through "Notă"
 #   lines-window.png  the audio lines window, opened through "Linii audio"
 #   options-window.png the options dialog on its first page, opened through "Opțiuni"
 #   other-settings.png the dialog "Alte setări", opened from the options dialog
@@ -18,7 +24,8 @@
 #   tools/make-screenshots.sh               all of them, or none when a step fails
 #   tools/make-screenshots.sh --keep-going  every picture whose steps worked (exit 1 if any failed)
 #
-# JOBS sets the build's parallel jobs (default: all processors). Everything the script starts
+# JOBS sets the build's parallel jobs (default: all processors); CALVETRA_SCREENSHOT_BUILD names
+# a configured build folder with the windows to use instead of a build of its own. Everything the script starts
 # is stopped when it ends, also when it fails or is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,10 +51,12 @@ source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" \
     "${SCREENSHOT_PACKAGES[@]}"
 
-build="build-screenshots"
+build="${CALVETRA_SCREENSHOT_BUILD:-build-screenshots}"
 say "building the recorder and its tools in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVETRA_BUILD_TESTS=OFF \
-    -DCALVETRA_BUILD_WINDOWS=ON >/dev/null
+if [ -z "${CALVETRA_SCREENSHOT_BUILD:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVETRA_BUILD_TESTS=OFF \
+        -DCALVETRA_BUILD_WINDOWS=ON >/dev/null
+fi
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target Calvetra calvetra-admin calvetra-demo-folder
 
 # --- Everything below lives in one temporary folder and is stopped by cleanup. ---
@@ -73,6 +82,9 @@ cleanup() {
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
         kill -KILL -- "-${started[i]}" 2>/dev/null || true
     done
+    if [ -n "${audio_dir:-}" ]; then
+        bash "$repo/tools/test-audio.sh" stop "$audio_dir" >/dev/null 2>&1 || true
+    fi
     rm -rf "$work"
     exit "$status"
 }
@@ -161,6 +173,15 @@ a11y_address() {
         org.a11y.Bus.GetAddress | grep -q unix
 }
 wait_for 15 "the accessibility bus's start" a11y_address || exit 1
+
+# --- A private sound server: the recorder plays into its sink line8 (ALSA's default device
+# goes to the sound server that PULSE_SERVER names). Only its address is taken, so that the
+# desktop's runtime and configuration folders stay the ones above. ---
+audio_dir="$work/audio"
+audio_env=$(bash tools/test-audio.sh start "$audio_dir") || die "the private sound server did not start"
+PULSE_SERVER=$(printf '%s\n' "$audio_env" | sed -n 's/^export PULSE_SERVER=//p')
+PULSE_SINK=line8
+export PULSE_SERVER PULSE_SINK
 
 # --- The accessibility helper (tools/desktop/uidriver.py): finds the recorder's controls by
 # role and accessible name. ---
@@ -268,6 +289,31 @@ fi
 
 shoot main-window.png Calvetra || step_failed main-window.png
 
+# The main window while a recording plays: "Redare" on the page "Fișiere audio" plays the row
+# the list has current after the login (the newest); rows without a recording are passed over
+# upwards (Up in the list) until one plays. Stopped again after the picture.
+play_current_row() {
+    atspi tab "Fișiere audio" && atspi press - Redare &&
+        wait_for 5 "the position bar showing" atspi showing "Poziția redării"
+}
+playing=0
+if [ "$logged_in" -eq 1 ]; then
+    for _ in 1 2 3 4 5 6; do
+        if play_current_row; then
+            playing=1
+            break
+        fi
+        xdotool key Up
+    done
+fi
+if [ "$playing" -eq 1 ]; then
+    sleep 2 # the position moves on from the start
+    shoot main-window-playback.png Calvetra || step_failed main-window-playback.png
+    atspi press - Stop || true
+else
+    step_failed "main-window-playback.png: no recording played"
+fi
+
 # "Utilizatori" is on the ribbon's page "Setări". It opens a modal window, which the action of
 # the accessibility bus would wait for: the button is found there and clicked with the mouse.
 click_button() {
@@ -327,6 +373,26 @@ if [ "$logged_in" -eq 1 ] &&
     wait_for 10 "the filter dialog closing" hidden Filtrare || true
 else
     step_failed "filter-dialog.png: no filter dialog"
+fi
+
+# The page "Fișiere audio" with its group "După incident", the list showing the marks of the
+# demo rows with a note and with an evidence hold; then the note dialog of the current row (the
+# newest, which has the note), left with "Renunță".
+note_title="Notă pe apel"
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Fișiere audio\" being chosen" atspi tab "Fișiere audio"; then
+    sleep 0.5
+    shoot call-notes.png Calvetra || step_failed call-notes.png
+    if wait_for 10 "the button \"Notă\" being clicked" click_button "Notă" &&
+        wait_for 15 "the note dialog \"$note_title\" showing" shown "$note_title"; then
+        shoot note-dialog.png "$note_title" || step_failed note-dialog.png
+        atspi press "$note_title" "Renunță" || true
+        wait_for 10 "the note dialog closing" hidden "$note_title" || true
+    else
+        step_failed "note-dialog.png: no note dialog"
+    fi
+else
+    step_failed "call-notes.png and note-dialog.png: no page \"Fișiere audio\""
 fi
 
 # The audio lines window, "Linii audio" on the page "Setări"; "Închide" only hides it.

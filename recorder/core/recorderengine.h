@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 
+class AnnotationArchive;
+class AnnotationCache;
 class ArchiveFilter;
+class CallAnnotations;
 struct CallRecordRow;
 class ArchiveRetention;
 class AttachmentScrub;
@@ -34,10 +37,12 @@ class InstanceLock;
 class InstanceWait;
 class TAppDubluServer;
 class PlaybackControl;
+class PositionBarModel;
 class RecordingArchive;
 class RecordingCallMatcher;
 class RestartScheduler;
 class TAudioPlayer;
+class UserPlaybackVolume;
 class UserSession;
 class UsersStore;
 
@@ -90,7 +95,14 @@ public:
     CallListModel& callList() { return *m_callList; }
     const CallListDisplay& callListDisplay() const { return m_callListDisplay; }
     PlaybackControl& playback() { return *m_playback; }
+    // Notes and evidence holds on the rows, for the user logged in; the list shows them.
+    CallAnnotations& annotations() { return *m_annotations; }
+    AnnotationCache& annotationCache() { return *m_annotationCache; }
     TAudioPlayer& player() { return *m_player; }
+    // The position bar under the call list: the player's position, waveform and seeks.
+    PositionBarModel& positionBar() { return *m_positionBar; }
+    // Each user's playback volume, set at login and stored at each change.
+    UserPlaybackVolume& playbackVolume() { return *m_playbackVolume; }
 
     // "Monitor": the live rows of "Records", restricted to the user's extension when one is
     // set, by record id, the last row current. The list then follows every store and trim.
@@ -192,6 +204,9 @@ private:
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;
     std::unique_ptr<ArchiveFilter> m_filter;
+    std::unique_ptr<AnnotationArchive> m_annotationArchive;
+    std::unique_ptr<AnnotationCache> m_annotationCache;
+    std::unique_ptr<CallAnnotations> m_annotations;
     std::unique_ptr<OptionsEditor> m_options;
     std::unique_ptr<OtherSettingsEditor> m_otherSettings;
     std::unique_ptr<FreeSpaceSource> m_freeSpace;
@@ -203,6 +218,8 @@ private:
     bool m_recordsReady = false;
     std::unique_ptr<TAudioPlayer> m_player;
     std::unique_ptr<PlaybackControl> m_playback;
+    std::unique_ptr<PositionBarModel> m_positionBar;
+    std::unique_ptr<UserPlaybackVolume> m_playbackVolume;
     std::unique_ptr<InstanceLock> m_lock;
     InstancePlace m_instancePlace;
     bool m_instancePlaceIsFresh = false;

@@ -2,8 +2,10 @@
 #include "recorder/audio/lines/tliniiaudio.h"
 #include "recorder/base/captions.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
+#include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
@@ -110,10 +112,12 @@ void TDispecerat::SchimbaLimba()
     if (!m_trayMenu->actions().isEmpty() && m_trayMenu->actions().constFirst()->isSeparator())
         m_trayMenu->actions().constFirst()->setText(text("ID0024"));
 
+    PositionBar->applyTexts(tr);
     Aboutbox->applyTexts(tr);
     LiniiAudio->applyTexts(tr);
     Optiuni->applyTexts(tr);
     Filtru->applyTexts(tr);
+    Annotations->applyTexts(tr);
     Parola->applyTexts(tr);
     Translate->applyTexts(tr);
     Users->applyTexts(tr);
