@@ -24,6 +24,8 @@ inline const QString Users = QStringLiteral("users");
 inline const QString Retention = QStringLiteral("retention");
 inline const QString Translations = QStringLiteral("translations");
 inline const QString Restart = QStringLiteral("restart");
+// "Reascultă": a line's conversation in progress played back.
+inline const QString Recall = QStringLiteral("recall");
 } // namespace AuditAction
 
 // One row of the audit trail.

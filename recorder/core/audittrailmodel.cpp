@@ -31,9 +31,10 @@ void AuditTrailModel::textsChanged()
 
 QString AuditTrailModel::actionText(const QString& action, const StorageTexts& texts)
 {
-    static const std::array<std::pair<const QString*, const char*>, 2> kOwnIds{{
+    static const std::array<std::pair<const QString*, const char*>, 3> kOwnIds{{
         {&AuditAction::LoginWithoutRights, "ID0905"},
         {&AuditAction::Language, "ID0906"},
+        {&AuditAction::Recall, "ID1303"},
     }};
     for (const auto& [name, id] : kOwnIds) {
         if (*name == action)

@@ -29,6 +29,7 @@ class CallListModel;
 class CallIntake;
 class CallRecordWriter;
 class HandOffQueues;
+class InstantRecall;
 class InstanceClaim;
 class InstanceLock;
 class InstanceWait;
@@ -91,6 +92,8 @@ public:
     const CallListDisplay& callListDisplay() const { return m_callListDisplay; }
     PlaybackControl& playback() { return *m_playback; }
     TAudioPlayer& player() { return *m_player; }
+    // "Reascultă": a line's conversation in progress through the main window's player.
+    InstantRecall& recall() { return *m_recall; }
 
     // "Monitor": the live rows of "Records", restricted to the user's extension when one is
     // set, by record id, the last row current. The list then follows every store and trim.
@@ -203,6 +206,7 @@ private:
     bool m_recordsReady = false;
     std::unique_ptr<TAudioPlayer> m_player;
     std::unique_ptr<PlaybackControl> m_playback;
+    std::unique_ptr<InstantRecall> m_recall;
     std::unique_ptr<InstanceLock> m_lock;
     InstancePlace m_instancePlace;
     bool m_instancePlaceIsFresh = false;

@@ -13,6 +13,7 @@ class CallListView;
 class ExportFolders;
 class RecordingExport;
 class PlaybackActions;
+class RecallAction;
 class QAction;
 class QLabel;
 class QMenu;
@@ -64,6 +65,7 @@ public:
     QAction* Action25 = nullptr;         // "Evenimente"
     QAction* Action26 = nullptr;         // "Jurnal de audit"
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
+    RecallAction* Recall = nullptr;      // "Reascultă" (Ctrl+R), beside the playback actions
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded

@@ -5,6 +5,7 @@
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
@@ -75,6 +76,7 @@ void TDispecerat::SchimbaLimba()
     };
     for (const auto& [action, id] : actions)
         setActionText(action, text(id));
+    Recall->applyTexts();
     // A running filter or export keeps the caption that stops it.
     if (m_engine.isFilterRunning())
         Action16->setText(text("ID0012"));

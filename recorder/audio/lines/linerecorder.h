@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/lines/linerecall.h"
 #include "recorder/audio/lines/runfile.h"
 #include "recorder/audio/lines/workfile.h"
 #include "recorder/audio/wavestorage.h"
@@ -141,6 +142,13 @@ public:
     // open segment stays in memory and in its work file.
     void deactivate();
 
+    // What the instant recall plays of the line, at most the last `spanMs`: the conversation in
+    // progress (the open segment past its template, the ended runs with sound that wait for the
+    // run step, and the current run when it has sound), or, when nothing of it has sound, the
+    // last recording the line closed, if it closed less than `spanMs` ago. Only copies: the
+    // capture goes on into the same run, and no file is touched.
+    RecallSnapshot recallSnapshot(qint64 spanMs) const;
+
     // Fault-injection seam: called at each point of closing a segment.
     void setCloseStepHook(LineFiles::CloseStepHook hook) { m_closeStepHook = std::move(hook); }
 
@@ -188,6 +196,8 @@ private:
     // Start-up: the run a crash left in the run file, judged.
     void recoverRun();
     void closeSegment();
+    // Copies the end of the segment being closed for the recall.
+    void keepLastRecordingTail();
     void closeStep(LineFiles::CloseStep step);
     void restart();
     void openRecorder();
@@ -224,4 +234,8 @@ private:
     // The device failed since the recorder was last opened: the recorder closed by itself and
     // its run has not been judged.
     bool m_deviceFailed = false;
+    // The end of the last recording the line closed, as much as the recall may play of it.
+    QByteArray m_lastRecordingTail;
+    qint64 m_lastRecordingMs = 0;
+    qint64 m_lastRecordingClosedTick = 0;
 };
