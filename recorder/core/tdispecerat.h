@@ -13,6 +13,7 @@ class CallListView;
 class ExportFolders;
 class RecordingExport;
 class PlaybackActions;
+class PlaybackPositionBar;
 class RecallAction;
 class QAction;
 class QLabel;
@@ -68,6 +69,8 @@ public:
     RecallAction* Recall = nullptr;      // "Reascultă" (Ctrl+R), beside the playback actions
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
+    // Under the call list while a recording is loaded: its waveform, position and seeks.
+    PlaybackPositionBar* PositionBar = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QLabel* ExportCaption = nullptr;    // the progress of an export
