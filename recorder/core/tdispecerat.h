@@ -20,6 +20,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class RecorderCore;
 class RecorderEngine;
+class RibbonKeyboard;
 class TAboutbox;
 class TAlteSetari;
 class TAuditTrail;
@@ -65,6 +66,7 @@ public:
     QAction* Action26 = nullptr;         // "Jurnal de audit"
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
     QTabWidget* Ribbon = nullptr;
+    RibbonKeyboard* Keyboard = nullptr; // focus, F10, Escape and the access keys of the ribbon
     CallListView* DBGrid1 = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
