@@ -149,7 +149,7 @@ TEST_F(LanguageEndToEndTest, EnglishFromTheStartThenRomanianFromTheEditorAtOnce)
     ASSERT_FALSE(editor->isVisible());
 
     EXPECT_EQ(window->Action1->text(), u"Deschide"_s);
-    EXPECT_EQ(window->Ribbon->tabText(2), u"Setări"_s);
+    EXPECT_EQ(AccessKeys::plain(window->Ribbon->tabText(2)), u"Setări"_s);
     EXPECT_EQ(window->LiniiAudio->windowTitle(), u"Linii audio"_s);
     EXPECT_EQ(engine.callList().headerData(0, Qt::Horizontal).toString(), u"Data"_s);
     EXPECT_EQ(window->statusPanelLabel(3)->text(), u"Pregătit"_s);
