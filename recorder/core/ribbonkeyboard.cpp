@@ -52,8 +52,8 @@ void RibbonKeyboard::applyAccessKeys()
     QStringList shown = m_tabCaptions;
     QHash<int, QString> captions;
     for (int i = 0; i < m_actions.size(); ++i) {
-        captions.insert(i, m_actions.at(i)->text());
-        shown << m_actions.at(i)->text();
+        captions.insert(i, captionOf(i));
+        shown << captions.value(i);
     }
     if (shown == m_appliedCaptions)
         return;
@@ -69,10 +69,24 @@ void RibbonKeyboard::applyAccessKeys()
     const AccessKeys::Marked marked = AccessKeys::assign(pages, captions);
     for (int p = 0; p < m_tabCaptions.size() && p < m_ribbon->count(); ++p)
         m_ribbon->setTabText(p, marked.tabs.at(p));
-    for (int i = 0; i < m_actions.size(); ++i)
-        m_actions.at(i)->setIconText(marked.controls.value(i));
+    m_given.resize(m_actions.size());
+    for (int i = 0; i < m_actions.size(); ++i) {
+        m_given[i] = marked.controls.value(i);
+        m_actions.at(i)->setIconText(m_given.at(i));
+    }
     m_appliedCaptions = shown;
     m_applying = false;
+}
+
+QString RibbonKeyboard::captionOf(int action) const
+{
+    // An action without a text of its own answers with its icon text, "&" doubled: that is
+    // the key given here, not a caption.
+    const QString text = m_actions.at(action)->text();
+    if (action < m_given.size() && !m_given.at(action).isEmpty() &&
+        text == QString(m_given.at(action)).replace(u'&', QStringLiteral("&&")))
+        return {};
+    return text;
 }
 
 void RibbonKeyboard::focusTabs()

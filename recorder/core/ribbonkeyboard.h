@@ -50,12 +50,15 @@ private:
         QToolButton* button;
     };
     void applyAccessKeys();
+    // The caption of an action as it was set (without the key given here).
+    QString captionOf(int action) const;
     bool focusHome();
 
     QTabWidget* m_ribbon;
     QWidget* m_home;
     QList<Button> m_buttons;
     QList<QAction*> m_actions; // each once, in the order of their first button
+    QStringList m_given;       // the icon text given to each action, with its key
     QStringList m_tabCaptions;
     QStringList m_appliedCaptions; // tabs, then actions: what the keys were given for
     bool m_applying = false;
