@@ -13,6 +13,7 @@ class CallListView;
 class ExportFolders;
 class RecordingExport;
 class PlaybackActions;
+class PlaybackPositionBar;
 class QAction;
 class QLabel;
 class QMenu;
@@ -68,6 +69,8 @@ public:
     QTabWidget* Ribbon = nullptr;
     RibbonKeyboard* Keyboard = nullptr; // focus, F10, Escape and the access keys of the ribbon
     CallListView* DBGrid1 = nullptr;
+    // Under the call list while a recording is loaded: its waveform, position and seeks.
+    PlaybackPositionBar* PositionBar = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QLabel* ExportCaption = nullptr;    // the progress of an export
