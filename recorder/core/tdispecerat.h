@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class RecorderCore;
 class RecorderEngine;
+class RibbonKeyboard;
 class TAboutbox;
 class TAlteSetari;
 class TAuditTrail;
@@ -72,6 +73,7 @@ public:
     TNota* Nota = nullptr;
     RecallAction* Recall = nullptr; // "Reascultă" (Ctrl+R), beside the playback actions
     QTabWidget* Ribbon = nullptr;
+    RibbonKeyboard* Keyboard = nullptr; // focus, F10, Escape and the access keys of the ribbon
     CallListView* DBGrid1 = nullptr;
     // Under the call list while a recording is loaded: its waveform, position and seeks.
     PlaybackPositionBar* PositionBar = nullptr;
