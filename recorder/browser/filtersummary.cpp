@@ -38,8 +38,12 @@ QStringList narrowingKinds(const FilterCriteria& c, const TranslationStore& tr)
 QString filterSummary(const FilterCriteria& c, qint64 rows, bool cancelled,
                       const TranslationStore& tr)
 {
-    QStringList parts{tr.GetTranslation(QStringLiteral("ID1102"),
-                                        {QString::number(rows), at(c.S, c.T1), at(c.E, c.T2)})};
+    const QString counted = tr.GetTranslation(
+        QStringLiteral("ID1102"), {QString::number(rows), at(c.S, c.T1), at(c.E, c.T2)});
+    // Without the text of the language nothing is shown rather than conditions without it.
+    if (counted.isEmpty())
+        return {};
+    QStringList parts{counted};
     const std::pair<const QString&, const char*> conditions[] = {
         {c.extension, "ID0031"}, {c.number, "ID0032"}, {c.trunk, "ID0033"}};
     for (const auto& [value, id] : conditions)
