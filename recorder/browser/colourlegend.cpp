@@ -24,6 +24,8 @@ QString designCaption(int colourSet)
 ColourLegend::ColourLegend(QWidget* parent) : QFrame(parent, Qt::Popup)
 {
     setObjectName(QStringLiteral("ColourLegend"));
+    setWindowTitle(QStringLiteral("Legendă culori"));
+    setAccessibleName(windowTitle());
     setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(this);
     for (QLabel*& sample : Sample) {
@@ -37,6 +39,9 @@ ColourLegend::ColourLegend(QWidget* parent) : QFrame(parent, Qt::Popup)
 
 void ColourLegend::showSets(const CallListDisplay& display)
 {
+    const QString title = display.hint(QStringLiteral("ID1116"), QStringLiteral("Legendă culori"));
+    setWindowTitle(title);
+    setAccessibleName(title);
     for (const ColourLegendEntry& entry : colourLegend()) {
         QLabel* sample = Sample.at(size_t(entry.colourSet - 1));
         const ColourSet& set = display.colourSets.set(entry.colourSet);

@@ -401,6 +401,8 @@ void RecorderEngine::SchimbaLimba()
         const QString id = QString::fromLatin1(entry.captionId);
         m_callListDisplay.hintTexts.insert(id, translations.GetTranslation(id));
     }
+    m_callListDisplay.hintTexts.insert(QStringLiteral("ID1116"),
+                                       translations.GetTranslation(QStringLiteral("ID1116")));
     m_callListDisplay.rightAlignment = translations.state().rightAlignment;
     Q_EMIT callListDisplayChanged();
     guarded("loading the spoken prompts", [&] {

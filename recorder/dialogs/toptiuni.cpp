@@ -300,6 +300,7 @@ QWidget* TOptiuni::buildLinesPage()
     LevelMeter = new QProgressBar(page);
     LevelMeter->setRange(0, 100);
     LevelMeter->setValue(0);
+    LevelMeter->setTextVisible(false);
     LevelMeter->setAccessibleName(LevelCaption->text());
     LevelCaption->setBuddy(LevelMeter);
     grid->addWidget(LevelCaption, kLineCount, 0, 1, 3);
