@@ -2,6 +2,7 @@
 
 #include "recorder/archive/archiveschema.h"
 #include "recorder/base/captions.h"
+#include "recorder/browser/annotationfilterfields.h"
 #include "recorder/browser/datetimefields.h"
 #include "recorder/localisation/qttranslations.h"
 #include "shared/clock.h"
@@ -88,6 +89,7 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     Button1 = new QPushButton(QStringLiteral("Filtrează"), this);
     Button2 = new QPushButton(QStringLiteral("Închide"), this);
     Button3 = new QPushButton(this);
+    AnnotationFields = new AnnotationFilterFields(this);
     Button3->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Button3->setToolTip(QStringLiteral("Valori implicite"));
     Button1->setDefault(true);
@@ -150,6 +152,7 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     layout->addLayout(range);
     layout->addLayout(texts);
     layout->addLayout(kinds);
+    layout->addWidget(AnnotationFields);
     layout->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -256,6 +259,7 @@ void TFiltru::resetFields()
     Edit3->clear();
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
         box->setChecked(true);
+    AnnotationFields->reset();
     applyUserExtension();
 }
 
@@ -290,6 +294,7 @@ FilterCriteria TFiltru::criteria() const
     c.messages = CheckBox4->isChecked();
     c.voiceRecordings = CheckBox5->isChecked();
     c.soundRecordings = CheckBox6->isChecked();
+    AnnotationFields->fill(c);
     return c;
 }
 
@@ -345,4 +350,5 @@ void TFiltru::applyTexts(const TranslationStore& tr)
     setCaption(Button2, text("ID0067"));
     Button3->setToolTip(text("ID0170"));
     setAccessibleCaption(Button3, Button3->toolTip());
+    AnnotationFields->applyTexts(tr);
 }

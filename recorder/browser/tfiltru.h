@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+class AnnotationFilterFields;
 class Clock;
 class QCalendarWidget;
 class QCheckBox;
@@ -60,6 +61,8 @@ public:
     QPushButton* PresetToday = nullptr;         // "Azi"
     QPushButton* PresetYesterday = nullptr;     // "Ieri"
     QPushButton* PresetLastSevenDays = nullptr; // "Ultimele 7 zile"
+    // The conditions on notes and evidence holds.
+    AnnotationFilterFields* AnnotationFields = nullptr;
 
     // The extension of the logged-in user (empty: none); applied at the next showing and reset.
     void setUserExtension(const QString& extension);
