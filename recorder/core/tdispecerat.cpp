@@ -17,6 +17,7 @@
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
@@ -229,6 +230,8 @@ void TDispecerat::createActions()
     Annotations = new AnnotationActions(
         m_engine.annotations(), m_core.storageTexts(), [this] { return DBGrid1->currentRecord(); },
         *Nota, this);
+    Recall = new RecallAction(m_engine.recall(), m_core.user(), m_core.storageTexts(), this);
+    addAction(Recall->ActionReasculta);
     Action3 = new QAction(QStringLiteral("Ieşire"), this);
     Action6 = new QAction(QStringLiteral("Arată"), this);
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
@@ -343,6 +346,8 @@ void TDispecerat::createRibbon()
                      {Playback->Action17, Playback->Action11, Playback->Action5, Playback->Action19,
                       Playback->Action9, Playback->Action10, Playback->Action18},
                      TransportCaption),
+         ribbonGroup(Ribbon, QStringLiteral("Reascultă"), "ID1301", {Recall->ActionReasculta},
+                     Recall->Caption),
          ribbonGroup(Ribbon, QStringLiteral("Volum"), "ID0142",
                      {Playback->Action21, Playback->Action20}, VolumeCaption),
          ribbonGroup(Ribbon, QStringLiteral("Export"), "ID0132", {Action15, Action24},
@@ -444,6 +449,7 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
     Action23->setEnabled(view.isEnabled(RightsAction::Action23));
     Action26->setEnabled(view.isEnabled(RightsAction::Action26));
+    Recall->setLoggedIn(view.isEnabled(RightsAction::Action5));
     Filtru->setUserExtension(m_core.user().UserExtension);
     Annotations->rightsApplied();
     syncViewButtons();

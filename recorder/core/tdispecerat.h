@@ -17,6 +17,7 @@ class AnnotationActions;
 class TNota;
 class PlaybackActions;
 class PlaybackPositionBar;
+class RecallAction;
 class QAction;
 class QLabel;
 class QMenu;
@@ -71,6 +72,7 @@ public:
     PlaybackActions* Playback = nullptr;      // Action5, 9 ... 11, 17 ... 21
     AnnotationActions* Annotations = nullptr; // "Notă", "Probă", "Ridică proba"
     TNota* Nota = nullptr;
+    RecallAction* Recall = nullptr; // "Reascultă" (Ctrl+R), beside the playback actions
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
     // Under the call list while a recording is loaded: its waveform, position and seeks.

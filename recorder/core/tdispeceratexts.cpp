@@ -7,6 +7,7 @@
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
@@ -78,6 +79,7 @@ void TDispecerat::SchimbaLimba()
     };
     for (const auto& [action, id] : actions)
         setActionText(action, text(id));
+    Recall->applyTexts();
     // A running filter or export keeps the caption that stops it.
     if (m_engine.isFilterRunning())
         Action16->setText(text("ID0012"));

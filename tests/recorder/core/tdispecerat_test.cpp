@@ -7,6 +7,7 @@
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/callannotations.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
@@ -35,6 +36,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -338,6 +340,54 @@ TEST_F(MainWindowTest, PlaybackActionsShowTheirShortcutsAndThePopupHoldsThemInOr
                                   QStringLiteral("Înapoi"), QStringLiteral("Înainte"),
                                   QStringLiteral("La sfârşit"), QStringLiteral("Salvează"),
                                   QStringLiteral("Filtrare"), QStringLiteral("Monitor")}));
+}
+
+TEST_F(MainWindowTest, ReascultaSitsBesideThePlaybackActionsAndASupervisorChoosesTheLine)
+{
+    addUser(QStringLiteral("sef"), QStringLiteral("s1"), QStringLiteral("Supervisor"));
+    core.config().lines[1] = {QString(), true, QStringLiteral("102"), 7};
+    core.config().lines[4] = {QString(), true, QStringLiteral("105"), 7};
+    core.config().lines[6] = {QString(), false, QStringLiteral("107"), 7};
+    whenModal(
+        [&](QWidget* dialog) { typeLogin(dialog, QStringLiteral("sef"), QStringLiteral("s1")); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.user().nobody(); }, 5000));
+
+    QAction* recall = window->Recall->ActionReasculta;
+    EXPECT_TRUE(recall->isEnabled());
+    EXPECT_EQ(recall->text(), QStringLiteral("Reascultă"));
+    EXPECT_EQ(recall->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_TRUE(recall->toolTip().startsWith(QStringLiteral("Reascultă convorbirea în curs")));
+    EXPECT_TRUE(recall->toolTip().contains(recall->shortcut().toString(QKeySequence::NativeText)));
+    QWidget* audioPage = window->Ribbon->widget(1);
+    const auto buttons = audioPage->findChildren<QToolButton*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QToolButton* b) {
+        return b->defaultAction() == recall;
+    })) << "on the page of the playback actions";
+
+    window->Ribbon->setCurrentIndex(1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    QMenu* menu = window->Recall->LineMenu;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000))
+        << "Ctrl+R opens the line chooser";
+    QStringList lines;
+    for (QAction* a : menu->actions())
+        lines << a->text();
+    ASSERT_EQ(lines,
+              (QStringList{QStringLiteral("Linia 2 (102)"), QStringLiteral("Linia 5 (105)")}))
+        << "every line that is on";
+    EXPECT_FALSE(menu->accessibleName().isEmpty());
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(window->Recall->Caption->text(),
+              QStringLiteral("Nimic de reascultat pe linia 5 (105)"))
+        << "a line that has captured nothing";
+    menu->hide();
+
+    window->Action2->trigger();
+    EXPECT_FALSE(recall->isEnabled());
+    EXPECT_TRUE(window->Recall->Caption->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, ALogoutStopsARunningExport)
