@@ -244,7 +244,9 @@ void RecorderCore::Timer2Timer()
 
 CloseAnswer RecorderCore::FormCloseQuery()
 {
-    return decideClose({ForcedClose, ExitRequested}, m_config, m_closeCredentialCheck);
+    const int recording = m_recordingLinesCount ? m_recordingLinesCount() : 0;
+    return decideClose({ForcedClose, ExitRequested, recording}, m_config,
+                       {m_closeCredentialCheck, m_recordingCloseConfirmation});
 }
 
 void RecorderCore::Action3Execute()
@@ -304,6 +306,16 @@ void RecorderCore::addShutdownStep(std::function<void()> work)
 void RecorderCore::setCloseCredentialCheck(std::function<bool()> check)
 {
     m_closeCredentialCheck = std::move(check);
+}
+
+void RecorderCore::setRecordingLinesCount(std::function<int()> count)
+{
+    m_recordingLinesCount = std::move(count);
+}
+
+void RecorderCore::setRecordingCloseConfirmation(std::function<bool(int)> confirm)
+{
+    m_recordingCloseConfirmation = std::move(confirm);
 }
 
 void RecorderCore::FormClose()

@@ -72,6 +72,7 @@ void TDispecerat::SchimbaLimba()
         {Playback->Action20, "ID0020"},
         {Playback->Action21, "ID0021"},
         {Action22, "ID0022"},
+        {ActionLegend, "ID1116"},
         {Action23, "ID0023"},
         {Action24, "ID0132"},
         {Action25, "ID0160"},

@@ -572,7 +572,7 @@ QString adminUsage()
         "Data/translate.tsv\n"
         "  calvetra-admin [--program-folder DIR] verify FROM [TO]   # dates yyyy-MM-dd\n"
         "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to DATE]\n"
-        "  calvetra-admin devices      # capture devices, in device order\n"
+        "  calvetra-admin devices      # devices that can capture: name TAB description\n"
         "TYPE: string integer float boolean date time datetime memo\n"
         "--password-file - reads the password from standard input; without it a password is\n"
         "generated and printed once.\n");
@@ -600,9 +600,14 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
         if (command == u"audit")
             return audit(ctx, rest);
         if (command == u"devices") {
-            // Exactly the texts a line's "Device channel" setting stores.
-            for (const QString& name : captureDeviceNames())
-                ctx.out << name << "\n";
+            // The devices that can capture now: first the text a line's "Device channel"
+            // setting stores, then, after a TAB, the device's description.
+            for (const CaptureDevice& device : capturingDevices()) {
+                ctx.out << device.name;
+                if (!device.description.isEmpty())
+                    ctx.out << "\t" << device.description;
+                ctx.out << "\n";
+            }
             return 0;
         }
         if (command == u"key") {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -149,6 +150,45 @@ TEST_F(StartedCoreTest, ExitAndForcedCloseRequestTheCloseWithTheirFlags)
     core.forceClose();
     EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
     EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(StartedCoreTest, AClosingWhileLinesRecordIsConfirmedUnlessThePasswordIsAskedFor)
+{
+    int recording = 2;
+    std::vector<int> asked;
+    bool confirm = false;
+    core.setRecordingLinesCount([&] { return recording; });
+    core.setRecordingCloseConfirmation([&](int lines) {
+        asked.push_back(lines);
+        return confirm;
+    });
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Refuse);
+    confirm = true;
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
+    EXPECT_EQ(asked, (std::vector<int>{2, 2}));
+
+    // Nothing records: no question.
+    recording = 0;
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
+    EXPECT_EQ(asked.size(), 2u);
+
+    // "Close with password" asks already: the password is the only question.
+    recording = 3;
+    core.config().closeWithPassword = true;
+    int credentialChecks = 0;
+    core.setCloseCredentialCheck([&] {
+        ++credentialChecks;
+        return false;
+    });
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Refuse);
+    EXPECT_EQ(credentialChecks, 1);
+    EXPECT_EQ(asked.size(), 2u);
+
+    // A restart or a termination signal closes without asking.
+    core.forceClose();
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(credentialChecks, 1);
 }
 
 TEST_F(StartedCoreTest, ShutdownRunsItsStepsThenClosesTheMainDatabase)

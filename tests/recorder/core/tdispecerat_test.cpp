@@ -21,6 +21,7 @@
 #include "shared/passwordhash.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/translatefixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -309,6 +311,41 @@ TEST_F(MainWindowTest, CloseWithPasswordAsksAndAcceptsAnyUser)
 
     whenModal(
         [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("a1")); });
+    window->close();
+    EXPECT_FALSE(core.connections().main.isOpen());
+}
+
+TEST_F(MainWindowTest, ClosingWhileLinesRecordAsksFirstAndNoKeepsTheProgram)
+{
+    insertDeliveredTexts(core.connections().main);
+    ASSERT_TRUE(core.translations().open(core.connections().main));
+    // The start-up's login dialog is left.
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    QTest::qWait(50);
+    endPolls();
+    int recording = 2;
+    core.setRecordingLinesCount([&] { return recording; });
+
+    QString asked;
+    whenModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr) << "the question";
+        asked = box->text();
+        EXPECT_EQ(box->accessibleName(), box->text());
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No)) << "Enter keeps recording";
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    window->close();
+    EXPECT_EQ(asked, QStringLiteral("2 linii înregistrează. Închideți?"));
+    EXPECT_TRUE(core.connections().main.isOpen()) << "No closed the program";
+
+    whenModal([](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Yes)->click();
+    });
     window->close();
     EXPECT_FALSE(core.connections().main.isOpen());
 }
