@@ -5,8 +5,8 @@ The recorder runs on a private X server and plays into a private sound server of
 (tools/test-audio.sh in the work folder). A program folder holds the demo archives of today
 and yesterday. With keys only (xdotool key and type: no pointer motion, no click), an operator
   - logs in through the login dialog,
-  - opens the filter with Ctrl+F, sets both calendars to yesterday and types a number that only
-    one of yesterday's recordings carries, and runs it with Enter,
+  - opens the filter with Ctrl+F, sets the range to yesterday with the preset "Ieri" and types
+    a number that only one of yesterday's recordings carries, and runs it with Enter,
   - plays the one row found with F5 (the ribbon's playback page, reached with F10 and the
     arrow keys, shows it playing),
   - exports it with Ctrl+E, the folder typed into the folder dialog,
@@ -166,14 +166,13 @@ def drive(session, recorder, number, export_to):
     wait_until(15, "the login dialog closing", lambda: not recorder.window("Autentificare"))
     wait_until(30, "the call list showing the demo rows", lambda: recorder.rows("Lista apeluri"))
 
-    # Ctrl+F: the filter; both calendars one day back (the arrow keys move the selected day).
+    # Ctrl+F: the filter; the preset "Ieri" pressed with Space sets the range to yesterday.
     session.focus_window(main)
     session.keys("ctrl+f")
     wait_until(15, 'the filter dialog "Filtrare"', lambda: recorder.window("Filtrare"))
     session.focus_window("Filtrare")
-    for calendar in ("De la data", "La data"):
-        tab_to(session, recorder, "Filtrare", calendar)
-        session.keys("Left")
+    tab_to(session, recorder, "Filtrare", "Ieri")
+    session.keys("space")
     tab_to(session, recorder, "Filtrare", NUMBER_FIELD)
     session.x("xdotool", "type", "--delay", "20", number)
     session.keys("Return")
