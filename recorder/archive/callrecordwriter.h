@@ -96,6 +96,12 @@ public:
     // batch's day archive commits. A reference the outbox could not take is kept and offered
     // again with the next one, and the local write goes on.
     void setCentralOutbox(CentralOutbox* outbox) { m_outbox = outbox; }
+    // The audio of recording `recordingId` of `day` is stored (after its row): its rows are
+    // referenced in the outbox again, so that the replication sends them with the audio.
+    void noteRecordingStored(const QDate& day, const QString& recordingId)
+    {
+        noteCentralChange({day, QStringLiteral("C9"), recordingId});
+    }
 
     // Starts a batch; the writes up to endBatch() are committed together.
     void beginBatch();

@@ -7,12 +7,12 @@
 #include <QTimer>
 
 ReplicationWorker::ReplicationWorker(CentralConfig config, QString password, QString outboxPath,
-                                     const QString& recordsFolder, DatabaseKey key,
-                                     qint64 outboxLimit)
+                                     const QString& recordsFolder, const QString& mainDatabase,
+                                     DatabaseKey key, qint64 outboxLimit)
     : m_config(std::move(config)), m_password(std::move(password)), m_paths(recordsFolder),
       m_outbox(std::make_unique<CentralOutbox>(outboxPath, key, outboxLimit)),
-      m_replicator(
-          std::make_unique<CentralReplicator>(*m_outbox, m_paths, key, m_config.workstation))
+      m_replicator(std::make_unique<CentralReplicator>(*m_outbox, m_paths, key,
+                                                       m_config.workstation, mainDatabase))
 {}
 
 ReplicationWorker::~ReplicationWorker() = default;
@@ -47,14 +47,15 @@ CentralBacklog ReplicationWorker::runRound()
     backlog.limit = m_outbox->limit();
     bool failed = false;
     try {
-        if (m_outbox->size() > 0) {
-            if (!m_conn)
-                m_conn =
-                    std::make_unique<PgConnection>(m_config.keywords(m_config.user, m_password));
-            for (int i = 0; i < kRoundBatches; ++i) {
-                if (m_replicator->sendBatch(*m_conn).entries == 0)
-                    break;
-            }
+        if (!m_conn)
+            m_conn = std::make_unique<PgConnection>(m_config.keywords(m_config.user, m_password));
+        for (int i = 0; i < kRoundBatches; ++i) {
+            if (m_replicator->sendBatch(*m_conn).entries == 0)
+                break;
+        }
+        for (int i = 0; i < kRoundBatches; ++i) {
+            if (m_replicator->sendAuditRows(*m_conn) == 0)
+                break;
         }
         backlog.connected = m_conn != nullptr;
     } catch (const std::exception& e) {
@@ -78,9 +79,10 @@ CentralBacklog ReplicationWorker::runRound()
 
 CentralReplication::CentralReplication(const CentralConfig& config, const QString& password,
                                        const QString& outboxPath, const QString& recordsFolder,
-                                       const DatabaseKey& key, qint64 outboxLimit, QObject* parent)
-    : QObject(parent),
-      m_worker(new ReplicationWorker(config, password, outboxPath, recordsFolder, key, outboxLimit))
+                                       const QString& mainDatabase, const DatabaseKey& key,
+                                       qint64 outboxLimit, QObject* parent)
+    : QObject(parent), m_worker(new ReplicationWorker(config, password, outboxPath, recordsFolder,
+                                                      mainDatabase, key, outboxLimit))
 {
     qRegisterMetaType<CentralBacklog>();
     m_thread.setObjectName(QStringLiteral("CentralReplication"));

@@ -26,9 +26,10 @@ struct CentralBacklog
 Q_DECLARE_METATYPE(CentralBacklog)
 
 // The replication's work in its own thread: a round every `kRoundIntervalMs` connects when it
-// has no connection, sends batches until the outbox is empty (at most kRoundBatches, so that a
-// long backlog lets the thread stop in between), and reports the backlog. After a failure the
-// connection is dropped and the next rounds come after a delay that doubles up to a minute.
+// has no connection, sends batches until the outbox is empty and the audit rows the server
+// lacks (at most kRoundBatches of each, so that a long backlog lets the thread stop in between),
+// and reports the backlog. After a failure the
+// connection is dropped and the next rounds come after a delay that doubles up to 30 s.
 // It has its own connection on the outbox file and on the day archives it reads.
 class ReplicationWorker : public QObject
 {
@@ -36,11 +37,12 @@ class ReplicationWorker : public QObject
 
 public:
     static constexpr int kRoundIntervalMs = 2000;
-    static constexpr int kMaxRetryMs = 60000;
+    static constexpr int kMaxRetryMs = 30000;
     static constexpr int kRoundBatches = 50;
 
     ReplicationWorker(CentralConfig config, QString password, QString outboxPath,
-                      const QString& recordsFolder, DatabaseKey key, qint64 outboxLimit);
+                      const QString& recordsFolder, const QString& mainDatabase, DatabaseKey key,
+                      qint64 outboxLimit);
     ~ReplicationWorker() override;
 
     // One round, called by the timer (and directly by tests).
@@ -76,7 +78,8 @@ class CentralReplication : public QObject
 public:
     CentralReplication(const CentralConfig& config, const QString& password,
                        const QString& outboxPath, const QString& recordsFolder,
-                       const DatabaseKey& key, qint64 outboxLimit, QObject* parent = nullptr);
+                       const QString& mainDatabase, const DatabaseKey& key, qint64 outboxLimit,
+                       QObject* parent = nullptr);
     ~CentralReplication() override;
 
     void start();

@@ -1,6 +1,7 @@
 #include "recorder/core/recorderengine.h"
 
 #include "recorder/archive/archiveretention.h"
+#include "recorder/archive/archiveschema.h"
 #include "recorder/archive/attachmentscrub.h"
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/centraloutbox.h"
@@ -167,9 +168,10 @@ void RecorderEngine::joinCentralArchive()
         m_core.events().Evenimente(CentralTexts::unusableEvent(m_core.storageTexts(), problem));
         return;
     }
-    m_centralReplication = std::make_unique<CentralReplication>(config, password, outboxPath,
-                                                                m_core.paths().recordsFolder(), key,
-                                                                CentralOutbox::kDefaultLimit);
+    m_centralReplication = std::make_unique<CentralReplication>(
+        config, password, outboxPath, m_core.paths().recordsFolder(),
+        m_core.folders().DataFolder + ArchiveSchema::kMainDatabaseFile, key,
+        CentralOutbox::kDefaultLimit);
     connect(m_centralReplication.get(), &CentralReplication::backlogChanged, this,
             [this](const CentralBacklog& backlog) {
                 Q_EMIT centralStatusChanged(!backlog.problem.isEmpty(),

@@ -9,6 +9,7 @@
 #include "tests/support/testprogramfolder.h"
 #include "tests/support/waituntil.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <csignal>
@@ -78,6 +79,30 @@ struct Workstation
         peer->start({QStringLiteral("--file"), file});
         set("string", "Port Orvane", peer->port());
     }
+    // A recording of line 1 handed in through the drop folder, as a line hands one off.
+    void placeRecording(const QByteArray& audio)
+    {
+        const QString drop = folder.path() + QStringLiteral("Messages/");
+        QDir().mkpath(drop);
+        QFile wav(drop + QStringLiteral("A1_1.wav"));
+        ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        wav.write(audio);
+        wav.close();
+        QFile msg(drop + QStringLiteral("M1_1.msg"));
+        ASSERT_TRUE(msg.open(QIODevice::WriteOnly));
+        msg.write("2024-03-14\r\n09:00:05\r\n105\r\n00:00:30\r\n7\r\n105\r\nA1_1.wav\r\n\r\n");
+    }
+    // The audit trail's rows as "seq hash", oldest first.
+    QStringList auditRows()
+    {
+        Database db(QStringLiteral("check"), TestProgramFolder::key());
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        QStringList rows;
+        for (const QVariantList& row :
+             db.select(QStringLiteral("SELECT Seq, Hash FROM AuditTrail ORDER BY Seq")))
+            rows << row.at(0).toString() + u' ' + row.at(1).toString();
+        return rows;
+    }
     void start() { ASSERT_TRUE(RecorderProcess::start(recorder, folder.path())); }
     void stop(int signal)
     {
@@ -133,6 +158,10 @@ TEST_F(CentralEndToEndTest, TwoWorkstationsFeedOneServerThroughAKillAndAServerAw
 {
     a.setUp(db);
     b.setUp(db);
+    QByteArray audio("RIFF");
+    for (int i = 0; i < 70000; ++i)
+        audio += char(i * 7 % 251);
+    a.placeRecording(audio);
     a.feed(0, 40);
     b.feed(100, 25);
     a.start();
@@ -143,12 +172,42 @@ TEST_F(CentralEndToEndTest, TwoWorkstationsFeedOneServerThroughAKillAndAServerAw
 
     // A is killed as soon as its calls are in its archive, whatever the replication has sent
     // by then; started again, it sends the rest from its outbox.
-    ASSERT_TRUE(waitUntil([&] { return a.localRows() == 40; }, 30000)) << a.localRows();
+    ASSERT_TRUE(waitUntil([&] { return a.localRows() == 41; }, 30000)) << a.localRows();
     a.stop(SIGKILL);
     a.start();
     ASSERT_TRUE(
-        waitUntil([&] { return serverRows(QStringLiteral("Post A")) == u"40/40/40"; }, 30000))
+        waitUntil([&] { return serverRows(QStringLiteral("Post A")) == u"41/41/41"; }, 30000))
         << serverRows(QStringLiteral("Post A")).toStdString();
+
+    // The recording came with its row: the same bytes, under the SHA-256 of the local archive.
+    PgConnection reader = db.superuser();
+    const PgResult recordings =
+        reader.exec(QStringLiteral("SELECT audio, sha256, encode(sha256(audio), 'hex') FROM "
+                                   "calvetra.recordings WHERE workstation = 'Post A'"),
+                    {}, true);
+    ASSERT_EQ(recordings.rows(), 1);
+    EXPECT_TRUE(recordings.bytes(0, 0) == audio);
+    EXPECT_EQ(recordings.bytes(0, 1), recordings.bytes(0, 2));
+    // The audit rows of A (the admin tool's own) are on the server with their chain.
+    const QStringList local = a.auditRows();
+    ASSERT_FALSE(local.isEmpty());
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return db.superuser()
+                       .exec(QStringLiteral("SELECT count(*) FROM calvetra.audit_rows WHERE "
+                                            "workstation = 'Post A'"))
+                       .integer(0, 0) >= local.size();
+        },
+        15000));
+    const PgResult audit = reader.exec(QStringLiteral(
+        "SELECT seq || ' ' || hash, previous_hash = coalesce(lag(hash) OVER (ORDER BY seq), "
+        "previous_hash) FROM calvetra.audit_rows WHERE workstation = 'Post A' ORDER BY seq"));
+    QStringList central;
+    for (int i = 0; i < audit.rows(); ++i) {
+        central << audit.text(i, 0);
+        EXPECT_EQ(audit.text(i, 1), u"t") << "row " << i;
+    }
+    EXPECT_EQ(central.mid(0, int(local.size())), local);
 
     // The server refuses A for a while (its role cannot log in, its session is ended): A goes on
     // storing, and once it may log in again the new calls arrive by themselves.
@@ -161,12 +220,12 @@ TEST_F(CentralEndToEndTest, TwoWorkstationsFeedOneServerThroughAKillAndAServerAw
     a.stop(SIGTERM);
     a.feed(200, 10);
     a.start();
-    ASSERT_TRUE(waitUntil([&] { return a.localRows() == 50; }, 30000)) << a.localRows();
+    ASSERT_TRUE(waitUntil([&] { return a.localRows() == 51; }, 30000)) << a.localRows();
     QThread::msleep(3000);
-    EXPECT_EQ(serverRows(QStringLiteral("Post A")), u"40/40/40");
+    EXPECT_EQ(serverRows(QStringLiteral("Post A")), u"41/41/41");
     admin.execScript(QStringLiteral("ALTER ROLE %1 LOGIN").arg(admin.quoteIdentifier(login)));
     ASSERT_TRUE(
-        waitUntil([&] { return serverRows(QStringLiteral("Post A")) == u"50/50/50"; }, 90000))
+        waitUntil([&] { return serverRows(QStringLiteral("Post A")) == u"51/51/51"; }, 90000))
         << serverRows(QStringLiteral("Post A")).toStdString();
     EXPECT_EQ(serverRows(QStringLiteral("Post B")), u"25/25/25");
 }

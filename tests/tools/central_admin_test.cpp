@@ -81,6 +81,7 @@ TEST_F(CentralAdminTest, InitRegistersTheWorkstationAndStatusReachesItOverSocket
     EXPECT_TRUE(socket.out.contains("central archive: off")) << socket.out.constData();
     EXPECT_TRUE(socket.out.contains("schema version: 1 (this program: 1)"));
     EXPECT_TRUE(socket.out.contains("registered: yes"));
+    EXPECT_TRUE(socket.out.contains("backlog: 0 entries"));
 
     // A second init keeps the schema and gives the workstation a new password.
     const ProgramRun second = init();

@@ -1,5 +1,6 @@
 #include "tools/admin/centralcommands.h"
 
+#include "recorder/archive/centraloutbox.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/central/centralconfig.h"
 #include "recorder/central/centralschema.h"
@@ -7,6 +8,8 @@
 #include "shared/database.h"
 #include "shared/settingsstore.h"
 #include "tools/admin/adminsupport.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -103,6 +106,14 @@ int status(AdminContext& ctx, const QStringList& args)
     const CentralConfig config = CentralConfig::load(settings);
     ctx.out << "central archive: " << (config.enabled ? "on" : "off") << "\n";
     ctx.out << "workstation: " << config.workstation << "\n";
+    // The outbox is read whether or not the server answers: it is what waits for it.
+    const QString outboxPath = dataFolder(ctx) + QString::fromLatin1(CentralOutbox::kFileName);
+    if (QFileInfo::exists(outboxPath)) {
+        CentralOutbox outbox(outboxPath, loadKey(ctx));
+        ctx.out << "backlog: " << outbox.size() << " entries (bound " << outbox.limit() << ")\n";
+    } else {
+        ctx.out << "backlog: 0 entries\n";
+    }
     if (const auto problem = config.problem())
         return ctx.out << "connection: not usable: " << *problem << "\n", 2;
     if (config.user.isEmpty())
