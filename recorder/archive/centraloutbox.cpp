@@ -77,3 +77,17 @@ qint64 CentralOutbox::size()
         .value_or(0)
         .toLongLong();
 }
+
+bool CentralOutbox::holdsDay(const QDate& day)
+{
+    try {
+        open();
+        return m_db
+            .selectValue(QStringLiteral("SELECT 1 FROM \"Outbox\" WHERE Day = ? LIMIT 1"),
+                         {day.toString(Qt::ISODate)})
+            .has_value();
+    } catch (const std::exception& e) {
+        qWarning("central outbox %s: reading: %s", qPrintable(m_path), e.what());
+        return true;
+    }
+}

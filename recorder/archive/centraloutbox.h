@@ -48,6 +48,9 @@ public:
     // Removes the entries with these ids (those a replicator has had committed by the server).
     void remove(const std::vector<qint64>& ids);
     qint64 size();
+    // Whether an entry still names `day`: its rows (and the recordings they name) are not all
+    // on the server yet. True when the outbox cannot be read, so that nothing is taken for sent.
+    bool holdsDay(const QDate& day);
     qint64 limit() const { return m_limit; }
     bool nearLimit() { return size() >= m_limit / 2; }
     const QString& path() const { return m_path; }

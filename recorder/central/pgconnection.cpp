@@ -1,6 +1,7 @@
 #include "recorder/central/pgconnection.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace {
@@ -146,6 +147,32 @@ PgResult PgConnection::exec(const QString& sql, const std::vector<PgParam>& para
                      lengths.data(), formats.data(), binaryColumns ? 1 : 0);
     check(result);
     return PgResult(result);
+}
+
+qint64 PgConnection::copyIn(const QString& sql, const QByteArray& data)
+{
+    pg_result* start = PQexec(m_conn, sql.toUtf8().constData());
+    if (PQresultStatus(start) != PGRES_COPY_IN) {
+        check(start);
+        PQclear(start);
+        throw PgError("COPY did not start", QString());
+    }
+    PQclear(start);
+    constexpr qsizetype kPiece = 1 << 20;
+    for (qsizetype at = 0; at < data.size(); at += kPiece) {
+        const qsizetype size = std::min(kPiece, data.size() - at);
+        if (PQputCopyData(m_conn, data.constData() + at, int(size)) != 1)
+            throw PgError(connectionError(m_conn), QString());
+    }
+    if (PQputCopyEnd(m_conn, nullptr) != 1)
+        throw PgError(connectionError(m_conn), QString());
+    pg_result* result = PQgetResult(m_conn);
+    check(result);
+    const qint64 rows = QByteArray(PQcmdTuples(result)).toLongLong();
+    PQclear(result);
+    while ((result = PQgetResult(m_conn)) != nullptr)
+        PQclear(result);
+    return rows;
 }
 
 QString PgConnection::quoteIdentifier(const QString& name) const

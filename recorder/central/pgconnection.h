@@ -99,6 +99,9 @@ public:
     PgResult exec(const QString& sql, const std::vector<PgParam>& params = {},
                   bool binaryColumns = false);
 
+    // COPY … FROM STDIN with `data` in COPY's text format, sent in pieces; the rows copied.
+    qint64 copyIn(const QString& sql, const QByteArray& data);
+
     // A name quoted as an SQL identifier by libpq ("calvetra_ws_1").
     QString quoteIdentifier(const QString& name) const;
     // A literal quoted by libpq, for the few statements that take no parameters (CREATE ROLE).

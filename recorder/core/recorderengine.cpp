@@ -155,6 +155,8 @@ void RecorderEngine::joinCentralArchive()
     const DatabaseKey& key = m_core.archiveContext().connections.main.key();
     m_centralOutbox = std::make_unique<CentralOutbox>(outboxPath, key);
     m_writer->setCentralOutbox(m_centralOutbox.get());
+    // Retention removes a day only once the server has every row and recording of it.
+    m_retention->setCentralOutbox(m_centralOutbox.get());
     QString problem = config.problem().value_or(QString());
     if (problem.isEmpty() && config.user.isEmpty())
         problem = QStringLiteral("no user (calvetra-admin central init)");
