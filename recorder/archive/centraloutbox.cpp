@@ -65,8 +65,12 @@ void CentralOutbox::remove(const std::vector<qint64>& ids)
 {
     open();
     Transaction t(m_db);
-    for (const qint64 id : ids)
-        m_db.exec(QStringLiteral("DELETE FROM \"Outbox\" WHERE Id = ?"), {id});
+    Statement remove(m_db, QStringLiteral("DELETE FROM \"Outbox\" WHERE Id = ?"));
+    for (const qint64 id : ids) {
+        remove.reset();
+        remove.bind(1, id);
+        remove.step();
+    }
     t.commit();
 }
 

@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -26,18 +28,6 @@ PgParam seconds(const QString& duration)
                   m.captured(3).toInt());
 }
 
-const QString kUpsert = QStringLiteral(
-    "INSERT INTO calvetra.call_records (workstation, record_id, start_time, extension, number, "
-    "trunk, call_seconds, recording_seconds, call_type, recording_id, kind, voice, line_id) "
-    "VALUES ($1, $2, $3::timestamp, $4, $5, $6, $7::integer, $8::integer, $9, $10, $11, "
-    "$12::boolean, $13) "
-    "ON CONFLICT (workstation, record_id, start_time) DO UPDATE SET "
-    "extension = excluded.extension, number = excluded.number, trunk = excluded.trunk, "
-    "call_seconds = excluded.call_seconds, recording_seconds = excluded.recording_seconds, "
-    "call_type = excluded.call_type, recording_id = excluded.recording_id, "
-    "kind = excluded.kind, voice = excluded.voice, line_id = excluded.line_id, "
-    "replicated = now()");
-
 } // namespace
 
 CentralReplicator::CentralReplicator(CentralOutbox& outbox, const ArchivePaths& paths,
@@ -47,28 +37,93 @@ CentralReplicator::CentralReplicator(CentralOutbox& outbox, const ArchivePaths& 
       m_mainDatabase(std::move(mainDatabase))
 {}
 
-std::vector<CallRecordRow> CentralReplicator::rowsOf(const CentralOutbox::Ref& ref)
+std::vector<CallRecordRow> CentralReplicator::rowsOf(const QDate& day,
+                                                     const std::vector<CentralOutbox::Ref>& refs)
 {
     std::vector<CallRecordRow> rows;
-    const ArchivePaths::ArchiveFile archive = m_paths.callArchive(ref.day);
+    const ArchivePaths::ArchiveFile archive = m_paths.callArchive(day);
     // A day archive that is gone (or was never written: its write failed) has nothing to send.
     if (!QFileInfo::exists(archive.file))
         return rows;
-    Database day(QStringLiteral("CalvetraReplicator"), m_key);
-    day.open(archive.file, Database::OpenMode::ExistingOnly);
-    if (!day.tableExists(archive.table))
+    Database db(QStringLiteral("CalvetraReplicator"), m_key);
+    db.open(archive.file, Database::OpenMode::ExistingOnly);
+    if (!db.tableExists(archive.table))
         return rows;
-    QString sql = QStringLiteral("SELECT %1 FROM \"%2\"")
-                      .arg(CallRecordRow::columns().join(QStringLiteral(", ")), archive.table);
-    QVariantList params;
-    if (ref.column == u"CNP" || ref.column == u"C9") {
-        sql += QStringLiteral(" WHERE %1 = ?").arg(ref.column);
-        params << ref.value;
+    const QString select =
+        QStringLiteral("SELECT %1 FROM \"%2\"")
+            .arg(CallRecordRow::columns().join(QStringLiteral(", ")), archive.table);
+    // An entry of the whole day stands for every other entry of it.
+    const bool wholeDay = std::any_of(refs.begin(), refs.end(), [](const CentralOutbox::Ref& r) {
+        return r.column != u"CNP" && r.column != u"C9";
+    });
+    if (wholeDay) {
+        for (const QVariantList& values : db.select(select))
+            rows.push_back(CallRecordRow::fromValues(values));
+        return rows;
     }
-    for (const QVariantList& values : day.select(sql, params))
-        rows.push_back(CallRecordRow::fromValues(values));
+    Statement byCnp(db, select + QStringLiteral(" WHERE CNP = ?"));
+    Statement byRecording(db, select + QStringLiteral(" WHERE C9 = ?"));
+    for (const CentralOutbox::Ref& ref : refs) {
+        Statement& statement = ref.column == u"CNP" ? byCnp : byRecording;
+        statement.reset();
+        statement.bind(1, ref.value);
+        while (statement.step())
+            rows.push_back(CallRecordRow::fromValues(statement.row()));
+    }
     return rows;
 }
+
+namespace {
+
+// A PostgreSQL array literal of text elements ({"a","b\"c",NULL}), for unnest().
+QByteArray textArray(const std::vector<std::optional<QString>>& values)
+{
+    QByteArray text = "{";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        if (!values[i]) {
+            text += "NULL";
+            continue;
+        }
+        text += '"';
+        for (const char c : values[i]->toUtf8()) {
+            if (c == '"' || c == '\\')
+                text += '\\';
+            text += c;
+        }
+        text += '"';
+    }
+    return text + '}';
+}
+
+std::optional<QString> secondsText(const QString& duration)
+{
+    const PgParam p = seconds(duration);
+    return p.isNull ? std::nullopt : std::optional<QString>(QString::fromLatin1(p.value));
+}
+
+// Every row of a batch in one statement: the columns as arrays, unnested on the server.
+const QString kUpsertBatch = QStringLiteral(
+    "INSERT INTO calvetra.call_records (workstation, record_id, start_time, extension, number, "
+    "trunk, call_seconds, recording_seconds, call_type, recording_id, kind, voice, line_id) "
+    "SELECT $1, r.* FROM unnest($2::text[], $3::timestamp[], $4::text[], $5::text[], "
+    "$6::text[], $7::integer[], $8::integer[], $9::text[], $10::text[], $11::text[], "
+    "$12::boolean[], $13::text[]) AS r "
+    "ON CONFLICT (workstation, record_id, start_time) DO UPDATE SET "
+    "extension = excluded.extension, number = excluded.number, trunk = excluded.trunk, "
+    "call_seconds = excluded.call_seconds, recording_seconds = excluded.recording_seconds, "
+    "call_type = excluded.call_type, recording_id = excluded.recording_id, "
+    "kind = excluded.kind, voice = excluded.voice, line_id = excluded.line_id, "
+    "replicated = now()");
+
+QString startText(const CallRecordRow& row)
+{
+    const QTime time = row.c2.isValid() ? row.c2 : QTime(0, 0);
+    return row.c1.toString(Qt::ISODate) + u' ' + time.toString(Qt::ISODate);
+}
+
+} // namespace
 
 CentralReplicator::Sent CentralReplicator::sendBatch(PgConnection& conn, int maxEntries)
 {
@@ -76,32 +131,55 @@ CentralReplicator::Sent CentralReplicator::sendBatch(PgConnection& conn, int max
     const std::vector<CentralOutbox::Entry> entries = m_outbox.oldest(maxEntries);
     if (entries.empty())
         return sent;
-    std::vector<CallRecordRow> rows;
+    // The entries by day, each day archive opened once.
+    std::map<QDate, std::vector<CentralOutbox::Ref>> byDay;
+    for (const CentralOutbox::Entry& entry : entries)
+        byDay[entry.ref.day].push_back(entry.ref);
+    // A row named by several entries is sent once (a statement may change a row only once).
+    std::map<std::pair<QString, QString>, CallRecordRow> rows;
     std::set<std::pair<int, int>> months;
-    for (const CentralOutbox::Entry& entry : entries) {
-        for (CallRecordRow& row : rowsOf(entry.ref)) {
+    for (const auto& [day, refs] : byDay) {
+        for (CallRecordRow& row : rowsOf(day, refs)) {
             if (!row.c1.isValid() || row.cnp.isEmpty()) {
                 qWarning("central replicator: a row of %s without a date or record id is not "
                          "sent",
-                         qPrintable(entry.ref.day.toString(Qt::ISODate)));
+                         qPrintable(day.toString(Qt::ISODate)));
                 continue;
             }
             months.insert({row.c1.year(), row.c1.month()});
-            rows.push_back(std::move(row));
+            rows[{row.cnp, startText(row)}] = std::move(row);
         }
     }
     PgTransaction t(conn);
     for (const auto& [year, month] : months)
         CentralSchema::ensureMonth(conn, year, month);
-    for (const CallRecordRow& row : rows) {
-        const QTime time = row.c2.isValid() ? row.c2 : QTime(0, 0);
-        conn.exec(kUpsert,
-                  {m_workstation, row.cnp,
-                   QString(row.c1.toString(Qt::ISODate) + u' ' + time.toString(Qt::ISODate)),
-                   row.c3, row.c4, row.c5, seconds(row.c6), seconds(row.c7), row.c8, row.c9,
-                   row.c10, QString::fromLatin1(row.c11 ? "true" : "false"), row.c12});
-        if (!row.c9.isEmpty())
-            sendRecording(conn, row);
+    if (!rows.empty()) {
+        std::vector<std::vector<std::optional<QString>>> columns(12);
+        for (const auto& [key, row] : rows) {
+            const std::optional<QString> values[12] = {
+                row.cnp,
+                key.second,
+                row.c3,
+                row.c4,
+                row.c5,
+                secondsText(row.c6),
+                secondsText(row.c7),
+                row.c8,
+                row.c9,
+                row.c10,
+                QString::fromLatin1(row.c11 ? "true" : "false"),
+                row.c12};
+            for (int c = 0; c < 12; ++c)
+                columns[size_t(c)].push_back(values[c]);
+        }
+        std::vector<PgParam> params{m_workstation};
+        for (const auto& column : columns)
+            params.push_back(PgParam::text(textArray(column)));
+        conn.exec(kUpsertBatch, params);
+        for (const auto& [key, row] : rows) {
+            if (!row.c9.isEmpty())
+                sendRecording(conn, row);
+        }
     }
     t.commit();
     // Only now: a kill before this line sends the same entries again, to the same rows.
@@ -145,15 +223,13 @@ void CentralReplicator::sendRecording(PgConnection& conn, const CallRecordRow& r
                  qPrintable(row.c9));
         return;
     }
-    const QTime time = row.c2.isValid() ? row.c2 : QTime(0, 0);
     const PgParam length = seconds(row.c7);
     conn.exec(QStringLiteral("INSERT INTO calvetra.recordings (workstation, recording_id, "
                              "line_id, start_time, length_ms, sha256, audio) VALUES ($1, $2, $3, "
                              "$4::timestamp, $5::bigint * 1000, $6, $7) ON CONFLICT "
                              "(workstation, recording_id) DO NOTHING"),
-              {m_workstation, row.c9, row.c12,
-               QString(row.c1.toString(Qt::ISODate) + u' ' + time.toString(Qt::ISODate)),
-               length.isNull ? PgParam(0) : length, hash, PgParam::binary(audio)});
+              {m_workstation, row.c9, row.c12, startText(row), length.isNull ? PgParam(0) : length,
+               hash, PgParam::binary(audio)});
 }
 
 int CentralReplicator::sendAuditRows(PgConnection& conn, int limit)

@@ -10,7 +10,8 @@
 class PgConnection;
 
 // Sends the outbox to the central archive: the oldest entries in a batch, each entry's rows read
-// from its day archive as they are now, upserted in one server transaction (a row already there
+// from its day archive as they are now (each day archive opened once), upserted in one server
+// transaction with one statement (the rows' columns as arrays) (a row already there
 // is replaced, so a batch sent again changes nothing), and the entries removed only after the
 // server committed. Entries are taken oldest first, so each row's changes arrive in their order.
 // A failure of the server leaves every entry in the outbox for the next batch.
@@ -24,7 +25,7 @@ class PgConnection;
 class CentralReplicator
 {
 public:
-    static constexpr int kBatchEntries = 200;
+    static constexpr int kBatchEntries = 1000;
 
     // `mainDatabase`: the file of the audit trail; empty for none.
     CentralReplicator(CentralOutbox& outbox, const ArchivePaths& paths, const DatabaseKey& key,
@@ -42,7 +43,9 @@ public:
     int sendAuditRows(PgConnection& conn, int limit = 500);
 
 private:
-    std::vector<CallRecordRow> rowsOf(const CentralOutbox::Ref& ref);
+    // The rows that `refs`, entries of `day`, name, read from its day archive.
+    std::vector<CallRecordRow> rowsOf(const QDate& day,
+                                      const std::vector<CentralOutbox::Ref>& refs);
     // Sends the recording that `row` names when the server has none of that id yet.
     void sendRecording(PgConnection& conn, const CallRecordRow& row);
 

@@ -65,6 +65,12 @@ struct PgParam
         p.isNull = true;
         return p;
     }
+    static PgParam text(QByteArray utf8)
+    {
+        PgParam p{QString()};
+        p.value = std::move(utf8);
+        return p;
+    }
     static PgParam binary(QByteArray bytes)
     {
         PgParam p{QString()};

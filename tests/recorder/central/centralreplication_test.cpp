@@ -5,12 +5,15 @@
 #include "recorder/archive/databaserepair.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/central/centralreplication.h"
 #include "recorder/central/centralreplicator.h"
 #include "recorder/central/centralschema.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/pgcluster.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/waituntil.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,6 +165,58 @@ TEST_F(CentralReplicationTest, AFullOutboxKeepsWholeDaysAndLosesNothing)
     smallReplicator.sendBatch(conn);
     EXPECT_EQ(serverRows().size(), 20);
     EXPECT_EQ(small.size(), 0);
+}
+
+TEST_F(CentralReplicationTest, TheThreadReportsTheBacklogAndDrainsItOnceTheServerTakesIt)
+{
+    for (const char* cnp : {"R1", "R2", "R3"})
+        writer.putInDayArchive(kDay, call(QString::fromLatin1(cnp), QStringLiteral("0721")));
+    writer.finish();
+    CentralConfig central = db.socketConfig(kWorkstation);
+    central.user = login;
+    const QString outboxPath = folder.dataFolder() + QString::fromLatin1(CentralOutbox::kFileName);
+    std::vector<CentralBacklog> reports;
+    std::vector<qint64> nearLimit;
+    {
+        // A wrong password: every round fails, the backlog stays and says why.
+        CentralReplication refused(central, QStringLiteral("wrong"), outboxPath,
+                                   paths.recordsFolder(), QString(), TestProgramFolder::key(), 6);
+        QObject::connect(&refused, &CentralReplication::backlogChanged,
+                         [&](const CentralBacklog& b) { reports.push_back(b); });
+        QObject::connect(&refused, &CentralReplication::outboxNearLimit,
+                         [&](qint64 entries, qint64) { nearLimit.push_back(entries); });
+        refused.start();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QCoreApplication::processEvents();
+                return !reports.empty();
+            },
+            10000));
+    }
+    EXPECT_EQ(reports.front().entries, 3);
+    EXPECT_FALSE(reports.front().connected);
+    EXPECT_TRUE(reports.front().problem.contains(u"password"_qs))
+        << reports.front().problem.toStdString();
+    EXPECT_EQ(nearLimit, std::vector<qint64>{3});
+    EXPECT_TRUE(serverRows().isEmpty());
+
+    reports.clear();
+    CentralReplication replication(central, kPassword, outboxPath, paths.recordsFolder(), QString(),
+                                   TestProgramFolder::key(), 6);
+    QObject::connect(&replication, &CentralReplication::backlogChanged,
+                     [&](const CentralBacklog& b) { reports.push_back(b); });
+    replication.start();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !reports.empty();
+        },
+        10000));
+    replication.stop();
+    EXPECT_EQ(reports.back().entries, 0);
+    EXPECT_TRUE(reports.back().connected);
+    EXPECT_TRUE(reports.back().problem.isEmpty());
+    EXPECT_EQ(serverRows().size(), 3);
 }
 
 } // namespace
