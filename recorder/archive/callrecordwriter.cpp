@@ -583,6 +583,18 @@ void CallRecordWriter::noteCentralChange(const CentralOutbox::Ref& ref)
     if (!m_outbox)
         return;
     m_centralChanges.push_back(ref);
+    // References the outbox could not take wait here; past a bound they become one reference
+    // per day, so that an outbox that cannot be written costs bounded memory and loses nothing.
+    constexpr size_t kHeldReferences = 10000;
+    if (m_centralChanges.size() > kHeldReferences) {
+        std::vector<CentralOutbox::Ref> days;
+        for (const CentralOutbox::Ref& held : m_centralChanges) {
+            const CentralOutbox::Ref day{held.day, QString(), QString()};
+            if (std::find(days.begin(), days.end(), day) == days.end())
+                days.push_back(day);
+        }
+        m_centralChanges = std::move(days);
+    }
     if (!m_batch)
         flushCentralChanges();
 }

@@ -14,6 +14,7 @@
 #include "tests/support/waituntil.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,6 +218,24 @@ TEST_F(CentralReplicationTest, TheThreadReportsTheBacklogAndDrainsItOnceTheServe
     EXPECT_TRUE(reports.back().connected);
     EXPECT_TRUE(reports.back().problem.isEmpty());
     EXPECT_EQ(serverRows().size(), 3);
+}
+
+TEST_F(CentralReplicationTest, ReferencesTheOutboxCannotTakeAreOfferedAgainWithTheNext)
+{
+    // The outbox's folder is not there yet: its file cannot be written, the archive goes on.
+    const QString later = folder.path() + QStringLiteral("later/");
+    CentralOutbox unwritable{later + QString::fromLatin1(CentralOutbox::kFileName),
+                             TestProgramFolder::key()};
+    writer.setCentralOutbox(&unwritable);
+    for (const char* cnp : {"R1", "R2"})
+        writer.putInDayArchive(kDay, call(QString::fromLatin1(cnp), QStringLiteral("0721")));
+    writer.finish();
+    EXPECT_EQ(writer.dayArchiveRowsOf(kDay, QStringLiteral("R2"), QString()).size(), 1u);
+    ASSERT_FALSE(QDir(later).exists());
+    ASSERT_TRUE(QDir().mkpath(later));
+    writer.putInDayArchive(kDay, call(QStringLiteral("R3"), QStringLiteral("0721")));
+    writer.finish();
+    EXPECT_EQ(unwritable.size(), 3);
 }
 
 } // namespace
