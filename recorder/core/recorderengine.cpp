@@ -1,5 +1,6 @@
 #include "recorder/core/recorderengine.h"
 
+#include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archiveretention.h"
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/attachmentscrub.h"
@@ -15,6 +16,7 @@
 #include "recorder/audio/lines/linewatch.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/restartevents.h"
+#include "recorder/browser/annotationcache.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -24,6 +26,8 @@
 #include "recorder/central/centralreplication.h"
 #include "recorder/central/centraltexts.h"
 #include "recorder/core/auditobjects.h"
+#include "recorder/core/callannotations.h"
+#include "recorder/core/instantrecall.h"
 #include "recorder/dialogs/autostartentry.h"
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
@@ -197,10 +201,10 @@ void RecorderEngine::joinStorageGuards()
     connect(m_diskGuard.get(), &DiskGuard::spaceReturned, this,
             [this] { m_archive->pump().retryWaitingNow(); });
     connect(m_diskGuard.get(), &DiskGuard::statusChanged, this, &RecorderEngine::diskStatusChanged);
-    m_retention = std::make_unique<ArchiveRetention>(
-        RetentionContext{m_core.clock(), m_core.config(), m_core.paths(),
-                         m_core.folders().MessagesFolder, m_core.events(), m_core.storageTexts(),
-                         m_core.audit(), m_archive->pump().pendingCallLines(), *m_intake});
+    m_retention = std::make_unique<ArchiveRetention>(RetentionContext{
+        m_core.clock(), m_core.config(), m_core.paths(), m_core.folders().MessagesFolder,
+        m_core.events(), m_core.storageTexts(), m_core.audit(),
+        m_archive->pump().pendingCallLines(), *m_intake, *m_annotationArchive});
     m_scrub = std::make_unique<AttachmentScrub>(
         m_core.clock(), m_core.paths(), m_core.connections().main.key(), m_archive->attachments());
     // The thresholds may have been set with the admin tool: read again at every "Setează".
@@ -484,6 +488,14 @@ void RecorderEngine::joinOperatorSide()
     m_users = std::make_unique<UsersStore>(main);
     m_session = std::make_unique<UserSession>(m_core.loginContext(*m_users));
     m_callList = std::make_unique<CallListModel>(main);
+    m_annotationArchive = std::make_unique<AnnotationArchive>(m_core.paths(), main.key());
+    m_annotationCache = std::make_unique<AnnotationCache>(*m_annotationArchive);
+    m_annotations = std::make_unique<CallAnnotations>(
+        CallAnnotations::Context{*m_annotationArchive, m_core.audit(), m_core.user(),
+                                 m_core.clock(), m_core.events(), m_core.storageTexts()});
+    m_callList->setAnnotations(m_annotationCache.get(), &m_core.translations());
+    connect(m_annotations.get(), &CallAnnotations::annotationsChanged, m_callList.get(),
+            &CallListModel::annotationsChanged);
     m_filter = std::make_unique<ArchiveFilter>(m_core.connections().raport, m_core.paths(),
                                                m_core.events(), m_core.clock());
     connect(m_filter.get(), &ArchiveFilter::progress, this, &RecorderEngine::filterProgress);
@@ -509,6 +521,9 @@ void RecorderEngine::joinOperatorSide()
     m_player = std::make_unique<TAudioPlayer>();
     m_playback =
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
+    m_recall = std::make_unique<InstantRecall>(
+        *m_lines, *m_playback, m_core.config(), m_core.user(), m_core.storageTexts(),
+        [this](const QString& action, const QString& object) { audit(action, object); });
     connect(m_playback.get(), &PlaybackControl::playbackStarted, this,
             [this](const QString& recordingId, const QString&) {
                 // The row played names the call; a recording played by id alone is named so.

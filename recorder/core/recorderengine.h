@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 
+class AnnotationArchive;
+class AnnotationCache;
 class ArchiveFilter;
+class CallAnnotations;
 class CentralOutbox;
 class CentralReplication;
 struct CentralBacklog;
@@ -32,6 +35,7 @@ class CallListModel;
 class CallIntake;
 class CallRecordWriter;
 class HandOffQueues;
+class InstantRecall;
 class InstanceClaim;
 class InstanceLock;
 class InstanceWait;
@@ -95,11 +99,16 @@ public:
     CallListModel& callList() { return *m_callList; }
     const CallListDisplay& callListDisplay() const { return m_callListDisplay; }
     PlaybackControl& playback() { return *m_playback; }
+    // Notes and evidence holds on the rows, for the user logged in; the list shows them.
+    CallAnnotations& annotations() { return *m_annotations; }
+    AnnotationCache& annotationCache() { return *m_annotationCache; }
     TAudioPlayer& player() { return *m_player; }
     // The position bar under the call list: the player's position, waveform and seeks.
     PositionBarModel& positionBar() { return *m_positionBar; }
     // Each user's playback volume, set at login and stored at each change.
     UserPlaybackVolume& playbackVolume() { return *m_playbackVolume; }
+    // "Reascultă": a line's conversation in progress through the main window's player.
+    InstantRecall& recall() { return *m_recall; }
 
     // "Monitor": the live rows of "Records", restricted to the user's extension when one is
     // set, by record id, the last row current. The list then follows every store and trim.
@@ -208,6 +217,9 @@ private:
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;
     std::unique_ptr<ArchiveFilter> m_filter;
+    std::unique_ptr<AnnotationArchive> m_annotationArchive;
+    std::unique_ptr<AnnotationCache> m_annotationCache;
+    std::unique_ptr<CallAnnotations> m_annotations;
     std::unique_ptr<OptionsEditor> m_options;
     std::unique_ptr<OtherSettingsEditor> m_otherSettings;
     std::unique_ptr<FreeSpaceSource> m_freeSpace;
@@ -223,6 +235,7 @@ private:
     std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<PositionBarModel> m_positionBar;
     std::unique_ptr<UserPlaybackVolume> m_playbackVolume;
+    std::unique_ptr<InstantRecall> m_recall;
     std::unique_ptr<InstanceLock> m_lock;
     InstancePlace m_instancePlace;
     bool m_instancePlaceIsFresh = false;

@@ -15,12 +15,15 @@
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
 #include "recorder/central/centraltexts.h"
+#include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
 #include "recorder/core/terrorlog.h"
+#include "recorder/core/tnota.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
 #include "recorder/instance/tappdubluserver.h"
@@ -154,6 +157,7 @@ void TDispecerat::createActions()
     m_exportFolders = std::make_unique<ExportFolders>(QDir::homePath());
 
     Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
+    Export->setManifestSource(&m_engine.annotationCache(), &m_core.clock());
     connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
     // Also an export stopped part way took files out. Its caption then says what it did.
     connect(Export, &RecordingExport::finished, this, [this](int filesWritten, bool) {
@@ -203,6 +207,12 @@ void TDispecerat::createActions()
         m_engine.playback(), [this] { return DBGrid1->currentRecord(); }, this);
     for (QAction* a : Playback->findChildren<QAction*>())
         addAction(a); // the shortcuts work in the whole window
+    Nota = new TNota(this);
+    Annotations = new AnnotationActions(
+        m_engine.annotations(), m_core.storageTexts(), [this] { return DBGrid1->currentRecord(); },
+        *Nota, this);
+    Recall = new RecallAction(m_engine.recall(), m_core.user(), m_core.storageTexts(), this);
+    addAction(Recall->ActionReasculta);
     Action3 = new QAction(QStringLiteral("Ieşire"), this);
     Action6 = new QAction(QStringLiteral("Arată"), this);
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
@@ -316,10 +326,15 @@ void TDispecerat::createRibbon()
                      {Playback->Action17, Playback->Action11, Playback->Action5, Playback->Action19,
                       Playback->Action9, Playback->Action10, Playback->Action18},
                      TransportCaption),
+         ribbonGroup(Ribbon, QStringLiteral("Reascultă"), "ID1301", {Recall->ActionReasculta},
+                     Recall->Caption),
          ribbonGroup(Ribbon, QStringLiteral("Volum"), "ID0142",
                      {Playback->Action21, Playback->Action20}, VolumeCaption),
          ribbonGroup(Ribbon, QStringLiteral("Export"), "ID0132", {Action15, Action24},
                      ExportCaption),
+         ribbonGroup(
+             Ribbon, QStringLiteral("După incident"), "ID1417",
+             {Annotations->ActionNote, Annotations->ActionHold, Annotations->ActionLiftHold}),
          ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16})});
     page(QStringLiteral("Setări"),
          {ribbonGroup(Ribbon, QStringLiteral("Setări"), "ID0027",
@@ -404,7 +419,9 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
     Action23->setEnabled(view.isEnabled(RightsAction::Action23));
     Action26->setEnabled(view.isEnabled(RightsAction::Action26));
+    Recall->setLoggedIn(view.isEnabled(RightsAction::Action5));
     Filtru->setUserExtension(m_core.user().UserExtension);
+    Annotations->rightsApplied();
     syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
     DBGrid1->setVisible(view.gridShown);
@@ -534,7 +551,7 @@ void TDispecerat::Action24Execute()
             m_exportRows = std::make_unique<SnapshotExportRows>(m_engine.callList());
         else
             m_exportRows = std::make_unique<CallListExportRows>(m_engine.callList());
-        Export->start(*m_exportRows, folder);
+        Export->start(*m_exportRows, folder, m_core.user().auditName());
     });
 }
 

@@ -5,7 +5,9 @@
 #include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
+#include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
@@ -76,6 +78,7 @@ void TDispecerat::SchimbaLimba()
     };
     for (const auto& [action, id] : actions)
         setActionText(action, text(id));
+    Recall->applyTexts();
     // A running filter or export keeps the caption that stops it.
     if (m_engine.isFilterRunning())
         Action16->setText(text("ID0012"));
@@ -116,6 +119,7 @@ void TDispecerat::SchimbaLimba()
     LiniiAudio->applyTexts(tr);
     Optiuni->applyTexts(tr);
     Filtru->applyTexts(tr);
+    Annotations->applyTexts(tr);
     Parola->applyTexts(tr);
     Translate->applyTexts(tr);
     Users->applyTexts(tr);

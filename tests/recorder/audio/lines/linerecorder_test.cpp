@@ -24,6 +24,8 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -772,6 +774,139 @@ TEST_F(RunRecoveryTest, AContinuousLineRunCutShortByACrashJoinsItsOpenSegment)
     EXPECT_EQ(workFile.samples().toByteArray(), segment);
 }
 
+// A conversation on a level-activated line that goes on across a crash: the part taken up from
+// the run file and the run after the restart count together for the minimum length.
+struct CutConversationCase
+{
+    const char* name;
+    int minimumS;
+    int speechBeforeCrashS;
+    qint64 restartAfterMs;
+    int speechAfterRestartS;
+    // The recordings handed off, in order: whether each holds the part taken up, the run after
+    // the restart, or both (in that order).
+    std::vector<std::pair<bool, bool>> recordings;
+};
+
+TEST_F(RunRecoveryTest, AConversationCutByACrashIsJudgedWholeAcrossTheRestart)
+{
+    const CutConversationCase cases[] = {
+        {"a short part and its short continuation: one recording of both",
+         10,
+         12,
+         2000,
+         3,
+         {{true, true}}},
+        {"a part long enough: it and its short continuation are kept",
+         10,
+         25,
+         2000,
+         3,
+         {{true, false}, {false, true}}},
+        {"a short part and silence after the restart: nothing is kept", 10, 12, 2000, 0, {}},
+        {"a short part and its continuation, too short together", 20, 12, 2000, 3, {}},
+        {"a restart long after the crash: the continuation is judged alone",
+         10,
+         12,
+         300000,
+         7,
+         {{false, true}}},
+    };
+    for (const CutConversationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolders();
+        captured.clear();
+        config.minimRecordingLength = c.minimumS;
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 3, 20)));
+        const QDateTime conversationStart = clock.now();
+        {
+            auto line = makeLine(0);
+            startLine(*line);
+            capture(*line, 40, c.speechBeforeCrashS);
+        } // the crash: nothing is flushed
+        const auto saved = RunFile::load(work + LineFiles::runFileName(1));
+        ASSERT_TRUE(saved);
+        TWave savedRun;
+        savedRun.setImage(saved->image);
+        const QByteArray takenUp = savedRun.samples().toByteArray();
+        ASSERT_EQ(takenUp, captured.left(takenUp.size()));
+
+        clock.advanceMs(c.restartAfterMs);
+        const QDateTime restartedAt = clock.now();
+        auto line = restartLine(0);
+        captured.clear();
+        capture(*line, 40, c.speechAfterRestartS);
+        capture(*line, 0, 5); // the hang time: the conversation has ended
+        ASSERT_TRUE(line->TMCanal().isActive());
+        endRun(*line);
+        const QByteArray continuation = captured;
+
+        ASSERT_EQ(queued.size(), c.recordings.size());
+        for (size_t i = 0; i < c.recordings.size(); ++i) {
+            const auto [withTakenUp, withContinuation] = c.recordings[i];
+            SCOPED_TRACE(testing::Message() << "recording " << i);
+            QByteArray expected = QByteArray(2, char(128));
+            if (withTakenUp)
+                expected += takenUp;
+            if (withContinuation)
+                expected += continuation;
+            EXPECT_EQ(handedOffSamples(queued[int(i)]), expected);
+            const auto m = message(queued[int(i)]);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(QDateTime(m->date, m->time), withTakenUp ? conversationStart : restartedAt);
+        }
+        EXPECT_FALSE(runFileExists());
+        EXPECT_EQ(line->WaveStorage().Wave().image(), lineTemplateImage());
+        TWave workFile;
+        workFile.LoadFromFile(work + LineFiles::workFileName(1));
+        EXPECT_EQ(workFile.image(), lineTemplateImage()) << "a part waits in the work file";
+    }
+}
+
+// A second crash while the short part of the first one waits for its conversation: the part
+// taken up the second time goes on with it, and the run after the second restart follows
+// them.
+TEST_F(RunRecoveryTest, ASecondCrashInTheSameConversationKeepsEachPartOnce)
+{
+    QByteArray parts[2];
+    {
+        auto line = makeLine(0);
+        startLine(*line);
+        capture(*line, 40, 12);
+    }
+    const QDateTime conversationStart = QDateTime(QDate(2024, 3, 5), QTime(10, 3, 20));
+    for (QByteArray& part : parts) {
+        const auto saved = RunFile::load(work + LineFiles::runFileName(1));
+        ASSERT_TRUE(saved);
+        TWave run;
+        run.setImage(saved->image);
+        part = run.samples().toByteArray();
+        ASSERT_GT(part.size(), 0);
+        if (&part == &parts[1])
+            break;
+        clock.advanceMs(2000);
+        auto line = restartLine(0);
+        EXPECT_TRUE(queued.isEmpty()) << "the short part was handed off alone";
+        capture(*line, 40, 12); // the conversation goes on, and the second crash comes
+    }
+    ASSERT_TRUE(queued.isEmpty());
+    clock.advanceMs(2000);
+    auto line = restartLine(0);
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(handedOffSamples(queued[0]), QByteArray(2, char(128)) + parts[0] + parts[1]);
+    const auto m = message(queued[0]);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(QDateTime(m->date, m->time), conversationStart);
+
+    // Its last seconds after the second restart are a recording of their own.
+    captured.clear();
+    capture(*line, 40, 2);
+    capture(*line, 0, 5);
+    endRun(*line);
+    ASSERT_EQ(queued.size(), 2);
+    EXPECT_EQ(handedOffSamples(queued[1]), QByteArray(2, char(128)) + captured);
+}
+
 // A crash after the run step saved the segment with the run but before anything after: the
 // run file is still there (or, on a level line, already gone while the close had not
 // happened). The run reaches the archive, or stays in the segment, exactly once.
@@ -823,6 +958,115 @@ TEST_F(RunRecoveryTest, ARunJudgedBeforeTheCrashIsNotTakenUpAgain)
             EXPECT_EQ(holding.indexOf(judged.left(400)), holding.lastIndexOf(judged.left(400)));
             EXPECT_FALSE(runFileExists());
         }
+    }
+}
+
+// The instant recall copies the line's conversation so far; the line records on undisturbed.
+class LineRecallTest : public LineHarness
+{
+protected:
+    // One second buffers of `samples`.
+    void feed(LineRecorder& line, const QByteArray& samples)
+    {
+        for (qsizetype at = 0; at < samples.size(); at += kBytesPerSecond) {
+            clock.advanceMs(1000);
+            ASSERT_NO_FATAL_FAILURE(feedBuffer(line, samples.mid(at, kBytesPerSecond)));
+        }
+    }
+
+    QByteArray recordingSamples() const
+    {
+        const QStringList audio = dropped("A1_");
+        if (audio.size() != 1)
+            return {};
+        TWave wave;
+        wave.LoadFromFile(drop + audio.front());
+        return wave.samples().toByteArray();
+    }
+
+    const QByteArray silence = QByteArray(2 * kBytesPerSecond, char(128));
+    const QByteArray speech = distinctSamples(6 * kBytesPerSecond);
+};
+
+TEST_F(LineRecallTest, ALevelLineGivesTheTailOfItsRunThenOfItsLastRecordingForTheSpan)
+{
+    auto line = makeLine(0);
+    startLine(*line);
+    EXPECT_EQ(line->recallSnapshot(60000).source, RecallSnapshot::Source::Nothing)
+        << "nothing with sound yet";
+    const QByteArray conversation = QByteArray(silence + speech);
+    ASSERT_NO_FATAL_FAILURE(feed(*line, conversation));
+
+    const RecallSnapshot whole = line->recallSnapshot(60000);
+    EXPECT_EQ(whole.source, RecallSnapshot::Source::ConversationInProgress);
+    EXPECT_EQ(whole.samples, conversation);
+    EXPECT_EQ(whole.conversationMs, 8000);
+    const RecallSnapshot last = line->recallSnapshot(3000);
+    EXPECT_EQ(last.samples, conversation.right(3 * kBytesPerSecond));
+    EXPECT_EQ(last.conversationMs, 8000);
+
+    // The hang time ends the run; it waits for its run step and is still the conversation.
+    const QByteArray hang(5 * kBytesPerSecond, char(128));
+    ASSERT_NO_FATAL_FAILURE(feed(*line, hang));
+    ASSERT_TRUE(line->TMCanal().isActive());
+    const QByteArray ended = QByteArray(conversation + hang);
+    EXPECT_EQ(line->recallSnapshot(60000).samples, ended) << "the waiting run";
+    endRun(*line);
+
+    // The recording holds every sample once: the recalls took nothing away and added nothing.
+    EXPECT_EQ(recordingSamples(), QByteArray(QByteArray(2, char(128)) + ended));
+    const RecallSnapshot after = line->recallSnapshot(4000);
+    EXPECT_EQ(after.source, RecallSnapshot::Source::LastRecording);
+    EXPECT_EQ(after.samples, ended.right(4 * kBytesPerSecond));
+    EXPECT_EQ(after.conversationMs, 13000);
+    clock.advanceMs(4001);
+    EXPECT_EQ(line->recallSnapshot(4000).source, RecallSnapshot::Source::Nothing)
+        << "a recording closed longer ago than the span";
+}
+
+TEST_F(LineRecallTest, AContinuousLineGivesItsOpenSegmentWithTheRunInProgress)
+{
+    config.minimRecordingLength = 10;
+    auto line = makeLine(3);
+    startLine(*line);
+    const QByteArray first = distinctSamples(12 * kBytesPerSecond);
+    const QByteArray hang(5 * kBytesPerSecond, char(128));
+    const QByteArray run = QByteArray(first + hang);
+    ASSERT_NO_FATAL_FAILURE(feed(*line, run));
+    endRun(*line);
+    const QByteArray segment = segmentSamples(*line).mid(2);
+    ASSERT_TRUE(segment.endsWith(run)) << "the kept run joined the open segment";
+    ASSERT_GT(segment.size(), run.size()) << "after its spoken time";
+
+    ASSERT_NO_FATAL_FAILURE(feed(*line, speech));
+    const RecallSnapshot recall = line->recallSnapshot(60000);
+    EXPECT_EQ(recall.source, RecallSnapshot::Source::ConversationInProgress);
+    EXPECT_EQ(recall.samples, QByteArray(segment + speech));
+    EXPECT_EQ(line->recallSnapshot(1000).samples, speech.right(kBytesPerSecond));
+    EXPECT_EQ(segmentSamples(*line).mid(2), segment) << "the segment is left as it was";
+}
+
+TEST(RecallTailTest, TakesTheLastBytesAcrossPieces)
+{
+    const QByteArray a("abc"), b("defg"), c("h");
+    const struct
+    {
+        const char* name;
+        std::vector<QByteArrayView> pieces;
+        qint64 maxBytes;
+        QByteArray tail;
+    } rows[] = {
+        {"no pieces", {}, 5, {}},
+        {"nothing asked", {a, b}, 0, {}},
+        {"below zero", {a, b}, -4, {}},
+        {"inside the last piece", {a, b}, 2, "fg"},
+        {"across pieces", {a, b, c}, 6, "cdefgh"},
+        {"more than there is", {a, b, c}, 100, "abcdefgh"},
+        {"an empty piece between", {a, QByteArrayView(), c}, 2, "ch"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(recallTail(row.pieces, row.maxBytes), row.tail);
     }
 }
 
