@@ -15,6 +15,11 @@ LauncherCountdown::LauncherCountdown(const Clock& clock, QObject* parent)
     connect(&m_heartbeat, &QTimer::timeout, this, &LauncherCountdown::runDueTimers);
 }
 
+int LauncherCountdown::secondsLeft() const
+{
+    return std::max(m_maximum - m_position, 0);
+}
+
 int LauncherCountdown::percent() const
 {
     return countdownPercent(m_position, m_maximum);

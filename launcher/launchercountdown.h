@@ -40,6 +40,8 @@ public:
     int maximum() const { return m_maximum; }
     int position() const { return m_position; }
     int percent() const;
+    // The whole seconds the count still runs before the recorder is started (0 at its end).
+    int secondsLeft() const;
 
     bool isOn(Timer timer) const { return m_timers[index(timer)].on; }
     bool isPaused() const { return isOn(Timer::Timer3); }

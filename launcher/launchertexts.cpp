@@ -10,6 +10,7 @@ LauncherTexts LauncherTexts::designTexts()
     t.closeHint = QStringLiteral("Închide");
     t.hideHint = QStringLiteral("Ascunde");
     t.label = QStringLiteral("Porneşte Calvetra");
+    t.secondsLeft = QStringLiteral("%1 s rămase");
     return t;
 }
 
@@ -22,7 +23,16 @@ LauncherTexts LauncherTexts::lookUp(const TranslationStore& translations)
     t.closeHint = translations.GetTranslation(QStringLiteral("ID0146"));
     t.hideHint = translations.GetTranslation(QStringLiteral("ID0147"));
     t.label = translations.GetTranslation(QStringLiteral("ID0077"));
+    t.secondsLeft = translations.GetTranslation(QStringLiteral("ID1108"));
     return t;
+}
+
+QString LauncherTexts::barText(int percent, int seconds) const
+{
+    const QString shown = QString::number(percent) + u'%';
+    if (secondsLeft.isEmpty())
+        return shown;
+    return shown + QStringLiteral(" · ") + fillMarkers(secondsLeft, {QString::number(seconds)});
 }
 
 namespace LauncherMessages {

@@ -4,16 +4,21 @@
 
 class TranslationStore;
 
-// The five texts of the launcher window: the four buttons' hints (the pause button has one
-// while counting and one while paused) and the label under the bar.
+// The texts of the launcher window: the four buttons' hints (the pause button has one while
+// counting and one while paused), the label under the bar and the seconds left on the bar.
 struct LauncherTexts
 {
-    QString startHint;  // ID0144
-    QString pauseHint;  // ID0145, while the countdown runs
-    QString resumeHint; // ID0049, while the countdown is paused
-    QString closeHint;  // ID0146
-    QString hideHint;   // ID0147
-    QString label;      // ID0077
+    QString startHint;   // ID0144
+    QString pauseHint;   // ID0145, while the countdown runs
+    QString resumeHint;  // ID0049, while the countdown is paused
+    QString closeHint;   // ID0146
+    QString hideHint;    // ID0147
+    QString label;       // ID0077
+    QString secondsLeft; // ID1108, "%1": the seconds before the recorder is started
+
+    // What the countdown bar shows: the percentage, then the seconds left when there is a
+    // text for them.
+    QString barText(int percent, int secondsLeft) const;
 
     // The texts the window is built with (ID0049 has none).
     static LauncherTexts designTexts();

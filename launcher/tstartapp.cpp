@@ -87,6 +87,7 @@ void TStartApp::showEvent(QShowEvent* event)
     m_shownOnce = true;
     m_engine.FormShow();
     applyTexts(m_engine.texts());
+    showPosition(m_engine.countdown().position());
 }
 
 void TStartApp::applyTexts(const LauncherTexts& texts)
@@ -114,9 +115,10 @@ void TStartApp::closeEvent(QCloseEvent* event)
 
 void TStartApp::showPosition(int)
 {
-    const int percent = m_engine.countdown().percent();
+    const LauncherCountdown& countdown = m_engine.countdown();
+    const int percent = countdown.percent();
     m_progres->setValue(percent);
-    m_progres->setFormat(QString::number(percent) + u'%');
+    m_progres->setFormat(m_engine.texts().barText(percent, countdown.secondsLeft()));
 }
 
 void TStartApp::showPaused(bool paused)

@@ -139,7 +139,8 @@ int main(int argc, char* argv[])
         const TranslationStore& texts = core.translations();
         asteptati = std::make_unique<TAsteptati>(
             *wait, texts.GetTranslation(QStringLiteral("ID0024")),
-            texts.GetTranslation(QStringLiteral("ID0037")) + QStringLiteral(" " CALVETRA_VERSION));
+            texts.GetTranslation(QStringLiteral("ID0037")) + QStringLiteral(" " CALVETRA_VERSION),
+            texts.GetTranslation(QStringLiteral("ID1107")));
         asteptati->show();
     }
     const int status = app.exec();

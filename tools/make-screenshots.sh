@@ -7,6 +7,8 @@
 #   login.png         the login dialog as the recorder shows it at start-up
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
 #                     and the status bar's disk warning
+#   ribbon-keyboard.png the ribbon from the keyboard: F10 and Down put the focus on its first
+#                     button that acts, the access keys underlined
 #   audit-window.png  the audit window, opened through "Jurnal de audit"
 #   main-window-playback.png the main window while a recording plays: the position bar under
 #                     the call list with the recording's waveform (played into a private
@@ -20,6 +22,10 @@
 #   lines-window.png  the audio lines window, opened through "Linii audio"
 #   options-window.png the options dialog on its first page, opened through "Opțiuni"
 #   other-settings.png the dialog "Alte setări", opened from the options dialog
+#   options-lines.png the options' page "Linii audio": each line's device and the level meter
+#   restart-window.png the restart schedule, opened from the options' page "Diverse"
+#   translate-window.png the language editor, opened through "Personalizare limbă"
+#   colour-legend.png the legend of the colour sets, opened through "Legendă culori"
 #
 #   tools/make-screenshots.sh               all of them, or none when a step fails
 #   tools/make-screenshots.sh --keep-going  every picture whose steps worked (exit 1 if any failed)
@@ -201,20 +207,21 @@ x_window() {
 shown() { [ -n "$(x_window "$1")" ]; }
 hidden() { [ -z "$(x_window "$1")" ]; }
 
-# shoot FILE TITLE: the screen, cut to the shown window titled TITLE.
+# shoot FILE TITLE [HEIGHT]: the screen, cut to the shown window titled TITLE (to its top
+# HEIGHT pixels when given).
 pictures="$work/pictures"
 mkdir -p "$pictures"
 shoot() {
-    local file=$1 title=$2 id geometry
+    local file=$1 title=$2 height=${3:-0} id geometry
     id=$(x_window "$title")
     [ -n "$id" ] || {
         echo "make-screenshots: the window \"$title\" is not shown" >&2
         return 1
     }
-    geometry=$(xwininfo -id "$id" | awk '
+    geometry=$(xwininfo -id "$id" | awk -v top="$height" '
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
         /Width:/ {w = $NF} /Height:/ {h = $NF}
-        END {printf "%dx%d+%d+%d", w, h, x, y}')
+        END {if (top > 0 && top < h) h = top; printf "%dx%d+%d+%d", w, h, x, y}')
     sleep 0.5 # the last repaint
     import -window root -crop "$geometry" +repage "$pictures/$file"
     say "$file: window \"$title\" ($geometry)"
@@ -288,6 +295,16 @@ if log_in login.png Autentificare Utilizator "Parolă" Bine; then
 fi
 
 shoot main-window.png Calvetra || step_failed main-window.png
+
+# The ribbon from the keyboard: F10 to the page tabs, Down to the first button that acts
+# ("Închide"; "Deschide" is for nobody logged in), then Escape back to the call list.
+if [ "$logged_in" -eq 1 ]; then
+    xdotool windowfocus --sync "$(x_window Calvetra)" key F10 Down
+    shoot ribbon-keyboard.png Calvetra 170 || step_failed ribbon-keyboard.png
+    xdotool key Escape
+else
+    step_failed "ribbon-keyboard.png: not logged in"
+fi
 
 # The main window while a recording plays: "Redare" on the page "Fișiere audio" plays the row
 # the list has current after the login (the newest); rows without a recording are passed over
@@ -425,10 +442,51 @@ if [ "$logged_in" -eq 1 ] &&
     else
         step_failed "other-settings.png: no other settings dialog"
     fi
+    restart_title="Repornire aplicație"
+    if wait_for 10 "the options page \"Diverse\" being chosen" atspi tab Diverse &&
+        wait_for 10 "the button \"$restart_title\" being clicked" click_button "$restart_title" &&
+        wait_for 15 "the window \"$restart_title\" showing" shown "$restart_title"; then
+        shoot restart-window.png "$restart_title" || step_failed restart-window.png
+        atspi press "$restart_title" "Renunță" || true
+        wait_for 10 "the window \"$restart_title\" closing" hidden "$restart_title" || true
+    else
+        step_failed "restart-window.png: no restart window"
+    fi
+    if wait_for 10 "the options page \"Linii audio\" being chosen" atspi tab "Linii audio"; then
+        shoot options-lines.png "Opțiuni" || step_failed options-lines.png
+    else
+        step_failed "options-lines.png: no page \"Linii audio\""
+    fi
     atspi press "Opțiuni" "Renunță" || true
     wait_for 10 "the options dialog closing" hidden "Opțiuni" || true
 else
     step_failed "options-window.png and other-settings.png: no options dialog"
+fi
+
+# The language editor, "Personalizare limbă" on the page "Setări", left with "Renunță".
+translate_title="Personalizare limbă"
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Setări\" being chosen" atspi tab "Setări" &&
+    wait_for 10 "the button \"$translate_title\" being clicked" click_button "$translate_title" &&
+    wait_for 15 "the language editor showing" shown "$translate_title"; then
+    shoot translate-window.png "$translate_title" || step_failed translate-window.png
+    atspi press "$translate_title" "Renunță" || true
+    wait_for 10 "the language editor closing" hidden "$translate_title" || true
+else
+    step_failed "translate-window.png: no language editor"
+fi
+
+# The colour legend, "Legendă culori" beside "Monitor" and "Filtrare"; Escape closes it.
+legend_title="Legendă culori"
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Autentificare\" being chosen" atspi tab "Autentificare" &&
+    wait_for 10 "the button \"$legend_title\" being clicked" click_button "$legend_title" &&
+    wait_for 15 "the colour legend showing" shown "$legend_title"; then
+    shoot colour-legend.png "$legend_title" || step_failed colour-legend.png
+    xdotool key Escape || true
+    wait_for 10 "the colour legend closing" hidden "$legend_title" || true
+else
+    step_failed "colour-legend.png: no colour legend"
 fi
 
 # The main window in English: the recorder started again with "Language" 1.

@@ -5,7 +5,9 @@
 #include "recorder/browser/calllistmodel.h"
 
 #include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <algorithm>
 
 namespace {
@@ -132,4 +134,26 @@ void CallListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                                             Qt::ElideRight, textRect.width());
     painter->drawText(textRect, int(align) | Qt::TextSingleLine, shown);
     painter->restore();
+}
+
+QString CallListDelegate::pictureHint(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.column() != CallListColumns::C8 ||
+        index.row() >= m_model.rowCount())
+        return {};
+    const RowIcon icon = iconOf(m_model.rowAt(index.row()), m_playingRecordingId);
+    return m_display.hint(rowIconHintId(icon), rowIconDesignHint(icon));
+}
+
+bool CallListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                 const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QString hint = pictureHint(index);
+        if (!hint.isEmpty()) {
+            QToolTip::showText(event->globalPos(), hint, view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

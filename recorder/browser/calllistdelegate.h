@@ -34,6 +34,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The hint of the picture under the cursor in the call-type column; empty elsewhere.
+    QString pictureHint(const QModelIndex& index) const;
+    // Shows pictureHint as the cell's tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
     const CallListModel& m_model;

@@ -66,6 +66,12 @@ QString CallListDisplay::title(int column) const
     return untranslatedTitle(column);
 }
 
+QString CallListDisplay::hint(const QString& id, const QString& designText) const
+{
+    const auto found = hintTexts.constFind(id);
+    return found == hintTexts.constEnd() ? designText : *found;
+}
+
 void loadCallListDisplay(CallListDisplay& d, SettingsStore& s)
 {
     for (int n = 1; n <= 4; ++n) {

@@ -31,6 +31,11 @@ struct CallListDisplay
     // The looked-up title texts by text id, once the interface texts are applied; until then
     // the titles are the design texts. An empty text is shown as it is.
     QHash<QString, QString> titleTexts;
+    // The looked-up hints of the row pictures and the legend's captions by text id, in the same
+    // way; until then the design texts.
+    QHash<QString, QString> hintTexts;
+    // The text of `id` as looked up, else `designText`.
+    QString hint(const QString& id, const QString& designText) const;
 
     // Whether `column` is shown: C1 to C8 except a hidden C4, C5 or C6; never the code-only
     // columns.

@@ -58,3 +58,38 @@ RowIcon iconOf(const CallRecordRow& row, const QString& playingRecordingId)
         return RowIcon::Playing;
     return row.c11 ? RowIcon::Voice : RowIcon::NotVoice;
 }
+
+QString rowIconHintId(RowIcon icon)
+{
+    switch (icon) {
+    case RowIcon::None:
+        return {};
+    case RowIcon::Voice:
+        return QStringLiteral("ID1112");
+    case RowIcon::NotVoice:
+        return QStringLiteral("ID1113");
+    case RowIcon::Playing:
+        return QStringLiteral("ID1114");
+    }
+    return {};
+}
+
+QString rowIconDesignHint(RowIcon icon)
+{
+    switch (icon) {
+    case RowIcon::None:
+        return {};
+    case RowIcon::Voice:
+        return QStringLiteral("Înregistrare voce: dublu clic pentru redare");
+    case RowIcon::NotVoice:
+        return QStringLiteral("Înregistrare sunet: dublu clic pentru redare");
+    case RowIcon::Playing:
+        return QStringLiteral("Se redă această înregistrare");
+    }
+    return {};
+}
+
+std::array<ColourLegendEntry, 4> colourLegend()
+{
+    return {{{1, "ID1115"}, {2, "ID0060"}, {3, "ID0061"}, {4, "ID0062"}}};
+}

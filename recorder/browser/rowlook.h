@@ -81,3 +81,18 @@ enum class RowIcon
 
 // The icon of `row` while `playingRecordingId` is loaded in the player (empty: none).
 RowIcon iconOf(const CallRecordRow& row, const QString& playingRecordingId);
+
+// The text id of the hint of a row's picture (empty for RowIcon::None), and its design text
+// for when the interface texts are not applied yet.
+QString rowIconHintId(RowIcon icon);
+QString rowIconDesignHint(RowIcon icon);
+
+// One entry of the colour sets' legend: the set and the text id of the rows it colours.
+struct ColourLegendEntry
+{
+    int colourSet = 0;
+    const char* captionId = nullptr;
+};
+// The legend in set order: 1 recordings without call data (kinds 0, 6, 7, 8), 2 incoming,
+// 3 outgoing, 4 internal calls (as colourSetOfKind assigns them).
+std::array<ColourLegendEntry, 4> colourLegend();

@@ -3,17 +3,20 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/base/captions.h"
 #include "recorder/browser/annotationfilterfields.h"
+#include "recorder/browser/datetimefields.h"
 #include "recorder/localisation/qttranslations.h"
 #include "shared/clock.h"
 #include "shared/translationstore.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -32,11 +35,17 @@ QCalendarWidget* monthCalendar(QWidget* parent)
     return calendar;
 }
 
-QTimeEdit* timePicker(QWidget* parent)
+QDateEdit* dateField(QWidget* parent)
 {
-    auto* picker = new QTimeEdit(parent);
-    picker->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    return picker;
+    auto* field = new DateField(parent);
+    field->setCalendarPopup(false);
+    return field;
+}
+
+// The spin box in which a calendar's year is typed (Qt's own child of the calendar).
+QSpinBox* yearEditOf(QCalendarWidget* calendar)
+{
+    return calendar->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
 }
 
 } // namespace
@@ -55,8 +64,8 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     Label7 = new QLabel(QStringLiteral("Trunchi"), this);
     MonthCalendar1 = monthCalendar(this);
     MonthCalendar2 = monthCalendar(this);
-    DateTimePicker1 = timePicker(this);
-    DateTimePicker2 = timePicker(this);
+    DateTimePicker1 = new TimeField(this);
+    DateTimePicker2 = new TimeField(this);
     Edit1 = new QLineEdit(this);
     Edit2 = new QLineEdit(this);
     Edit3 = new QLineEdit(this);
@@ -108,12 +117,13 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     auto* range = new QGridLayout;
     range->addWidget(Label1, 0, 0);
     range->addWidget(Label2, 0, 1);
-    range->addWidget(MonthCalendar1, 1, 0);
-    range->addWidget(MonthCalendar2, 1, 1);
-    range->addWidget(Label3, 2, 0);
-    range->addWidget(Label4, 2, 1);
-    range->addWidget(DateTimePicker1, 3, 0);
-    range->addWidget(DateTimePicker2, 3, 1);
+    range->addLayout(createDateFields(), 1, 0, 1, 2);
+    range->addWidget(MonthCalendar1, 2, 0);
+    range->addWidget(MonthCalendar2, 2, 1);
+    range->addWidget(Label3, 3, 0);
+    range->addWidget(Label4, 3, 1);
+    range->addWidget(DateTimePicker1, 4, 0);
+    range->addWidget(DateTimePicker2, 4, 1);
 
     auto* texts = new QGridLayout;
     texts->addWidget(Label5, 0, 0);
@@ -138,6 +148,7 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     buttons->addWidget(Button2);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(createPresets());
     layout->addLayout(range);
     layout->addLayout(texts);
     layout->addLayout(kinds);
@@ -150,6 +161,84 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     connect(Button3, &QPushButton::clicked, this, &TFiltru::resetFields);
 
     resetFields();
+}
+
+QLayout* TFiltru::createDateFields()
+{
+    DateEdit1 = dateField(this);
+    DateEdit2 = dateField(this);
+    auto* row = new QHBoxLayout;
+    for (const auto& [field, calendar, label] :
+         {std::tuple{DateEdit1, MonthCalendar1, Label1}, {DateEdit2, MonthCalendar2, Label2}}) {
+        field->setAccessibleName(label->text());
+        field->setDate(calendar->selectedDate());
+        connect(field, &QDateEdit::dateChanged, calendar, &QCalendarWidget::setSelectedDate);
+        connect(calendar, &QCalendarWidget::selectionChanged, field,
+                [field, calendar] { field->setDate(calendar->selectedDate()); });
+        // A year typed into the calendar selects the same day of that year, as the calendar
+        // shows it, before Enter reaches "Filtrează".
+        if (QSpinBox* year = yearEditOf(calendar))
+            connect(year, &QSpinBox::editingFinished, calendar, [calendar] {
+                const QDate selected = calendar->selectedDate();
+                const QDate shown(calendar->yearShown(), calendar->monthShown(), 1);
+                const QDate sameDay(shown.year(), shown.month(),
+                                    std::min(selected.day(), shown.daysInMonth()));
+                if (sameDay.isValid())
+                    calendar->setSelectedDate(sameDay);
+            });
+        row->addWidget(field, 1);
+    }
+    // The typed date comes before its calendar in the Tab order, as it stands above it.
+    setTabOrder(DateEdit1, MonthCalendar1);
+    setTabOrder(DateEdit2, MonthCalendar2);
+    return row;
+}
+
+QLayout* TFiltru::createPresets()
+{
+    PresetToday = new QPushButton(QStringLiteral("Azi"), this);
+    PresetYesterday = new QPushButton(QStringLiteral("Ieri"), this);
+    PresetLastSevenDays = new QPushButton(QStringLiteral("Ultimele 7 zile"), this);
+    auto* row = new QHBoxLayout;
+    for (const auto& [button, preset] : {std::pair{PresetToday, FilterPreset::Today},
+                                         {PresetYesterday, FilterPreset::Yesterday},
+                                         {PresetLastSevenDays, FilterPreset::LastSevenDays}}) {
+        button->setAutoDefault(false);
+        button->setAccessibleName(button->text());
+        connect(button, &QPushButton::clicked, this, [this, p = preset] { applyPreset(p); });
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return row;
+}
+
+void TFiltru::applyPreset(FilterPreset preset)
+{
+    const FilterCriteria range = withPresetRange(criteria(), preset, m_clock.now().date());
+    MonthCalendar1->setSelectedDate(range.S);
+    MonthCalendar2->setSelectedDate(range.E);
+    DateTimePicker1->setTime(range.T1);
+    DateTimePicker2->setTime(range.T2);
+}
+
+void TFiltru::takeTypedValues()
+{
+    for (QAbstractSpinBox* field : std::initializer_list<QAbstractSpinBox*>{
+             DateEdit1, DateEdit2, DateTimePicker1, DateTimePicker2})
+        field->interpretText();
+    for (QCalendarWidget* calendar : {MonthCalendar1, MonthCalendar2}) {
+        QSpinBox* year = yearEditOf(calendar);
+        if (year && year->isVisible()) {
+            year->interpretText();
+            Q_EMIT year->editingFinished();
+        }
+    }
+}
+
+void TFiltru::accept()
+{
+    takeTypedValues();
+    QDialog::accept();
 }
 
 void TFiltru::setUserExtension(const QString& extension)
@@ -220,7 +309,8 @@ void TFiltru::showEvent(QShowEvent* event)
 {
     applyUserExtension();
     QDialog::showEvent(event);
-    Button1->setFocus(Qt::OtherFocusReason);
+    // Most searches are by number: the operator types it at once.
+    Edit2->setFocus(Qt::OtherFocusReason);
 }
 
 void TFiltru::applyTexts(const TranslationStore& tr)
@@ -251,6 +341,11 @@ void TFiltru::applyTexts(const TranslationStore& tr)
     setCaption(CheckBox4, text("ID0063"));
     setCaption(CheckBox5, text("ID0064"));
     setCaption(CheckBox6, text("ID0065"));
+    setCaption(PresetToday, text("ID1104"));
+    setCaption(PresetYesterday, text("ID1105"));
+    setCaption(PresetLastSevenDays, text("ID1106"));
+    setAccessibleCaption(DateEdit1, text("ID0056"));
+    setAccessibleCaption(DateEdit2, text("ID0057"));
     setCaption(Button1, text("ID0066"));
     setCaption(Button2, text("ID0067"));
     Button3->setToolTip(text("ID0170"));

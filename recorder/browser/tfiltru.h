@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/browser/filtercriteria.h"
+#include "recorder/browser/filterpresets.h"
 
 #include <QDialog>
 #include <QString>
@@ -10,6 +11,7 @@ class AnnotationFilterFields;
 class Clock;
 class QCalendarWidget;
 class QCheckBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -20,7 +22,10 @@ class TranslationStore;
 // number, trunk and kind. It is created once and keeps its values from one showing to the
 // next; the reset button puts back the defaults (today, 00:00:00 to 23:59:59, empty texts,
 // every kind on). When the logged-in user has an extension, "Interior" shows it and cannot be
-// changed. "Filtrează" confirms, "Închide" and Escape cancel.
+// changed. "Filtrează" confirms, "Închide" and Escape cancel. Each date can also be typed into
+// the date field above its calendar, the presets "Azi", "Ieri" and "Ultimele 7 zile" fill the
+// range, and the focus starts in "Numar format / CLIP". Enter in any field runs the filter with
+// what the dialog shows, a year or date being typed included.
 class TFiltru : public QDialog
 {
     Q_OBJECT
@@ -28,29 +33,34 @@ class TFiltru : public QDialog
 public:
     explicit TFiltru(const Clock& clock, QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;                  // "De la data"
-    QLabel* Label2 = nullptr;                  // "La data"
-    QLabel* Label3 = nullptr;                  // "De la ora"
-    QLabel* Label4 = nullptr;                  // "La ora"
-    QLabel* Label5 = nullptr;                  // "Interior"
-    QLabel* Label6 = nullptr;                  // "Numar format / CLIP"
-    QLabel* Label7 = nullptr;                  // "Trunchi"
-    QCalendarWidget* MonthCalendar1 = nullptr; // start day S
-    QCalendarWidget* MonthCalendar2 = nullptr; // end day E
-    QTimeEdit* DateTimePicker1 = nullptr;      // T1
-    QTimeEdit* DateTimePicker2 = nullptr;      // T2
-    QLineEdit* Edit1 = nullptr;                // extension
-    QLineEdit* Edit2 = nullptr;                // number or caller identity
-    QLineEdit* Edit3 = nullptr;                // trunk
-    QCheckBox* CheckBox1 = nullptr;            // "Apeluri intrare"
-    QCheckBox* CheckBox2 = nullptr;            // "Apeluri iesire"
-    QCheckBox* CheckBox3 = nullptr;            // "Apeluri interne"
-    QCheckBox* CheckBox4 = nullptr;            // "Mesaje"
-    QCheckBox* CheckBox5 = nullptr;            // "Înregistrari apeluri"
-    QCheckBox* CheckBox6 = nullptr;            // "Înregistrare sunet"
-    QPushButton* Button1 = nullptr;            // "Filtrează"
-    QPushButton* Button2 = nullptr;            // "Închide"
-    QPushButton* Button3 = nullptr;            // reset to the defaults (an icon, no caption)
+    QLabel* Label1 = nullptr;                   // "De la data"
+    QLabel* Label2 = nullptr;                   // "La data"
+    QLabel* Label3 = nullptr;                   // "De la ora"
+    QLabel* Label4 = nullptr;                   // "La ora"
+    QLabel* Label5 = nullptr;                   // "Interior"
+    QLabel* Label6 = nullptr;                   // "Numar format / CLIP"
+    QLabel* Label7 = nullptr;                   // "Trunchi"
+    QCalendarWidget* MonthCalendar1 = nullptr;  // start day S
+    QCalendarWidget* MonthCalendar2 = nullptr;  // end day E
+    QTimeEdit* DateTimePicker1 = nullptr;       // T1
+    QTimeEdit* DateTimePicker2 = nullptr;       // T2
+    QLineEdit* Edit1 = nullptr;                 // extension
+    QLineEdit* Edit2 = nullptr;                 // number or caller identity
+    QLineEdit* Edit3 = nullptr;                 // trunk
+    QCheckBox* CheckBox1 = nullptr;             // "Apeluri intrare"
+    QCheckBox* CheckBox2 = nullptr;             // "Apeluri iesire"
+    QCheckBox* CheckBox3 = nullptr;             // "Apeluri interne"
+    QCheckBox* CheckBox4 = nullptr;             // "Mesaje"
+    QCheckBox* CheckBox5 = nullptr;             // "Înregistrari apeluri"
+    QCheckBox* CheckBox6 = nullptr;             // "Înregistrare sunet"
+    QPushButton* Button1 = nullptr;             // "Filtrează"
+    QPushButton* Button2 = nullptr;             // "Închide"
+    QPushButton* Button3 = nullptr;             // reset to the defaults (an icon, no caption)
+    QDateEdit* DateEdit1 = nullptr;             // S typed, kept equal to MonthCalendar1
+    QDateEdit* DateEdit2 = nullptr;             // E typed, kept equal to MonthCalendar2
+    QPushButton* PresetToday = nullptr;         // "Azi"
+    QPushButton* PresetYesterday = nullptr;     // "Ieri"
+    QPushButton* PresetLastSevenDays = nullptr; // "Ultimele 7 zile"
     // The conditions on notes and evidence holds.
     AnnotationFilterFields* AnnotationFields = nullptr;
 
@@ -68,12 +78,22 @@ public:
 
     // Every field to its default, "Interior" by the extension rule.
     void resetFields();
+    // The range of a preset, seen today; the other fields stay.
+    void applyPreset(FilterPreset preset);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void applyUserExtension();
+    // The typed date fields beside the calendars, each kept equal to its calendar.
+    QLayout* createDateFields();
+    // The row of preset buttons.
+    QLayout* createPresets();
+    // What is typed but not yet taken (a date field, a calendar's year) is taken, so that
+    // the criteria are what the dialog shows.
+    void takeTypedValues();
+    void accept() override;
 
     const Clock& m_clock;
     QString m_userExtension;

@@ -39,6 +39,8 @@ std::vector<ExpectedSchemaEntry> RecorderCore::mainDatabaseSchema(const Clock& c
     model.openInMemory();
     SettingsStore(model).Param_Exists(QStringLiteral("Language")); // makes "Parameters"
     model.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+    ArchiveSchema::ensureIndexes(model, ArchiveSchema::kRecordsTable,
+                                 ArchiveSchema::liveRecordsIndexes());
     model.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
     model.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
     AuditTrail(model, clock).ensureTable();
@@ -177,6 +179,8 @@ void RecorderCore::addOwnStartupSteps()
     m_startup.add(StartupStep::ApplyTexts, [this] { TextMesaje.fill(QString()); });
     m_startup.add(StartupStep::OpenRecords, [this] {
         m_connections->main.ensureTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+        ArchiveSchema::ensureIndexes(m_connections->main, ArchiveSchema::kRecordsTable,
+                                     ArchiveSchema::liveRecordsIndexes());
     });
     m_startup.add(StartupStep::SearchWindows, [this] {
         loadSettingsRepairing([this] { loadSearchWindows(m_config, *m_settings); });
@@ -240,7 +244,9 @@ void RecorderCore::Timer2Timer()
 
 CloseAnswer RecorderCore::FormCloseQuery()
 {
-    return decideClose({ForcedClose, ExitRequested}, m_config, m_closeCredentialCheck);
+    const int recording = m_recordingLinesCount ? m_recordingLinesCount() : 0;
+    return decideClose({ForcedClose, ExitRequested, recording}, m_config,
+                       {m_closeCredentialCheck, m_recordingCloseConfirmation});
 }
 
 void RecorderCore::Action3Execute()
@@ -300,6 +306,16 @@ void RecorderCore::addShutdownStep(std::function<void()> work)
 void RecorderCore::setCloseCredentialCheck(std::function<bool()> check)
 {
     m_closeCredentialCheck = std::move(check);
+}
+
+void RecorderCore::setRecordingLinesCount(std::function<int()> count)
+{
+    m_recordingLinesCount = std::move(count);
+}
+
+void RecorderCore::setRecordingCloseConfirmation(std::function<bool(int)> confirm)
+{
+    m_recordingCloseConfirmation = std::move(confirm);
 }
 
 void RecorderCore::FormClose()

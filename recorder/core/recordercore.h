@@ -90,6 +90,10 @@ public:
     void addShutdownStep(std::function<void()> work);
     // Installed by the login: shows the login dialog and checks the credentials.
     void setCloseCredentialCheck(std::function<bool()> check);
+    // Given by the composition: how many lines are capturing a conversation now.
+    void setRecordingLinesCount(std::function<int()> count);
+    // Installed by the main window: asks whether to close although lines are recording.
+    void setRecordingCloseConfirmation(std::function<bool(int)> confirm);
 
     const RecorderFolders& folders() const { return m_folders; }
     RunningConfig& config() { return m_config; }
@@ -164,6 +168,8 @@ private:
     StartupSequence m_startup;
     std::vector<std::function<void()>> m_shutdownSteps;
     std::function<bool()> m_closeCredentialCheck;
+    std::function<int()> m_recordingLinesCount;
+    std::function<bool(int)> m_recordingCloseConfirmation;
     std::array<QString, kStatusPanelCount> m_statusPanels;
     // The launcher's command line of a restart under way, started once the shutdown is done.
     std::optional<QStringList> m_restartArguments;

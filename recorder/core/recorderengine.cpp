@@ -11,6 +11,7 @@
 #include "recorder/archive/handoffqueues.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/device/audioplayer.h"
+#include "recorder/audio/device/capturedevicewatch.h"
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/audiowatchdog.h"
 #include "recorder/audio/lines/linewatch.h"
@@ -19,8 +20,10 @@
 #include "recorder/browser/annotationcache.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
+#include "recorder/browser/filtersummary.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/browser/positionbarmodel.h"
+#include "recorder/browser/rowlook.h"
 #include "recorder/browser/userplaybackvolume.h"
 #include "recorder/central/centralconfig.h"
 #include "recorder/central/centralreplication.h"
@@ -29,6 +32,7 @@
 #include "recorder/core/callannotations.h"
 #include "recorder/core/instantrecall.h"
 #include "recorder/dialogs/autostartentry.h"
+#include "recorder/dialogs/devicelevelmeter.h"
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
 #include "recorder/instance/instancecheck.h"
@@ -125,6 +129,8 @@ bool RecorderEngine::create(QString* error)
                                                  m_core.translations(), m_core.folders());
     m_lineWatch = std::make_unique<LineWatch>(*m_lines, m_core.config(), m_core.events(),
                                               m_core.translations(), m_captureDevices);
+    m_core.setRecordingLinesCount([this] { return m_lineWatch->recordingCount(); });
+    createDeviceFeedback();
     // A line that came back by its retries needs no restart of the whole recorder.
     connect(m_lineWatch.get(), &LineWatch::deviceRecovered, m_watchdog.get(),
             &AudioWatchdog::deviceRecovered);
@@ -451,6 +457,16 @@ void RecorderEngine::SchimbaLimba()
     m_callListDisplay.titleTexts.clear();
     for (const QString& id : CallListColumns::titleIds())
         m_callListDisplay.titleTexts.insert(id, translations.GetTranslation(id));
+    m_callListDisplay.hintTexts.clear();
+    for (RowIcon icon : {RowIcon::Voice, RowIcon::NotVoice, RowIcon::Playing})
+        m_callListDisplay.hintTexts.insert(rowIconHintId(icon),
+                                           translations.GetTranslation(rowIconHintId(icon)));
+    for (const ColourLegendEntry& entry : colourLegend()) {
+        const QString id = QString::fromLatin1(entry.captionId);
+        m_callListDisplay.hintTexts.insert(id, translations.GetTranslation(id));
+    }
+    m_callListDisplay.hintTexts.insert(QStringLiteral("ID1116"),
+                                       translations.GetTranslation(QStringLiteral("ID1116")));
     m_callListDisplay.rightAlignment = translations.state().rightAlignment;
     Q_EMIT callListDisplayChanged();
     guarded("loading the spoken prompts", [&] {
@@ -565,11 +581,30 @@ void RecorderEngine::Action16Execute(const FilterCriteria& criteria)
         if (!m_core.user().UserExtension.isEmpty())
             limited.extension = m_core.user().UserExtension;
         m_monitorView = false;
+        m_filterCriteria = limited;
         // The list's query closes and the previous result goes before the new one is built.
         m_callList->close();
         if (!m_filter->start(limited))
             showFilterResult(false);
     });
+}
+
+void RecorderEngine::createDeviceFeedback()
+{
+    m_deviceWatch = std::make_unique<CaptureDeviceWatch>();
+    const auto lineOnDevice = [this](const QString& deviceName) {
+        for (int n = 1; n <= kLineCount; ++n) {
+            const LineOptions& options = m_core.config().lines.at(size_t(n - 1));
+            if (options.deviceName == deviceName && m_lines->line(n).listening())
+                return n;
+        }
+        return 0;
+    };
+    // Its own capture opens a device by its place in the list the wave devices use.
+    m_levelMeter = std::make_unique<DeviceLevelMeter>(lineOnDevice);
+    for (int n = 1; n <= kLineCount; ++n)
+        connect(&m_lines->line(n), &LineRecorder::levelChanged, m_levelMeter.get(),
+                [this, n](int level) { m_levelMeter->lineLevel(n, level); });
 }
 
 void RecorderEngine::cancelFilter()
@@ -587,9 +622,18 @@ void RecorderEngine::showFilterResult(bool cancelled)
     // A run stopped by "Monitor" or a login shows nothing.
     if (m_monitorView)
         return;
+    m_filterCancelled = cancelled;
     m_callList->openFilter(m_filter->connection());
     Q_EMIT callListViewOpened();
     Q_EMIT filterFinished(cancelled);
+}
+
+QString RecorderEngine::filterResultSummary() const
+{
+    if (m_monitorView || !m_filterCriteria || m_filter->isRunning())
+        return {};
+    return filterSummary(*m_filterCriteria, m_filter->resultCount(), m_filterCancelled,
+                         m_core.translations());
 }
 
 void RecorderEngine::openMonitorView()

@@ -30,6 +30,8 @@ class OtherSettingsEditor;
 class AudioLines;
 class AudioWatchdog;
 class LineWatch;
+class CaptureDeviceWatch;
+class DeviceLevelMeter;
 class CallAccounting;
 class CallListModel;
 class CallIntake;
@@ -91,6 +93,11 @@ public:
     // Every line that is on and captures nothing is retried every 5 s, and its status is
     // shown in the status bar.
     LineWatch& lineWatch() { return *m_lineWatch; }
+    // What the options show of the devices while they are open: the devices that can capture,
+    // listed again every two seconds, and the live level of the one chosen (a line's own level
+    // when that line captures from it).
+    CaptureDeviceWatch& deviceWatch() { return *m_deviceWatch; }
+    DeviceLevelMeter& levelMeter() { return *m_levelMeter; }
     // `TRestartApp` without its window: the restart schedule and its minute tick.
     RestartScheduler& restartScheduler() { return *m_restartScheduler; }
 
@@ -126,6 +133,10 @@ public:
     // Stops a running filter; the rows found so far are shown as the result.
     void cancelFilter();
     bool isFilterRunning() const;
+    // The line above a filter result: its row count and the criteria it was made with (the
+    // extension the user is limited to included); empty in the monitor view and while a run
+    // is under way.
+    QString filterResultSummary() const;
     ArchiveFilter& filter() { return *m_filter; }
     // What "Opţiuni" and "Alte setări" edit; "Setează" applies it to the lines and the list.
     OptionsEditor& options() { return *m_options; }
@@ -193,6 +204,8 @@ private:
     void joinStartupAndShutdown();
     bool takeProgramFolderLock(QString* error);
     void createInstanceServer();
+    // The device watch and the level meter of the options.
+    void createDeviceFeedback();
     void reportInstanceState();
     void releaseInstanceEndpoint();
     void joinOperatorSide();
@@ -212,6 +225,8 @@ private:
     std::unique_ptr<AudioLines> m_lines;
     std::unique_ptr<AudioWatchdog> m_watchdog;
     std::unique_ptr<LineWatch> m_lineWatch;
+    std::unique_ptr<CaptureDeviceWatch> m_deviceWatch;
+    std::unique_ptr<DeviceLevelMeter> m_levelMeter;
     std::unique_ptr<RestartScheduler> m_restartScheduler;
     std::unique_ptr<UsersStore> m_users;
     std::unique_ptr<UserSession> m_session;
@@ -230,6 +245,9 @@ private:
     std::unique_ptr<CentralReplication> m_centralReplication;
     CallListDisplay m_callListDisplay;
     bool m_monitorView = true;
+    // The criteria of the filter result shown, and whether its run was stopped.
+    std::optional<FilterCriteria> m_filterCriteria;
+    bool m_filterCancelled = false;
     bool m_recordsReady = false;
     std::unique_ptr<TAudioPlayer> m_player;
     std::unique_ptr<PlaybackControl> m_playback;

@@ -8,6 +8,7 @@
 #include "recorder/base/audittrail.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
+#include "recorder/browser/colourlegend.h"
 #include "recorder/browser/exportnames.h"
 #include "recorder/browser/exportreport.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -20,6 +21,8 @@
 #include "recorder/core/recallaction.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/core/ribbonkeyboard.h"
+#include "recorder/core/ribbonkeys.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
 #include "recorder/core/terrorlog.h"
@@ -38,18 +41,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
@@ -64,6 +70,8 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     Parola = new TParola(this);
     Filtru = new TFiltru(m_core.clock(), this);
     Optiuni = new TOptiuni(m_engine.options(), this);
+    Optiuni->setDeviceWatch(&m_engine.deviceWatch());
+    Optiuni->setLevelMeter(&m_engine.levelMeter());
     Optiuni->applyStorageTexts(m_core.storageTexts());
     // Opened from the options dialog, so it stays above it.
     AlteSetari = new TAlteSetari(m_engine.otherSettings(), Optiuni);
@@ -104,6 +112,7 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
         if (!guarded("applying the interface texts", [this] { SchimbaLimba(); }))
             Ribbon->show();
         guarded("showing the lines' indicators", [this] { LinePanel->applyTexts(); });
+        showFilterResultLine();
     });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
     // A second recorder of this program folder asks this one to come to the front.
@@ -126,6 +135,7 @@ TDispecerat::~TDispecerat()
 {
     // The close check shows this window's login dialog.
     m_core.setCloseCredentialCheck({});
+    m_core.setRecordingCloseConfirmation({});
 }
 
 void TDispecerat::createActions()
@@ -194,6 +204,18 @@ void TDispecerat::createActions()
                            QStringLiteral("Monitor"), this);
     Action22->setCheckable(true);
     Action22->setChecked(true);
+    ActionLegend = new QAction(style()->standardIcon(QStyle::SP_MessageBoxInformation),
+                               QStringLiteral("Legendă culori"), this);
+    Legend = new ColourLegend(this);
+    connect(ActionLegend, &QAction::triggered, this, [this] {
+        Legend->showSets(m_engine.callListDisplay());
+        // Under the ribbon button that shows the action, also when a key triggered it.
+        QPoint at = QCursor::pos();
+        for (const QToolButton* button : Ribbon->findChildren<QToolButton*>())
+            if (button->defaultAction() == ActionLegend && button->isVisible())
+                at = button->mapToGlobal(QPoint(0, button->height()));
+        Legend->popup(at);
+    });
     connect(Action1, &QAction::triggered, this, &TDispecerat::Action1Execute);
     connect(Action2, &QAction::triggered, this,
             [this] { guarded("Action2Execute", [this] { m_engine.session().Action2Execute(); }); });
@@ -231,6 +253,21 @@ void TDispecerat::createActions()
     Action6->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     Action7->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
     Action14->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    // The shortcuts of the ribbon's actions work on every page of the ribbon (and while it is
+    // hidden): the window holds them, and an action disabled by the rights ignores its key.
+    const std::pair<QAction*, RightsAction> shortcuts[] = {{Action1, RightsAction::Action1},
+                                                           {Action16, RightsAction::Action16},
+                                                           {Action22, RightsAction::Action22},
+                                                           {Action15, RightsAction::Action15},
+                                                           {Action24, RightsAction::Action24}};
+    for (const auto& [action, which] : shortcuts) {
+        action->setShortcut(
+            QKeySequence::fromString(RibbonKeys::shortcutOf(which), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(RibbonKeys::hintOf(
+            action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+        addAction(action);
+    }
     connect(Action3, &QAction::triggered, &m_core, &RecorderCore::Action3Execute);
     connect(Action6, &QAction::triggered, this, &TDispecerat::Action6Execute);
     connect(Action7, &QAction::triggered, this, &QWidget::showMinimized);
@@ -319,7 +356,8 @@ void TDispecerat::createRibbon()
     page(QStringLiteral("Autentificare"),
          {ribbonGroup(Ribbon, QStringLiteral("Autentificare"), "ID0025",
                       {Action1, Action2, Action3}),
-          ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16}, FilterCaption)});
+          ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16, ActionLegend},
+                      FilterCaption)});
     page(
         QStringLiteral("Fişiere audio"),
         {ribbonGroup(Ribbon, QStringLiteral("Redare"), "ID0011",
@@ -335,18 +373,31 @@ void TDispecerat::createRibbon()
          ribbonGroup(
              Ribbon, QStringLiteral("După incident"), "ID1417",
              {Annotations->ActionNote, Annotations->ActionHold, Annotations->ActionLiftHold}),
-         ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16})});
+         ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16, ActionLegend})});
     page(QStringLiteral("Setări"),
          {ribbonGroup(Ribbon, QStringLiteral("Setări"), "ID0027",
                       {Action4, Action13, Action12, Action23, Action25, Action26})});
     page(QStringLiteral("Despre"),
          {ribbonGroup(Ribbon, QStringLiteral("Despre"), "ID0007", {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Keyboard = new RibbonKeyboard(Ribbon, DBGrid1, this);
+    QStringList tabs;
+    for (int i = 0; i < Ribbon->count(); ++i) {
+        tabs << Ribbon->tabText(i);
+        for (QToolBar* bar : Ribbon->widget(i)->findChildren<QToolBar*>())
+            Keyboard->addGroup(i, bar);
+    }
+    Keyboard->setTabCaptions(tabs);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Ribbon);
+    FilterResultLine = new QLabel(central);
+    FilterResultLine->setWordWrap(true);
+    FilterResultLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FilterResultLine->hide();
+    layout->addWidget(FilterResultLine);
     DBGrid1->setParent(central);
     layout->addWidget(DBGrid1, 1);
     PositionBar->setParent(central);
@@ -375,14 +426,19 @@ void TDispecerat::joinEngine()
             [this](const RightsFlags&, const RightsView& view) { rightsApplied(view); });
     connect(&session, &UserSession::timer3Finished, this, &TDispecerat::Timer3Finished);
     m_core.setCloseCredentialCheck(session.closeCredentialCheck(Parola->asker()));
-    connect(&m_engine, &RecorderEngine::callListDisplayChanged, this,
-            [this] { DBGrid1->applyDisplay(m_engine.callListDisplay()); });
+    m_core.setRecordingCloseConfirmation(
+        [this](int lines) { return confirmRecordingClose(lines); });
+    connect(&m_engine, &RecorderEngine::callListDisplayChanged, this, [this] {
+        DBGrid1->applyDisplay(m_engine.callListDisplay());
+        Legend->showSets(m_engine.callListDisplay());
+    });
     connect(&m_engine, &RecorderEngine::callListViewOpened, this, [this] {
         DBGrid1->moveToLastRow();
         syncViewButtons();
         // A run discarded by "Monitor" or a login ends without its own report.
         if (!m_engine.isFilterRunning())
             resetFilterCaptions();
+        showFilterResultLine();
     });
     connect(&m_engine, &RecorderEngine::filterProgress, this, [this](qint64 done, qint64 total) {
         FilterCaption->setText(QStringLiteral("%1 / %2").arg(done).arg(total));
@@ -425,8 +481,13 @@ void TDispecerat::rightsApplied(const RightsView& view)
     syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
     DBGrid1->setVisible(view.gridShown);
-    if (DBGrid1->isEnabled())
+    if (DBGrid1->isEnabled()) {
         DBGrid1->setFocus();
+        return;
+    }
+    // Nobody logged in: the keyboard waits on "Deschide".
+    Ribbon->setCurrentIndex(0);
+    Keyboard->focusAction(Action1);
 }
 
 void TDispecerat::Timer3Finished(Timer3Next next)
@@ -512,6 +573,7 @@ void TDispecerat::Action16Execute()
         const std::optional<FilterCriteria> criteria = Filtru->ask();
         if (criteria)
             m_engine.Action16Execute(*criteria);
+        showFilterResultLine();
         syncViewButtons();
     });
 }
@@ -525,6 +587,14 @@ void TDispecerat::resetFilterCaptions()
                                    : QStringLiteral("Afişare"));
     Action16->setText(applied ? tr.GetTranslation(QStringLiteral("ID0016"))
                               : QStringLiteral("Filtrare"));
+}
+
+void TDispecerat::showFilterResultLine()
+{
+    const QString summary = m_engine.filterResultSummary();
+    FilterResultLine->setText(summary);
+    FilterResultLine->setAccessibleName(summary);
+    FilterResultLine->setVisible(!summary.isEmpty());
 }
 
 void TDispecerat::syncViewButtons()
@@ -682,6 +752,16 @@ void TDispecerat::Action23Execute()
 void TDispecerat::Action14Execute()
 {
     Aboutbox->exec();
+}
+
+bool TDispecerat::confirmRecordingClose(int lines)
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    recordingCloseQuestion(m_core.translations(), lines),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    box.setAccessibleName(box.text());
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TDispecerat::closeEvent(QCloseEvent* event)

@@ -10,6 +10,7 @@
 class ExportRowSource;
 class LineIndicators;
 class CallListView;
+class ColourLegend;
 class ExportFolders;
 class RecordingExport;
 class AnnotationActions;
@@ -24,6 +25,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class RecorderCore;
 class RecorderEngine;
+class RibbonKeyboard;
 class TAboutbox;
 class TAlteSetari;
 class TAuditTrail;
@@ -63,6 +65,7 @@ public:
     QAction* Action15 = nullptr;              // "Salvează"
     QAction* Action16 = nullptr;              // "Filtrare" (a second use while it runs stops it)
     QAction* Action22 = nullptr;              // "Monitor"
+    QAction* ActionLegend = nullptr;          // "Legendă culori": the colour sets' legend
     QAction* Action23 = nullptr;              // "Personalizare limbă"
     QAction* Action24 = nullptr;              // "Exportă" (a second use stops the export)
     QAction* Action25 = nullptr;              // "Evenimente"
@@ -72,6 +75,7 @@ public:
     TNota* Nota = nullptr;
     RecallAction* Recall = nullptr; // "Reascultă" (Ctrl+R), beside the playback actions
     QTabWidget* Ribbon = nullptr;
+    RibbonKeyboard* Keyboard = nullptr; // focus, F10, Escape and the access keys of the ribbon
     CallListView* DBGrid1 = nullptr;
     // Under the call list while a recording is loaded: its waveform, position and seeks.
     PlaybackPositionBar* PositionBar = nullptr;
@@ -79,6 +83,8 @@ public:
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QLabel* ExportCaption = nullptr;    // the progress of an export
     QLabel* FilterCaption = nullptr;    // the progress of a filter run
+    QLabel* FilterResultLine = nullptr; // above a filter result: its count and criteria
+    ColourLegend* Legend = nullptr;     // the pop-up of ActionLegend
     QSystemTrayIcon* TrayIcon1 = nullptr;
     TAboutbox* Aboutbox = nullptr;
     TErrorLog* ErrorLog = nullptr;
@@ -116,6 +122,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Asks whether to close although `lines` lines are recording; true when confirmed.
+    bool confirmRecordingClose(int lines);
+    // The line above the list: the filter result's summary, hidden in the monitor view.
+    void showFilterResultLine();
 
 public:
     // Restores the window when it is minimised and brings it to the front.

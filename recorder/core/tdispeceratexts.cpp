@@ -9,6 +9,8 @@
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recallaction.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/core/ribbonkeyboard.h"
+#include "recorder/core/ribbonkeys.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
 #include "recorder/core/tdispecerat.h"
@@ -34,10 +36,8 @@ namespace {
 void setActionText(QAction* action, const QString& caption)
 {
     setCaption(action, caption);
-    const QKeySequence shortcut = action->shortcut();
-    action->setToolTip(shortcut.isEmpty() ? caption
-                                          : caption + QStringLiteral(" (") +
-                                                shortcut.toString(QKeySequence::NativeText) + u')');
+    action->setToolTip(
+        RibbonKeys::hintOf(caption, action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 } // namespace
@@ -72,6 +72,7 @@ void TDispecerat::SchimbaLimba()
         {Playback->Action20, "ID0020"},
         {Playback->Action21, "ID0021"},
         {Action22, "ID0022"},
+        {ActionLegend, "ID1116"},
         {Action23, "ID0023"},
         {Action24, "ID0132"},
         {Action25, "ID0160"},
@@ -87,11 +88,14 @@ void TDispecerat::SchimbaLimba()
     exportCaptionsChanged();
 
     const char* const pages[] = {"ID0025", "ID0026", "ID0027", "ID0007"};
+    QStringList tabs;
     for (int i = 0; i < Ribbon->count() && i < 4; ++i) {
         const QString caption = text(pages[i]);
-        Ribbon->setTabText(i, caption);
+        tabs << caption;
         setAccessibleCaption(Ribbon->widget(i), caption);
     }
+    // The tab texts with their access keys, and the buttons' keys for the new captions.
+    Keyboard->setTabCaptions(tabs);
     for (QWidget* w : Ribbon->findChildren<QWidget*>()) {
         const QString id = w->property(kTextIdProperty).toString();
         if (id.isEmpty())

@@ -56,6 +56,14 @@ void OptionsEditor::open()
     Citeste();
 }
 
+void OptionsEditor::replaceDevices(const QStringList& devices, const OptionsValues& edited)
+{
+    OptionsValues values = edited;
+    remapDevices(values, m_devices, devices);
+    m_devices = devices;
+    setValues(values);
+}
+
 void OptionsEditor::setValues(const OptionsValues& values)
 {
     m_values = values;

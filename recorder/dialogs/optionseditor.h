@@ -61,6 +61,9 @@ public:
     void open();
 
     const QStringList& devices() const { return m_devices; }
+    // The devices listed again while the window is open: `edited`, the window's values over
+    // the list before, is kept with each line's device found again by name (remapDevices).
+    void replaceDevices(const QStringList& devices, const OptionsValues& edited);
     const OptionsValues& values() const { return m_values; }
     // The controls' edits; kept in the ranges the controls accept.
     void setValues(const OptionsValues& values);

@@ -156,6 +156,15 @@ QString deviceText(const OptionsLine& line, const QStringList& devices)
                                                             : line.absentDevice;
 }
 
+void remapDevices(OptionsValues& values, const QStringList& from, const QStringList& to)
+{
+    for (OptionsLine& line : values.lines) {
+        const QString name = deviceText(line, from);
+        line.device = name.isEmpty() ? -1 : int(to.indexOf(name));
+        line.absentDevice = line.device < 0 ? name : QString();
+    }
+}
+
 bool lineRuns(const OptionsLine& line)
 {
     return line.active && line.device >= 0;

@@ -96,6 +96,10 @@ QString digitsOnly(const QString& text, int maxDigits);
 // The device name `line` stores: the listed device selected, else its absent device (empty
 // when there is none).
 QString deviceText(const OptionsLine& line, const QStringList& devices);
+// Each line's device found again by its name in `to` after the list changed from `from` (a
+// device plugged in or removed while the options are open): a name that `to` lacks is kept
+// as the line's absent device, an absent device that is back is selected.
+void remapDevices(OptionsValues& values, const QStringList& from, const QStringList& to);
 // Whether a line runs with these options: it is active and has a device.
 bool lineRuns(const OptionsLine& line);
 

@@ -1,9 +1,11 @@
 #include "recorder/dialogs/toptiuni.h"
 
+#include "recorder/audio/device/capturedevicewatch.h"
 #include "recorder/base/captions.h"
 #include "recorder/base/storagetexts.h"
 #include "recorder/browser/calllistdelegate.h"
 #include "recorder/dialogs/designcolourdialogs.h"
+#include "recorder/dialogs/devicelevelmeter.h"
 #include "recorder/dialogs/dialogbuttonstyle.h"
 #include "shared/translationstore.h"
 
@@ -15,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QShowEvent>
@@ -123,7 +126,8 @@ TOptiuni::TOptiuni(OptionsEditor& editor, QWidget* parent) : QDialog(parent), m_
     PageControl1->addTab(buildColoursPage(), QStringLiteral("Culori"));
     PageControl1->addTab(buildColumnsPage(), QStringLiteral("Coloane"));
     PageControl1->addTab(buildGeneralPage(), QStringLiteral("Diverse"));
-    PageControl1->addTab(buildLinesPage(), QStringLiteral("Linii audio"));
+    m_linesPage = buildLinesPage();
+    PageControl1->addTab(m_linesPage, QStringLiteral("Linii audio"));
     PageControl1->addTab(buildLineSettingsPage(), QStringLiteral("Setări linii"));
 
     SetButton = button(QStringLiteral("Setează"), this);
@@ -286,9 +290,25 @@ QWidget* TOptiuni::buildLinesPage()
         grid->addWidget(LineLabels[size_t(i)], i, 0);
         grid->addWidget(Devices[size_t(i)], i, 1);
         grid->addWidget(Active[size_t(i)], i, 2);
+        // The meter follows the line whose device the technician is choosing.
+        connect(Devices[size_t(i)], &QComboBox::activated, this,
+                [this, line = i + 1] { meterLine(line); });
+        Devices[size_t(i)]->installEventFilter(this);
     }
+    LevelCaption = label(QStringLiteral("Niciun dispozitiv ales"), page);
+    LevelCaption->setAccessibleName(LevelCaption->text());
+    LevelMeter = new QProgressBar(page);
+    LevelMeter->setRange(0, 100);
+    LevelMeter->setValue(0);
+    LevelMeter->setTextVisible(false);
+    LevelMeter->setAccessibleName(LevelCaption->text());
+    LevelCaption->setBuddy(LevelMeter);
+    grid->addWidget(LevelCaption, kLineCount, 0, 1, 3);
+    grid->addWidget(LevelMeter, kLineCount + 1, 0, 1, 3);
+    LevelCaption->hide();
+    LevelMeter->hide();
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(kLineCount, 1);
+    grid->setRowStretch(kLineCount + 2, 1);
     return page;
 }
 
@@ -352,8 +372,10 @@ void TOptiuni::fillDevices()
         return;
     m_shownDevices = m_editor.devices();
     for (QComboBox* list : Devices) {
+        const QSignalBlocker quiet(list);
         list->clear();
-        list->addItems(m_shownDevices);
+        for (const QString& name : m_shownDevices)
+            list->addItem(listedCaption(name), name);
     }
 }
 
@@ -499,6 +521,11 @@ void TOptiuni::chooseBackground(int set)
 
 bool TOptiuni::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        for (int i = 0; i < kLineCount; ++i)
+            if (watched == Devices[size_t(i)] && m_meteredLine != i + 1)
+                meterLine(i + 1);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         for (int i = 0; i < kSets; ++i) {
             if (watched == FontCaptions[size_t(i)]) {
@@ -525,8 +552,98 @@ void TOptiuni::showEvent(QShowEvent* event)
         m_editor.open();
         showValues(m_editor.values());
         PageControl1->setCurrentIndex(0);
+        if (m_deviceWatch)
+            m_deviceWatch->start();
     }
     QDialog::showEvent(event);
+}
+
+void TOptiuni::hideEvent(QHideEvent* event)
+{
+    if (!event->spontaneous()) {
+        if (m_deviceWatch)
+            m_deviceWatch->stop();
+        if (m_levelMeter)
+            m_levelMeter->stop();
+    }
+    QDialog::hideEvent(event);
+}
+
+void TOptiuni::setDeviceWatch(CaptureDeviceWatch* watch)
+{
+    m_deviceWatch = watch;
+    if (watch)
+        connect(watch, &CaptureDeviceWatch::devicesChanged, this, &TOptiuni::devicesListed);
+}
+
+void TOptiuni::setLevelMeter(DeviceLevelMeter* meter)
+{
+    m_levelMeter = meter;
+    LevelCaption->setVisible(meter != nullptr);
+    LevelMeter->setVisible(meter != nullptr);
+    if (!meter)
+        return;
+    connect(meter, &DeviceLevelMeter::levelChanged, LevelMeter, &QProgressBar::setValue);
+    connect(meter, &DeviceLevelMeter::sourceChanged, this, &TOptiuni::showMeterSource);
+    // The meter captures only while its page is in front.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == m_linesPage)
+            meterLine(m_meteredLine);
+        else if (m_levelMeter)
+            m_levelMeter->stop();
+    });
+}
+
+void TOptiuni::devicesListed()
+{
+    if (!isVisible() || !m_deviceWatch)
+        return;
+    QStringList names;
+    m_descriptions.clear();
+    for (const CaptureDevice& device : m_deviceWatch->devices()) {
+        names.append(device.name);
+        m_descriptions.insert(device.name, device.description);
+    }
+    // The edits of every page stay; only the device lists are made again.
+    m_editor.replaceDevices(names, collect());
+    m_shownDevices.clear();
+    showValues(m_editor.values());
+    meterLine(m_meteredLine);
+}
+
+QString TOptiuni::listedCaption(const QString& name) const
+{
+    return captureDeviceCaption({name, m_descriptions.value(name)});
+}
+
+void TOptiuni::meterLine(int line)
+{
+    m_meteredLine = line;
+    if (!m_levelMeter || !isVisible() || PageControl1->currentWidget() != m_linesPage)
+        return;
+    const OptionsValues shown = collect();
+    m_levelMeter->watch(deviceText(shown.lines.at(size_t(line - 1)), m_shownDevices));
+}
+
+void TOptiuni::showMeterSource()
+{
+    if (!m_levelMeter)
+        return;
+    const QString device = m_levelMeter->device();
+    QString caption;
+    if (device.isEmpty())
+        caption = m_texts.GetTranslation(QStringLiteral("ID1119"));
+    else if (m_levelMeter->sourceLine() > 0)
+        caption = m_texts.GetTranslation(QStringLiteral("ID1118"),
+                                         {QString::number(m_levelMeter->sourceLine()), device});
+    else
+        caption = m_texts.GetTranslation(QStringLiteral("ID1117"), {device});
+    // Without a text of the language the caption it had stays.
+    if (caption.isEmpty())
+        return;
+    LevelCaption->setText(caption);
+    LevelCaption->setAccessibleName(caption);
+    LevelMeter->setAccessibleName(caption);
 }
 
 void TOptiuni::confirm()
@@ -645,6 +762,7 @@ void TOptiuni::applyTexts(const TranslationStore& tr)
     setAccessibleCaption(StallTime, StallTimeLabel->text());
     setCaption(RecallMinutesLabel, text("ID1300"));
     setAccessibleCaption(RecallMinutes, RecallMinutesLabel->text());
+    showMeterSource();
 
     // The position in the list is the stored line type: the nine texts keep their order, and
     // every list keeps the index it had.

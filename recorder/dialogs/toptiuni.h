@@ -4,11 +4,15 @@
 #include "shared/translationstore.h"
 
 #include <QDialog>
+#include <QHash>
 #include <array>
 #include <optional>
 
+class CaptureDeviceWatch;
+class DeviceLevelMeter;
 class QCheckBox;
 class QComboBox;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +71,9 @@ public:
     std::array<QLabel*, kLineCount> LineLabels{};
     std::array<QComboBox*, kLineCount> Devices{};
     std::array<QCheckBox*, kLineCount> Active{};
+    // The live level of the device chosen last, and what it shows.
+    QLabel* LevelCaption = nullptr;
+    QProgressBar* LevelMeter = nullptr;
     // "Setări linii".
     std::array<QLabel*, kLineCount> LineNameLabels{};
     std::array<QLineEdit*, kLineCount> LineIds{};
@@ -97,6 +104,15 @@ public:
     const std::optional<OptionsApplied>& lastApplied() const { return m_lastApplied; }
 
     void reject() override;
+
+    // While the window is open, the device lists follow `watch` (devices plugged in or
+    // removed): each line keeps its device by name, one that went is shown as absent. Without
+    // a watch the lists are those of the editor's opening.
+    void setDeviceWatch(CaptureDeviceWatch* watch);
+    // The meter of the "Linii audio" page: the level of the device of the line chosen last.
+    void setLevelMeter(DeviceLevelMeter* meter);
+    // The line (1 ... 8) whose device the meter shows.
+    int meteredLine() const { return m_meteredLine; }
     // The retention's caption and the accessible name of its number, from the lookup (at
     // creation and when the language changes).
     void applyStorageTexts(const StorageTexts& texts);
@@ -108,6 +124,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -128,10 +145,22 @@ private:
     void chooseBackground(int set);
     void confirm();
     void initialize();
+    // The watch listed the devices again.
+    void devicesListed();
+    // The meter shows the device chosen for `line` now (when the lines page is shown).
+    void meterLine(int line);
+    void showMeterSource();
+    QString listedCaption(const QString& name) const;
 
     OptionsEditor& m_editor;
     ColourSets m_samples;
     QStringList m_shownDevices;
+    // The descriptions the watch gave, by device name.
+    QHash<QString, QString> m_descriptions;
+    CaptureDeviceWatch* m_deviceWatch = nullptr;
+    DeviceLevelMeter* m_levelMeter = nullptr;
+    int m_meteredLine = 1;
+    QWidget* m_linesPage = nullptr;
     // The interface texts last applied, for the captions filled at showing.
     TranslationStore m_texts;
     std::optional<OptionsApplied> m_lastApplied;

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 SplashScreen::SplashScreen(const QString& programName, const QString& versionCaption,
-                           QWidget* parent)
+                           const QString& waitCaption, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Splash"));
@@ -28,6 +28,11 @@ SplashScreen::SplashScreen(const QString& programName, const QString& versionCap
     Version->setAccessibleName(versionCaption);
     Version->move(300, 40);
 
+    WaitCaption = new QLabel(waitCaption, this);
+    WaitCaption->setAccessibleName(waitCaption);
+    WaitCaption->setWordWrap(true);
+    WaitCaption->setGeometry(20, 95, 405, 55);
+
     Progress = new QProgressBar(this);
     Progress->setAccessibleName(programName);
     Progress->setRange(0, 100);
@@ -42,14 +47,14 @@ void SplashScreen::showSplash()
 }
 
 TAsteptati::TAsteptati(InstanceWait& wait, const QString& programName,
-                       const QString& versionCaption, QWidget* parent)
+                       const QString& versionCaption, const QString& waitCaption, QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint), m_wait(wait)
 {
     setObjectName(QStringLiteral("Asteptati"));
     setWindowTitle(QStringLiteral("Asteptati"));
     setAccessibleName(QStringLiteral("Asteptati"));
     setGeometry(-10, -10, 10, 10);
-    Splash = new SplashScreen(programName, versionCaption);
+    Splash = new SplashScreen(programName, versionCaption, waitCaption);
     connect(&m_wait, &InstanceWait::progressChanged, Splash->Progress, &QProgressBar::setValue);
     // Queued: the wait can end while the window is still being shown, before its modal loop
     // runs, and a close then would leave that loop waiting for ever.

@@ -7,8 +7,8 @@ class InstanceWait;
 class QLabel;
 class QProgressBar;
 
-// The splash screen of the wait: the program name, the version and the wait's progress. It
-// closes itself after 10 s even when the wait goes on.
+// The splash screen of the wait: the program name, the version, what the start waits for and
+// the wait's progress. It closes itself after 10 s even when the wait goes on.
 class SplashScreen : public QWidget
 {
     Q_OBJECT
@@ -17,12 +17,13 @@ public:
     static constexpr int kShownMs = 10000;
 
     SplashScreen(const QString& programName, const QString& versionCaption,
-                 QWidget* parent = nullptr);
+                 const QString& waitCaption, QWidget* parent = nullptr);
 
     void showSplash();
 
     QLabel* ProgramName = nullptr;
     QLabel* Version = nullptr;
+    QLabel* WaitCaption = nullptr; // what the start waits for
     QProgressBar* Progress = nullptr;
 };
 
@@ -35,7 +36,7 @@ class TAsteptati : public QDialog
 
 public:
     TAsteptati(InstanceWait& wait, const QString& programName, const QString& versionCaption,
-               QWidget* parent = nullptr);
+               const QString& waitCaption, QWidget* parent = nullptr);
     ~TAsteptati() override;
 
     SplashScreen* Splash = nullptr; // a window of its own, owned here

@@ -38,7 +38,7 @@ TTranslate::TTranslate(Database& mainDatabase, SettingsStore& settings,
 {
     setWindowTitle(QStringLiteral("Personalizare limbă"));
     setAccessibleName(windowTitle());
-    setFixedSize(694, 540);
+    setFixedSize(960, 540);
     setAutoFillBackground(true);
     QPalette sky = palette();
     sky.setColor(QPalette::Window, QColor(0xA6, 0xCA, 0xF0));
@@ -52,7 +52,7 @@ TTranslate::TTranslate(Database& mainDatabase, SettingsStore& settings,
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setFixedWidth(140);
+    DBGrid1->setFixedWidth(420);
 
     DBMemo1 = new QPlainTextEdit(this);
     DBMemo1->setAccessibleName(QStringLiteral("Texte"));
@@ -70,6 +70,16 @@ TTranslate::TTranslate(Database& mainDatabase, SettingsStore& settings,
     connect(Action1, &QAction::triggered, this, &TTranslate::Action1Execute);
     connect(Action2, &QAction::triggered, this, &TTranslate::Action2Execute);
     connect(Action3, &QAction::triggered, this, &TTranslate::Action3Execute);
+    // The clipboard actions are also buttons, so that they are seen without the pop-up menu.
+    ImportButton = new QPushButton(Action1->text(), this);
+    ExportButton = new QPushButton(Action2->text(), this);
+    AddButton = new QPushButton(Action3->text(), this);
+    for (const auto& [button, action] :
+         {std::pair{ImportButton, Action1}, {ExportButton, Action2}, {AddButton, Action3}}) {
+        setDialogButtonStyle(button);
+        button->setAccessibleName(button->text());
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    }
 
     // One label per memo line, right-aligned beside it, a line's height apart.
     auto* labels = new QVBoxLayout;
@@ -114,6 +124,9 @@ TTranslate::TTranslate(Database& mainDatabase, SettingsStore& settings,
     options->addWidget(CheckBox1, 1, 0, 1, 2);
     options->addWidget(CheckBox2, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ImportButton);
+    buttons->addWidget(ExportButton);
+    buttons->addWidget(AddButton);
     buttons->addStretch(1);
     buttons->addWidget(AdvSmoothButton1);
     buttons->addWidget(AdvSmoothButton2);
@@ -160,6 +173,9 @@ void TTranslate::applyActionTexts(const TranslationStore& tr)
     setCaption(Action1, tr.GetTranslation(QStringLiteral("ID0078")));
     setCaption(Action2, tr.GetTranslation(QStringLiteral("ID0079")));
     setCaption(Action3, tr.GetTranslation(QStringLiteral("ID0080")));
+    setCaption(ImportButton, Action1->text());
+    setCaption(ExportButton, Action2->text());
+    setCaption(AddButton, Action3->text());
 }
 
 QStringList TTranslate::ids() const
@@ -195,16 +211,21 @@ void TTranslate::openTable()
     m_rows.clear();
     DBGrid1->blockSignals(true);
     DBGrid1->setRowCount(0);
+    QStringList stored;
     if (m_db.isOpen() && m_db.tableExists(TranslateTable::kName)) {
-        for (const QVariantList& r :
-             m_db.select(QStringLiteral("SELECT rowid, C0 FROM \"Translate\" ORDER BY rowid")))
+        for (const QVariantList& r : m_db.select(
+                 QStringLiteral("SELECT rowid, C0, C1 FROM \"Translate\" ORDER BY rowid"))) {
             m_rows.push_back({r.value(0).toLongLong(), r.value(1).toString()});
+            stored.append(r.value(2).toString());
+        }
     }
-    DBGrid1->setRowCount(int(m_rows.size()));
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        DBGrid1->setItem(int(i), 0, new QTableWidgetItem(m_rows[i].id));
-    DBGrid1->blockSignals(false);
     fillLanguages();
+    DBGrid1->setRowCount(int(m_rows.size()));
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        DBGrid1->setItem(int(i), 0, new QTableWidgetItem(m_rows[i].id));
+        showRowTexts(int(i), stored.at(qsizetype(i)));
+    }
+    DBGrid1->blockSignals(false);
     refreshLabels();
     if (!m_rows.empty())
         DBGrid1->setCurrentCell(0, 0);
@@ -217,10 +238,34 @@ void TTranslate::fillLanguages()
     const auto names = m_db.select(
         QStringLiteral("SELECT C1 FROM \"Translate\" WHERE C0 = ? ORDER BY rowid LIMIT 1"),
         {TranslateTable::kLanguageNamesId});
-    if (!names.empty())
-        ComboBox1->addItems(splitTextLines(names.front().value(0).toString()));
+    const QStringList languages =
+        names.empty() ? QStringList() : splitTextLines(names.front().value(0).toString());
+    ComboBox1->addItems(languages);
+    showLanguageTitles(languages);
     const int language = m_translations.state().language;
     ComboBox1->setCurrentIndex(language < ComboBox1->count() ? language : -1);
+}
+
+void TTranslate::showLanguageTitles(const QStringList& names)
+{
+    DBGrid1->setColumnCount(1 + int(names.size()));
+    DBGrid1->setHorizontalHeaderLabels(QStringList{QStringLiteral("ID")} + names);
+    // The id column keeps its width; the languages share the rest.
+    DBGrid1->setColumnWidth(0, 70);
+    const int languageWidth = names.isEmpty() ? 0 : (DBGrid1->width() - 90) / int(names.size());
+    for (int c = 1; c <= int(names.size()); ++c)
+        DBGrid1->setColumnWidth(c, languageWidth);
+}
+
+void TTranslate::showRowTexts(int row, const QString& stored)
+{
+    const QStringList lines = splitTextLines(stored);
+    for (int c = 1; c < DBGrid1->columnCount(); ++c) {
+        const QString text = c - 1 < lines.size() ? lines.at(c - 1) : QString();
+        auto* item = new QTableWidgetItem(text);
+        item->setToolTip(text);
+        DBGrid1->setItem(row, c, item);
+    }
 }
 
 void TTranslate::refreshLabels()
@@ -270,6 +315,7 @@ void TTranslate::postMemo()
         text += QString(line).replace(u'\t', u' ') + QStringLiteral("\r\n");
     m_db.exec(QStringLiteral("UPDATE \"Translate\" SET C1 = ? WHERE rowid = ?"),
               {text, m_rows[size_t(m_memoRow)].rowId});
+    showRowTexts(m_memoRow, text);
     recordEdit(QStringLiteral("ID0914"), {m_rows[size_t(m_memoRow)].id});
 }
 

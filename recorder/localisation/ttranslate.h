@@ -23,7 +23,8 @@ class TranslationStore;
 // language and the two writing options. "Salvează" writes the memo, applies the chosen
 // language to every window at once and stores it; "Renunţă" drops the memo's edit. The memo's
 // pop-up menu moves the whole table through the clipboard: "Exporta" copies it, "Importa"
-// replaces it, "Adauga" appends languages to its rows.
+// replaces it, "Adauga" appends languages to its rows; the three are also buttons under the
+// memo. The list shows each id's texts beside it, one column per language.
 class TTranslate : public QDialog
 {
     Q_OBJECT
@@ -49,9 +50,12 @@ public:
     QCheckBox* CheckBox2 = nullptr; // "Force right to left"
     QPushButton* AdvSmoothButton1 = nullptr;
     QPushButton* AdvSmoothButton2 = nullptr;
-    QAction* Action1 = nullptr; // "Importa"
-    QAction* Action2 = nullptr; // "Exporta"
-    QAction* Action3 = nullptr; // "Adauga"
+    QAction* Action1 = nullptr;          // "Importa"
+    QAction* Action2 = nullptr;          // "Exporta"
+    QAction* Action3 = nullptr;          // "Adauga"
+    QPushButton* ImportButton = nullptr; // Action1 as a button
+    QPushButton* ExportButton = nullptr; // Action2 as a button
+    QPushButton* AddButton = nullptr;    // Action3 as a button
 
     // The interface texts of the current language; the three action captions are set apart,
     // after the message texts.
@@ -79,6 +83,11 @@ private:
         qint64 rowId = 0;
         QString id;
     };
+
+    // The list's columns after "ID": the row's text in each language.
+    void showRowTexts(int row, const QString& stored);
+    // The language columns' titles: the names of "ID0000".
+    void showLanguageTitles(const QStringList& names);
 
     void openTable();
     void fillLanguages();

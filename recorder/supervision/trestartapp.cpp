@@ -45,17 +45,23 @@ TRestartApp::TRestartApp(RestartScheduler& scheduler, const TranslationStore& tr
     Restart_time->setRange(RestartScheduleValues::kMinDelay, RestartScheduleValues::kMaxDelay);
     Restart_time->setSingleStep(RestartScheduleValues::kDelayStep);
 
+    DelayLabel = new QLabel(this);
+    DelayLabel->setBuddy(Restart_time);
     auto* grid = new QGridLayout;
+    for (int k = 0; k < RestartScheduleValues::kSlots; ++k) {
+        HourLabel[size_t(k)] = new QLabel(this);
+        grid->addWidget(HourLabel[size_t(k)], 0, k + 1);
+    }
     for (int d = 0; d < RestartScheduleValues::kDays; ++d) {
         Ziua[size_t(d)] = new QCheckBox(this);
-        grid->addWidget(Ziua[size_t(d)], d, 0);
+        grid->addWidget(Ziua[size_t(d)], d + 1, 0);
         for (int k = 0; k < RestartScheduleValues::kSlots; ++k) {
             auto* list = new QComboBox(this);
             for (int i = 0; i < RestartScheduleValues::kHourEntries; ++i)
                 list->addItem(RestartSchedule::hourText(i));
             list->setEditable(false);
             Restart[size_t(d)][size_t(k)] = list;
-            grid->addWidget(list, d, k + 1);
+            grid->addWidget(list, d + 1, k + 1);
         }
     }
 
@@ -65,6 +71,7 @@ TRestartApp::TRestartApp(RestartScheduler& scheduler, const TranslationStore& tr
     auto* top = new QHBoxLayout;
     top->addWidget(Restart_activ);
     top->addStretch(1);
+    top->addWidget(DelayLabel);
     top->addWidget(Restart_time);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(calculator_lock);
@@ -101,9 +108,13 @@ void TRestartApp::applyTexts(const TranslationStore& translations)
     Label1->setAccessibleName(Label1->text());
     setCaption(AdvSmoothButton1, text("ID0117"));
     setCaption(AdvSmoothButton2, text("ID0042"));
-    // The delay has no caption of its own: its hint says what it is.
+    // The delay's caption stands beside it and is its hint too.
     Restart_time->setToolTip(text("ID0324"));
     Restart_time->setAccessibleName(Restart_time->toolTip());
+    setCaption(DelayLabel, text("ID0324"));
+    for (int k = 0; k < RestartScheduleValues::kSlots; ++k)
+        setCaption(HourLabel[size_t(k)],
+                   translations.GetTranslation(QStringLiteral("ID1109"), {QString::number(k + 1)}));
     for (int d = 0; d < RestartScheduleValues::kDays; ++d) {
         const QString dayId = QString::fromLatin1(kDayIds[size_t(d)]);
         setCaption(Ziua[size_t(d)], translations.GetTranslation(dayId));

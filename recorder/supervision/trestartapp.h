@@ -37,6 +37,9 @@ public:
     std::array<std::array<QComboBox*, RestartScheduleValues::kSlots>, RestartScheduleValues::kDays>
         Restart{};
     QSpinBox* Restart_time = nullptr;
+    QLabel* DelayLabel = nullptr; // the delay's caption
+    // The caption above each column of hour lists.
+    std::array<QLabel*, RestartScheduleValues::kSlots> HourLabel{};
     QCheckBox* calculator_lock = nullptr;
     QLabel* Label1 = nullptr;
     QPushButton* AdvSmoothButton1 = nullptr; // "Setează"

@@ -71,9 +71,9 @@ TEST_F(TStartAppTest, BorderlessOnTopBarWithoutTaskBarEntryShowingTheCountdown)
         }
     }
 
-    EXPECT_EQ(window.progres()->text(), u"0%"_s);
+    EXPECT_EQ(window.progres()->text(), u"0% · 10 s left"_s);
     advanceSeconds(5);
-    EXPECT_EQ(window.progres()->text(), u"50%"_s);
+    EXPECT_EQ(window.progres()->text(), u"50% · 5 s left"_s);
     EXPECT_EQ(window.progres()->value(), 50);
 
     window.pauseButton()->click();

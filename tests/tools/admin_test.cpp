@@ -56,8 +56,8 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
     EXPECT_EQ(lines(tables),
               (QStringList{QStringLiteral("AuditTrail"), QStringLiteral("AuditTrail no delete"),
                            QStringLiteral("AuditTrail no update"), QStringLiteral("Parameters"),
-                           QStringLiteral("Records"), QStringLiteral("Translate"),
-                           QStringLiteral("Users")}));
+                           QStringLiteral("Records"), QStringLiteral("Records_CNP"),
+                           QStringLiteral("Translate"), QStringLiteral("Users")}));
 
     Database db(QStringLiteral("check"), TestProgramFolder::key());
     db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
@@ -280,12 +280,19 @@ TEST(AdminDevicesTest, ListsTheCaptureDevicesAsTheLinesStoreThem)
         GTEST_SKIP() << "no test audio lines (tools/test-audio.sh start DIR)";
     const auto run = runProgram(kAdmin, {QStringLiteral("devices")});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    const QStringList names = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(run.out).split(u'\n', Qt::SkipEmptyParts);
     for (int n = 1; n <= 8; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(names.contains(QStringLiteral("line%1").arg(n)));
+        // The name a line stores, then its description.
+        EXPECT_TRUE(lines.contains(QStringLiteral("line%1\tLine %1").arg(n)))
+            << qPrintable(lines.join(u'|'));
     }
-    EXPECT_FALSE(names.contains(QStringLiteral("play1"))) << "a playback device is no line";
+    for (const QString& line : lines) {
+        SCOPED_TRACE(qPrintable(line));
+        EXPECT_FALSE(line.startsWith(QStringLiteral("play"))) << "a playback device is no line";
+        EXPECT_NE(line.section(u'\t', 0, 0), QStringLiteral("null"))
+            << "ALSA's null device captures nothing real";
+    }
 }
 
 // "verify" reads every attachment of the days asked for and names those whose audio no longer

@@ -106,6 +106,8 @@ int init(AdminContext& ctx, const QStringList& args)
         db, AuditAction::Users, QStringLiteral("init: administrator ") + adminName, [&] {
             SettingsStore(db).Param_Exists(QStringLiteral("Language")); // creates "Parameters"
             db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+            ArchiveSchema::ensureIndexes(db, ArchiveSchema::kRecordsTable,
+                                         ArchiveSchema::liveRecordsIndexes());
             db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
             db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
             texts =
@@ -499,7 +501,7 @@ QString adminUsage()
                "  calvetra-admin [--program-folder DIR] verify FROM [TO]   # dates yyyy-MM-dd\n"
                "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to "
                "DATE]\n"
-               "  calvetra-admin devices      # capture devices, in device order\n") +
+               "  calvetra-admin devices      # devices that can capture: name TAB description\n") +
            centralUsage() +
            QStringLiteral("TYPE: string integer float boolean date time datetime memo\n"
                           "--password-file - reads the password from standard input; without it a "
@@ -531,9 +533,14 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
         if (command == u"central")
             return centralCommand(ctx, rest);
         if (command == u"devices") {
-            // Exactly the texts a line's "Device channel" setting stores.
-            for (const QString& name : captureDeviceNames())
-                ctx.out << name << "\n";
+            // The devices that can capture now: first the text a line's "Device channel"
+            // setting stores, then, after a TAB, the device's description.
+            for (const CaptureDevice& device : capturingDevices()) {
+                ctx.out << device.name;
+                if (!device.description.isEmpty())
+                    ctx.out << "\t" << device.description;
+                ctx.out << "\n";
+            }
             return 0;
         }
         if (command == u"key") {

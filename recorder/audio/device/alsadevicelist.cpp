@@ -1,5 +1,8 @@
 #include "recorder/audio/device/alsadevicelist.h"
 
+#include "recorder/audio/device/alsapcm.h"
+#include "recorder/audio/pcmformat.h"
+
 #include <alsa/asoundlib.h>
 #include <cstdlib>
 
@@ -43,4 +46,42 @@ QStringList captureDeviceNames()
 QStringList playbackDeviceNames()
 {
     return deviceNames(QStringLiteral("Output"));
+}
+
+bool canCapture(const QString& name)
+{
+    AlsaPcm probe;
+    const int rc = probe.open(name, SND_PCM_STREAM_CAPTURE, lineWaveFormat(), 100000, 50000);
+    probe.close();
+    return rc == 0 || rc == -EBUSY;
+}
+
+QList<CaptureDevice> capturingDevices()
+{
+    QList<CaptureDevice> devices;
+    void** hints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &hints) < 0 || hints == nullptr)
+        return devices;
+    for (void** hint = hints; *hint != nullptr; ++hint) {
+        const QString name = hintField(*hint, "NAME");
+        const QString ioid = hintField(*hint, "IOID");
+        if (name.isEmpty() || !(ioid.isEmpty() || ioid == u"Input") || name == u"null")
+            continue;
+        const QString description = hintField(*hint, "DESC").section(u'\n', 0, 0).trimmed();
+        devices.append({name, description});
+    }
+    snd_device_name_free_hint(hints);
+    // Opened after the hints are freed: an open may read the configuration again.
+    QList<CaptureDevice> capturing;
+    for (const CaptureDevice& device : devices)
+        if (canCapture(device.name))
+            capturing.append(device);
+    return capturing;
+}
+
+QString captureDeviceCaption(const CaptureDevice& device)
+{
+    if (device.description.isEmpty() || device.description == device.name)
+        return device.name;
+    return device.name + QStringLiteral(" - ") + device.description;
 }

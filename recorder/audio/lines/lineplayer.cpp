@@ -40,6 +40,11 @@ LinePlayer::LinePlayer(int line, LineRecorder& recorder, const RunningConfig& co
     m_caption = lineCaption(messageText(m_texts, kLineWordText), m_line);
 }
 
+QString LinePlayer::deviceName() const
+{
+    return m_config.lines.at(static_cast<size_t>(m_line - 1)).deviceName;
+}
+
 LinePlayer::~LinePlayer()
 {
     m_player.OnActivate = nullptr;

@@ -54,6 +54,8 @@ public:
     ~LinePlayer() override;
 
     int line() const { return m_line; }
+    // The stored name of the line's capture device (empty when none is chosen).
+    QString deviceName() const;
     TAudioPlayer& Play() { return m_player; }
     const TAudioPlayer& Play() const { return m_player; }
 

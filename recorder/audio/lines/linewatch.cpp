@@ -133,6 +133,14 @@ LineStatus LineWatch::status(int n) const
         {m_config.lines[at(n)].active, m_outage[at(n)], line.listening(), line.state().HadSound});
 }
 
+int LineWatch::recordingCount() const
+{
+    int count = 0;
+    for (int n = 1; n <= static_cast<int>(m_config.lines.size()); ++n)
+        count += status(n) == LineStatus::Recording ? 1 : 0;
+    return count;
+}
+
 QString LineWatch::indicatorText(int n) const
 {
     const LineStatus shown = status(n);

@@ -41,6 +41,8 @@ public:
     QTimer& TMRetry() { return m_TMRetry; }
 
     LineStatus status(int line) const;
+    // How many lines are capturing a conversation (LineStatus::Recording) now.
+    int recordingCount() const;
     // The indicator's tooltip and accessible text: the line, its identifier and its status.
     QString indicatorText(int line) const;
     // The name of the indicators as a group.

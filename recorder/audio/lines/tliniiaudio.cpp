@@ -108,6 +108,10 @@ QWidget* TLiniiAudio::createLine(int n)
     controls.Label->setObjectName(QStringLiteral("Label%1").arg(n));
     controls.Label->setAccessibleName(lineName);
     column->addWidget(controls.Label);
+    controls.LbDevice = new QLabel(box);
+    controls.LbDevice->setObjectName(QStringLiteral("LbDevice%1").arg(n));
+    controls.LbDevice->setWordWrap(true);
+    column->addWidget(controls.LbDevice);
 
     auto* meter = new QHBoxLayout;
     meter->setSpacing(2);
@@ -232,6 +236,9 @@ void TLiniiAudio::applyTexts(const TranslationStore& tr)
     setCaption(AdvSmoothButton1, tr.GetTranslation(QStringLiteral("ID0067")));
     sd->setWindowTitle(tr.GetTranslation(QStringLiteral("ID0171")));
     const QString lineWord = tr.GetTranslation(QStringLiteral("ID0114"));
+    m_deviceText = tr.plainText(QStringLiteral("ID1110"));
+    m_noDeviceText = tr.GetTranslation(QStringLiteral("ID1111"));
+    m_rightToLeft = tr.state().forceRightToLeft;
     for (int n = 1; n <= kLines; ++n) {
         LineControls& controls = m_controls[static_cast<size_t>(n - 1)];
         // The line's caption in the new words (a line switched off says so); "Linia n" until
@@ -259,6 +266,13 @@ void TLiniiAudio::refreshLine(int n)
     controls.Label->setText(player.caption());
     controls.Label->setAccessibleName(player.caption().trimmed().isEmpty() ? lineName
                                                                            : player.caption());
+    const QString device = player.deviceName();
+    // Filled first and then reversed as a whole, as the lookup does with a template.
+    const QString filled = fillMarkers(m_deviceText, {device});
+    const QString deviceShown =
+        device.isEmpty() ? m_noDeviceText : (m_rightToLeft ? DreaptaStanga(filled) : filled);
+    controls.LbDevice->setText(deviceShown);
+    controls.LbDevice->setAccessibleName(deviceShown);
     const int lit = player.segmentsLit();
     for (int k = 1; k <= kMeterSegments; ++k) {
         QFrame* segment = controls.VolCh[static_cast<size_t>(k - 1)];

@@ -28,6 +28,8 @@ public:
     struct LineControls
     {
         QLabel* Label = nullptr;
+        // The line's capture device.
+        QLabel* LbDevice = nullptr;
         // Meter segments, [0] the lowest.
         std::array<QFrame*, 10> VolCh{};
         QLabel* LbDur = nullptr;
@@ -67,4 +69,8 @@ private:
     AudioLines& m_lines;
     std::array<LineControls, kLines> m_controls;
     QString m_lastFolder;
+    // "%1" the device's name; the text of a line without a device.
+    QString m_deviceText = QStringLiteral("Dispozitiv: %1");
+    QString m_noDeviceText = QStringLiteral("Niciun dispozitiv");
+    bool m_rightToLeft = false;
 };

@@ -9,6 +9,7 @@
 #include "recorder/browser/calllistdelegate.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
+#include "recorder/browser/colourlegend.h"
 #include "recorder/browser/resultpages.h"
 #include "recorder/browser/rowicons.h"
 #include "tests/recorder/browser/samplecallrow.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -258,6 +260,57 @@ TEST_F(CallListViewTest, CallTypeCellShowsTheIconOfARecordingAndTheTextOfACall)
     image = grab();
     EXPECT_EQ(centre(image, 3, C8), voiceColour);
     EXPECT_EQ(centre(image, 2, C8), notVoiceColour);
+}
+
+TEST_F(CallListViewTest, ThePictureOfARowSaysWhatItIsAndTheLegendShowsTheColourSets)
+{
+    const QString playing = QStringLiteral("2024031410000300000003");
+    CallRecordRow call = record(1);
+    CallRecordRow voice = record(2, QStringLiteral("7"));
+    voice.c9 = QStringLiteral("2024031410000200000002");
+    CallRecordRow loaded = record(3, QStringLiteral("0"));
+    loaded.c9 = playing;
+    for (const CallRecordRow& row : {call, voice, loaded})
+        put(row);
+    open();
+    view.setPlayingRecordingId(playing);
+    CallListDisplay display;
+    view.applyDisplay(display);
+    const CallListDelegate& look = view.delegate();
+    EXPECT_TRUE(look.pictureHint(model.index(0, C8)).isEmpty()) << "a call shows its text";
+    EXPECT_TRUE(look.pictureHint(model.index(1, C1)).isEmpty()) << "only the picture's cell";
+    EXPECT_EQ(look.pictureHint(model.index(1, C8)),
+              QStringLiteral("Înregistrare voce: dublu clic pentru redare"));
+    EXPECT_EQ(look.pictureHint(model.index(2, C8)), QStringLiteral("Se redă această înregistrare"));
+    // Once the texts are applied, in the interface language.
+    display.hintTexts.insert(rowIconHintId(RowIcon::Voice),
+                             QStringLiteral("Voice recording: double-click to play"));
+    view.applyDisplay(display);
+    EXPECT_EQ(view.delegate().pictureHint(model.index(1, C8)),
+              QStringLiteral("Voice recording: double-click to play"));
+
+    display.colourSets.set(3).background = DesignColour{0x0000FF}; // red, 0x00BBGGRR
+    display.hintTexts.insert(QStringLiteral("ID0061"), QStringLiteral("Outgoing calls"));
+    ColourLegend legend;
+    legend.showSets(display);
+    const struct
+    {
+        const char* name;
+        int set;
+        QString caption;
+    } rows[] = {{"recordings", 1, QStringLiteral("Înregistrări fără date de apel")},
+                {"incoming", 2, QStringLiteral("Apeluri intrare")},
+                {"outgoing, looked up", 3, QStringLiteral("Outgoing calls")},
+                {"internal", 4, QStringLiteral("Apeluri interne")}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QLabel* sample = legend.Sample.at(size_t(r.set - 1));
+        EXPECT_EQ(sample->text(), r.caption);
+        EXPECT_EQ(sample->accessibleName(), r.caption);
+        EXPECT_EQ(sample->palette().color(QPalette::Window),
+                  resolveDesignColour(display.colourSets.set(r.set).background, sample->palette()));
+    }
+    EXPECT_EQ(legend.Sample[2]->palette().color(QPalette::Window), QColor(Qt::red));
 }
 
 TEST_F(CallListViewTest, NewRowsTakeTheOperatorAlongOnlyFromTheLastRow)

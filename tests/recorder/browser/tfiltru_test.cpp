@@ -8,9 +8,11 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -147,7 +149,7 @@ TEST_F(FilterDialogTest, FiltreazaGivesTheFieldsAndTheyStayForTheNextShowing)
 {
     FilterCriteria expected;
     whileShown(dialog, [&] {
-        EXPECT_EQ(dialog.focusWidget(), dialog.Button1);
+        EXPECT_EQ(dialog.focusWidget(), dialog.Edit2);
         expected = fillIn();
         QTest::mouseClick(dialog.Button1, Qt::LeftButton);
     });
@@ -175,7 +177,7 @@ TEST_F(FilterDialogTest, FiltreazaGivesTheFieldsAndTheyStayForTheNextShowing)
         SCOPED_TRACE(c.row);
         whileShown(dialog, [&] {
             EXPECT_EQ(dialog.criteria(), expected);
-            EXPECT_EQ(dialog.focusWidget(), dialog.Button1);
+            EXPECT_EQ(dialog.focusWidget(), dialog.Edit2);
             c.close();
         });
         EXPECT_FALSE(dialog.ask());
@@ -254,6 +256,111 @@ TEST_F(FilterDialogTest, ResetPutsBackTodaysDefaultsAndTheExtensionRule)
         expected.extension = c.extension;
         EXPECT_EQ(*confirmed, expected);
         EXPECT_EQ(dialog.Edit1->isReadOnly(), !c.extension.isEmpty());
+    }
+}
+
+TEST_F(FilterDialogTest, EnterRunsTheFilterWithWhatIsTypedWhereverItIs)
+{
+    const struct
+    {
+        const char* row;
+        std::function<void()> type;
+        std::function<void(FilterCriteria&)> expect;
+    } cases[] = {
+        {"a date typed above the calendar",
+         [&] {
+             dialog.DateEdit1->setFocus();
+             dialog.DateEdit1->selectAll();
+             QTest::keyClicks(dialog.DateEdit1, u"2023-12-24"_s);
+             QTest::keyClick(dialog.DateEdit1, Qt::Key_Return);
+         },
+         [](FilterCriteria& c) {
+             c.S = QDate(2023, 12, 24);
+         }},
+        {"a year typed into the calendar, not yet taken",
+         [&] {
+             auto* yearButton =
+                 dialog.MonthCalendar2->findChild<QToolButton*>(u"qt_calendar_yearbutton"_s);
+             ASSERT_NE(yearButton, nullptr);
+             QTest::mouseClick(yearButton, Qt::LeftButton);
+             auto* year = dialog.MonthCalendar2->findChild<QSpinBox*>(u"qt_calendar_yearedit"_s);
+             ASSERT_NE(year, nullptr);
+             ASSERT_TRUE(year->isVisible());
+             year->selectAll();
+             QTest::keyClicks(year, u"2022"_s);
+             QTest::keyClick(year, Qt::Key_Return);
+         },
+         [](FilterCriteria& c) {
+             c.E = QDate(2022, 3, 14);
+         }},
+        {"digits typed at the end of a time",
+         [&] {
+             dialog.DateTimePicker1->setFocus();
+             QTest::keyClick(dialog.DateTimePicker1, Qt::Key_End);
+             QTest::keyClicks(dialog.DateTimePicker1, u"45"_s);
+             QTest::keyClick(dialog.DateTimePicker1, Qt::Key_Return);
+         },
+         [](FilterCriteria& c) {
+             c.T1 = QTime(0, 0, 45);
+         }},
+        {"digits typed in the middle of the hours",
+         [&] {
+             dialog.DateTimePicker2->setFocus();
+             QTest::keyClick(dialog.DateTimePicker2, Qt::Key_Home);
+             QTest::keyClick(dialog.DateTimePicker2, Qt::Key_Right);
+             QTest::keyClicks(dialog.DateTimePicker2, u"18"_s);
+             QTest::keyClick(dialog.DateTimePicker2, Qt::Key_Return);
+         },
+         [](FilterCriteria& c) {
+             c.T2 = QTime(18, 59, 59);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        dialog.resetFields();
+        whileShown(dialog, c.type);
+        const auto confirmed = dialog.ask();
+        ASSERT_TRUE(confirmed) << "Enter runs the filter";
+        FilterCriteria expected = defaults(kToday);
+        c.expect(expected);
+        EXPECT_EQ(*confirmed, expected);
+        EXPECT_EQ(dialog.DateEdit1->date(), dialog.MonthCalendar1->selectedDate());
+        EXPECT_EQ(dialog.DateEdit2->date(), dialog.MonthCalendar2->selectedDate());
+    }
+}
+
+TEST_F(FilterDialogTest, PresetsFillTheRangeAndKeepTheConditions)
+{
+    const struct
+    {
+        const char* row;
+        QPushButton* button;
+        QDate from, to;
+    } cases[] = {
+        {"Azi", dialog.PresetToday, kToday, kToday},
+        {"Ieri", dialog.PresetYesterday, kToday.addDays(-1), kToday.addDays(-1)},
+        {"Ultimele 7 zile", dialog.PresetLastSevenDays, kToday.addDays(-6), kToday},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(c.button->text(), QString::fromUtf8(c.row));
+        EXPECT_EQ(c.button->accessibleName(), c.button->text());
+        dialog.resetFields();
+        FilterCriteria expected;
+        whileShown(dialog, [&] {
+            expected = fillIn();
+            QTest::mouseClick(c.button, Qt::LeftButton);
+            EXPECT_TRUE(dialog.isVisible()) << "a preset does not run the filter";
+            EXPECT_EQ(dialog.DateEdit1->date(), c.from);
+            QTest::keyClick(dialog.Edit2, Qt::Key_Return);
+        });
+        const auto confirmed = dialog.ask();
+        ASSERT_TRUE(confirmed);
+        expected.S = c.from;
+        expected.E = c.to;
+        expected.T1 = QTime(0, 0, 0);
+        expected.T2 = QTime(23, 59, 59);
+        EXPECT_EQ(*confirmed, expected);
     }
 }
 

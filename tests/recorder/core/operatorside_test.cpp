@@ -13,6 +13,7 @@
 #include "shared/settingsstore.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/translatefixture.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -202,6 +203,37 @@ TEST_F(OperatorSideTest, FilterShowsTheArchivedRowsOfTheUsersExtensionUntilMonit
     EXPECT_EQ(extensions(), QStringList(2, QStringLiteral("105")));
     ASSERT_TRUE(engine.callList().sortByTitle(CallListColumns::C3));
     EXPECT_EQ(extensions(), QStringList(2, QStringLiteral("105")));
+}
+
+TEST_F(OperatorSideTest, AFilterResultIsNamedByItsCountAndCriteriaUntilMonitorDiscardsIt)
+{
+    insertDeliveredTexts(main());
+    ASSERT_TRUE(engine.core().translations().open(main()));
+    engine.core().translations().setState(LanguageState{1, false, false});
+    for (int day = 0; day < 3; ++day)
+        archive(day, 1, QStringLiteral("105"));
+    archive(1, 2, QStringLiteral("201"));
+    start();
+    QSignalSpy finished(&engine, &RecorderEngine::filterFinished);
+    EXPECT_TRUE(engine.filterResultSummary().isEmpty()) << "the monitor view has none";
+
+    engine.Action16Execute(days(3, QStringLiteral("105")));
+    EXPECT_TRUE(engine.filterResultSummary().isEmpty()) << "not while the run goes on";
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(engine.filterResultSummary(),
+              QStringLiteral("Result: 3 rows, from 2024-03-11 00:00:00 to 2024-03-13 23:59:59; "
+                             "Extension: 105"));
+
+    // A user with an extension: the summary names the extension the result was limited to.
+    ASSERT_TRUE(login(QStringLiteral("ana"), QStringLiteral("a1")));
+    engine.Action16Execute(days(2, QStringLiteral("201")));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(engine.filterResultSummary(),
+              QStringLiteral("Result: 2 rows, from 2024-03-11 00:00:00 to 2024-03-12 23:59:59; "
+                             "Extension: 105"));
+
+    engine.Action22Execute();
+    EXPECT_TRUE(engine.filterResultSummary().isEmpty());
 }
 
 TEST_F(OperatorSideTest, CancelShowsTheRowsSoFarAndMonitorStopsARunWithoutShowingIt)

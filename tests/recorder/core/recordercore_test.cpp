@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,32 @@ TEST_F(StartedCoreTest, StartupSequenceRunsOnceAfterTheFirstIdle)
     EXPECT_TRUE(core.connections().main.tableExists(ArchiveSchema::kRecordsTable));
 }
 
+TEST(RecordsIndexTest, ARecordsTableMadeWithoutItsIndexGetsItAtStartUpWithItsRows)
+{
+    TestProgramFolder folder;
+    folder.createMainDatabase(true);
+    {
+        Database db(QStringLiteral("old"), TestProgramFolder::key());
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        db.exec(QStringLiteral("INSERT INTO \"Records\" (C1, C3, CNP) VALUES "
+                               "('2024-10-31', '105', 'K1')"));
+    }
+    ManualClock clock{QDateTime(QDate(2024, 10, 31), QTime(12, 0))};
+    RecorderCore core{clock, folder.path()};
+    QString error;
+    ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
+    core.FormShow();
+    core.ApplicationEvents1Idle();
+    core.TMStartTimer();
+    ASSERT_TRUE(core.StartupDone);
+    Database& main = core.connections().main;
+    EXPECT_EQ(main.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                         "tbl_name = 'Records'")),
+              std::vector<QVariantList>{{QStringLiteral("Records_CNP")}});
+    EXPECT_EQ(main.select(QStringLiteral("SELECT C3, CNP FROM \"Records\"")),
+              (std::vector<QVariantList>{{QStringLiteral("105"), QStringLiteral("K1")}}));
+}
+
 TEST_F(StartedCoreTest, StartupLoadsTheRunningConfiguration)
 {
     core.settings().SetParam_String(QStringLiteral("Port Orvane"), QStringLiteral("0"));
@@ -123,6 +150,45 @@ TEST_F(StartedCoreTest, ExitAndForcedCloseRequestTheCloseWithTheirFlags)
     core.forceClose();
     EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
     EXPECT_EQ(spy.count(), 2);
+}
+
+TEST_F(StartedCoreTest, AClosingWhileLinesRecordIsConfirmedUnlessThePasswordIsAskedFor)
+{
+    int recording = 2;
+    std::vector<int> asked;
+    bool confirm = false;
+    core.setRecordingLinesCount([&] { return recording; });
+    core.setRecordingCloseConfirmation([&](int lines) {
+        asked.push_back(lines);
+        return confirm;
+    });
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Refuse);
+    confirm = true;
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
+    EXPECT_EQ(asked, (std::vector<int>{2, 2}));
+
+    // Nothing records: no question.
+    recording = 0;
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
+    EXPECT_EQ(asked.size(), 2u);
+
+    // "Close with password" asks already: the password is the only question.
+    recording = 3;
+    core.config().closeWithPassword = true;
+    int credentialChecks = 0;
+    core.setCloseCredentialCheck([&] {
+        ++credentialChecks;
+        return false;
+    });
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Refuse);
+    EXPECT_EQ(credentialChecks, 1);
+    EXPECT_EQ(asked.size(), 2u);
+
+    // A restart or a termination signal closes without asking.
+    core.forceClose();
+    EXPECT_EQ(core.FormCloseQuery(), CloseAnswer::Allow);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(credentialChecks, 1);
 }
 
 TEST_F(StartedCoreTest, ShutdownRunsItsStepsThenClosesTheMainDatabase)

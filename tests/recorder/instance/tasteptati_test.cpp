@@ -19,7 +19,8 @@ TEST(TAsteptatiTest, ShowsTheSplashWhileTheWaitRunsAndClosesWhenItEnds)
     ASSERT_TRUE(place.isValid()) << qPrintable(error);
     ManualClock clock;
     InstanceWait wait(clock, place); // probes nobody: the wait runs to its last tick
-    TAsteptati window(wait, QStringLiteral("Calvetra"), QStringLiteral("Versiunea 2.5"));
+    const QString waiting = QStringLiteral("Se verifică dacă programul rulează deja");
+    TAsteptati window(wait, QStringLiteral("Calvetra"), QStringLiteral("Versiunea 2.5"), waiting);
 
     std::vector<int> shown;
     bool splashVisible = false;
@@ -40,6 +41,8 @@ TEST(TAsteptatiTest, ShowsTheSplashWhileTheWaitRunsAndClosesWhenItEnds)
     EXPECT_EQ(window.Splash->size(), QSize(450, 200));
     EXPECT_EQ(window.Splash->ProgramName->text(), QStringLiteral("Calvetra"));
     EXPECT_EQ(window.Splash->Version->pos(), QPoint(300, 40));
+    EXPECT_EQ(window.Splash->WaitCaption->text(), waiting);
+    EXPECT_EQ(window.Splash->WaitCaption->accessibleName(), waiting);
     EXPECT_EQ(window.Splash->Progress->geometry().topLeft(), QPoint(20, 155));
     EXPECT_EQ(window.Splash->Progress->width(), 405);
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -115,6 +116,50 @@ TEST_F(LanguageEditorTest, ClipboardActionsMoveTheTableAndAddLanguages)
     EXPECT_EQ(window->Action1->text(), u"Ouvrir"_s);
     editor->Action2Execute();
     EXPECT_EQ(clipboard->text(), exported);
+}
+
+TEST_F(LanguageEditorTest, EachIdShowsItsTextsAndTheClipboardActionsAreButtons)
+{
+    const auto cell = [this](const QString& id, int column) {
+        const int row = int(editor->ids().indexOf(id));
+        const QTableWidgetItem* item = row >= 0 ? editor->DBGrid1->item(row, column) : nullptr;
+        return item ? item->text() : u"<none>"_s;
+    };
+    ASSERT_EQ(editor->DBGrid1->columnCount(), 3);
+    EXPECT_EQ(editor->DBGrid1->horizontalHeaderItem(1)->text(), u"Română"_s);
+    EXPECT_EQ(editor->DBGrid1->horizontalHeaderItem(2)->text(), u"English"_s);
+    EXPECT_EQ(cell(u"ID0002"_s, 1), u"Închide"_s);
+    EXPECT_EQ(cell(u"ID0002"_s, 2), u"Log out"_s);
+
+    // A posted edit shows in its row at once.
+    ASSERT_TRUE(editor->selectId(u"ID0002"_s));
+    editor->DBMemo1->setPlainText(u"Închide\nSign out"_s);
+    ASSERT_TRUE(editor->selectId(u"ID0001"_s));
+    EXPECT_EQ(cell(u"ID0002"_s, 2), u"Sign out"_s);
+
+    // The buttons run the actions of the pop-up menu and carry their captions.
+    const struct
+    {
+        const char* name;
+        QPushButton* button;
+        QAction* action;
+    } buttons[] = {{"import", editor->ImportButton, editor->Action1},
+                   {"export", editor->ExportButton, editor->Action2},
+                   {"add", editor->AddButton, editor->Action3}};
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.name);
+        EXPECT_TRUE(b.button->isVisible());
+        EXPECT_EQ(b.button->text(), b.action->text());
+        EXPECT_EQ(b.button->accessibleName(), b.action->text());
+    }
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(editor->ExportButton, Qt::LeftButton);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(u"\r\nID0002\tÎnchide\tSign out\r\n"_s));
+    QApplication::clipboard()->setText(u"ID0000\tFrançais\nID0001\tOuvrir\n"_s);
+    QTest::mouseClick(editor->AddButton, Qt::LeftButton);
+    EXPECT_EQ(languages(), (QStringList{u"Română"_s, u"English"_s, u"Français"_s}));
+    EXPECT_EQ(editor->DBGrid1->columnCount(), 4);
+    EXPECT_EQ(cell(u"ID0001"_s, 3), u"Ouvrir"_s);
 }
 
 TEST_F(LanguageEditorTest, ARefusedImportOrAddKeepsTheUnsavedEdit)

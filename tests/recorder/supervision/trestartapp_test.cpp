@@ -112,13 +112,17 @@ TEST_F(TRestartAppTest, EveryTextComesFromTheTableAndIsReadAgainInTheNewLanguage
         const char* set;
         const char* cancel;
         const char* mondaySlot2;
+        const char* hour2;
         bool rightToLeft = false;
     };
     const Expected cases[] = {
-        {0, "Repornire aplicație", "Duminică", "Setează", "Renunță", "Luni, ora programată 2"},
-        {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2"},
+        {0, "Repornire aplicație", "Duminică", "Setează", "Renunță", "Luni, ora programată 2",
+         "Ora programată 2"},
+        {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2",
+         "Scheduled hour 2"},
         // Reversed as a whole, after the day and the number filled the slot's name.
-        {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2", true},
+        {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2",
+         "Scheduled hour 2", true},
     };
     for (const Expected& c : cases) {
         SCOPED_TRACE(testing::Message() << c.language << (c.rightToLeft ? " right to left" : ""));
@@ -135,6 +139,10 @@ TEST_F(TRestartAppTest, EveryTextComesFromTheTableAndIsReadAgainInTheNewLanguage
         EXPECT_EQ(window.AdvSmoothButton1->text(), shown(c.set));
         EXPECT_EQ(window.AdvSmoothButton2->text(), shown(c.cancel));
         EXPECT_EQ(window.Restart[0][1]->accessibleName(), shown(c.mondaySlot2));
+        // The hour lists and the delay have visible captions.
+        EXPECT_EQ(window.HourLabel[1]->text(), shown(c.hour2));
+        EXPECT_EQ(window.DelayLabel->text(), window.Restart_time->toolTip());
+        EXPECT_EQ(window.DelayLabel->buddy(), window.Restart_time);
         // Nothing it shows is left without a text of this language.
         const QStringList texts = shownTexts(window);
         EXPECT_FALSE(texts.contains(QString())) << qPrintable(texts.join(u'|'));

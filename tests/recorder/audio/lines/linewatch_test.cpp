@@ -96,12 +96,15 @@ TEST_F(LineWatchTest, ADeviceFailingMidConversationIsRetriedAndItsConversationKe
     ASSERT_NO_FATAL_FAILURE(waitForOpens(1));
     EXPECT_EQ(watch.status(1), LineStatus::Listening);
     EXPECT_EQ(watch.status(2), LineStatus::Off) << "a line that is off has no indicator";
+    EXPECT_EQ(watch.recordingCount(), 0) << "listening is not recording";
     ASSERT_NO_FATAL_FAILURE(feed(12, char(200)));
     EXPECT_EQ(watch.status(1), LineStatus::Recording);
+    EXPECT_EQ(watch.recordingCount(), 1) << "the close asks for this line";
 
     device->failWith(-EIO);
     ASSERT_NO_FATAL_FAILURE(waitClosed());
     EXPECT_EQ(watch.status(1), LineStatus::Failed);
+    EXPECT_EQ(watch.recordingCount(), 0) << "a failed line records nothing";
     ASSERT_EQ(events.lines().size(), 1) << qPrintable(events.text());
     EXPECT_TRUE(events.lines()[0].contains(config.lines[0].deviceName));
     EXPECT_TRUE(events.lines()[0].contains(QStringLiteral(" 001 ")));

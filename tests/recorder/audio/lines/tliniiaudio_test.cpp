@@ -40,6 +40,7 @@ protected:
         texts[31] = QStringLiteral("Linia");
         texts[32] = QStringLiteral("inactivă");
         config.lines[1].active = true;
+        config.lines[1].deviceName = QStringLiteral("line2");
         lines = std::make_unique<AudioLines>(clock, config, texts, ids, folders, queues,
                                              [] { return QStringList(); });
         window = std::make_unique<TLiniiAudio>(*lines);
@@ -78,6 +79,10 @@ TEST_F(LinesWindowTest, ShowsEachLinesCaptionButtonsAndMeter)
     EXPECT_EQ(two.Label->text(), QStringLiteral("Linia 2"));
     EXPECT_EQ(three.Label->text(), QStringLiteral("Linia 3 (inactivă)"));
     EXPECT_EQ(two.LbDur->text(), QStringLiteral("  "));
+    // Each line names its capture device, or says it has none.
+    EXPECT_EQ(two.LbDevice->text(), QStringLiteral("Dispozitiv: line2"));
+    EXPECT_EQ(two.LbDevice->accessibleName(), two.LbDevice->text());
+    EXPECT_EQ(three.LbDevice->text(), QStringLiteral("Niciun dispozitiv"));
 
     for (int position = 1; position <= 10; ++position) {
         SCOPED_TRACE(position);
