@@ -1,6 +1,6 @@
 # The Debian packages the build, the program and the tests need (sourced by run.sh and test.sh).
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libssl-dev libasound2-dev)
-RUN_PACKAGES=(libqt6widgets6 libsqlcipher0 sqlcipher libasound2 libasound2-plugins qt6-translations-l10n)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libsqlcipher-dev libssl-dev libasound2-dev libpq-dev)
+RUN_PACKAGES=(libqt6widgets6 libsqlcipher0 sqlcipher libasound2 libasound2-plugins qt6-translations-l10n libpq5)
 DEMO_PACKAGES=(pulseaudio pulseaudio-utils alsa-utils)
 TEST_PACKAGES=(libgtest-dev clang-14 libclang-rt-14-dev sqlcipher pulseaudio pulseaudio-utils libasound2-plugins alsa-utils
     # tests/e2e/filter_export_e2e.py: the recorder on a private X server, driven through the
@@ -12,3 +12,7 @@ SCREENSHOT_PACKAGES=(xvfb x11-utils xdotool imagemagick dbus-daemon dbus-bin dbu
 # tests/install/install_test.sh: checks the installed desktop entries and, with systemd-analyze,
 # the systemd user unit.
 TEST_PACKAGES+=(desktop-file-utils systemd)
+# tests/support/pg-cluster.sh: the central archive's tests run a private PostgreSQL 15 cluster
+# (pg_trgm is in postgresql-contrib), with a test CA made by openssl, owned by "nobody" through
+# setpriv (util-linux) when the tests run as root; python3 finds a free loopback port.
+TEST_PACKAGES+=(postgresql-15 postgresql-contrib openssl util-linux python3)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair|waveform|recall ...]
+#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair|waveform|recall|central ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -9,7 +9,7 @@ bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench boundary_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench waveform_bench recall_bench \
+    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench waveform_bench recall_bench central_bench \
     Calvetra calvetra-admin >/dev/null
 which=("$@")
 [ ${#which[@]} -gt 0 ] || which=(segment capture boundary store packtable backlog intake burst journal monitor filter export repair waveform)
@@ -31,6 +31,16 @@ for bench in "${which[@]}"; do
     export) (cd "$build" && bench/export_bench 1000 5) ;;
     packtable)
         (cd "$build" && bench/packtable_bench 50 && bench/packtable_bench 10 --row-by-row)
+        ;;
+    # A private PostgreSQL 15 cluster of the test scripts, stopped by its pid at the end.
+    central)
+        pg_dir="$PWD/$build/central-cluster"
+        bash tests/support/pg-cluster.sh start "$pg_dir" >/dev/null
+        (
+            source "$pg_dir/cluster.env"
+            cd "$build" && bench/central_bench replicate 20000 && bench/central_bench search 400
+        ) || true
+        bash tests/support/pg-cluster.sh stop "$pg_dir"
         ;;
     crashrestart)
         audio_dir="$PWD/$build/audio"

@@ -3,6 +3,7 @@
 #include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/calllineconsumer.h"
+#include "recorder/archive/centraloutbox.h"
 #include "recorder/archive/pendingcalllines.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
@@ -163,7 +164,8 @@ std::vector<ArchiveRetention::DayFolder> ArchiveRetention::removable(const QDate
     const QSet<QDate> waiting = daysWithWaitingRecordings() + daysWithWaitingCallLines();
     for (const DayFolder& folder : dayFolders()) {
         if (folder.date.daysTo(today) > keepDays && folder.date != today &&
-            !waiting.contains(folder.date) && !heldDay(folder.date))
+            !waiting.contains(folder.date) && !heldDay(folder.date) &&
+            !(m_outbox && m_outbox->holdsDay(folder.date)))
             result.push_back(folder);
     }
     return result;
@@ -214,7 +216,8 @@ bool ArchiveRetention::TMStepTimer()
         // day.
         noteNewCallLines();
         if (folder.date.daysTo(today) <= keepDays || m_callLineDays.contains(folder.date) ||
-            daysWithWaitingRecordings().contains(folder.date) || heldDay(folder.date))
+            daysWithWaitingRecordings().contains(folder.date) || heldDay(folder.date) ||
+            (m_outbox && m_outbox->holdsDay(folder.date)))
             return;
         const QString day = FormatDT::date(folder.date);
         if (!QDir(folder.path).removeRecursively()) {

@@ -44,8 +44,12 @@ struct RetentionContext
 // never the folder of a day for which a recording still waits in Messages/ (it would be
 // stored there) nor of a day for which a call-detail line waits in Messages/CallLines.pending,
 // nor of a day with a row under an evidence hold ("Probă") until the hold is lifted,
-// and only folders of the archive's own form (Year_yyyy/<month>/Day_dd).
+// and only folders of the archive's own form (Year_yyyy/<month>/Day_dd). With the central
+// archive configured (setCentralOutbox), never a day whose rows or recordings the server has
+// not confirmed yet: a day the outbox still names.
 // Every removal is an event and a row of the audit trail. Off by default.
+class CentralOutbox;
+
 class ArchiveRetention : public QObject
 {
     Q_OBJECT
@@ -66,6 +70,8 @@ public:
     // Checks at once (the first check of a day plans its removals), then every minute.
     void enable();
     void stop();
+    // The central archive's outbox, whose days are kept until the server has them.
+    void setCentralOutbox(CentralOutbox* outbox) { m_outbox = outbox; }
     // The daily check: on the first tick of a day with retention on, plans the removals.
     void TMRetentionTimer();
     // One removal step: the oldest planned folder, unless a recording now waits for its day.
@@ -102,4 +108,5 @@ private:
     quint64 m_callLinesSeen = 0;
     QTimer m_TMRetention;
     QTimer m_TMStep;
+    CentralOutbox* m_outbox = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "shared/guarded.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <sqlcipher/sqlite3.h>
@@ -342,6 +343,8 @@ bool CallRecordWriter::commitBatch()
     Batch& batch = *m_batch;
     if (batch.failed)
         return false;
+    // The references of the batch's changes are durable before the changes are.
+    flushCentralChanges();
     // The day archive first: it is where the rows are kept.
     try {
         commit(batch.day, m_connections.log1);
@@ -441,6 +444,7 @@ void CallRecordWriter::putInDayArchive(const QDate& day, const CallRecordRow& ro
 {
     const auto archive = m_paths.callArchive(day);
     Database& log1 = m_connections.log1;
+    noteCentralChange({day, QStringLiteral("CNP"), row.cnp});
     m_repair.run(log1, [&] {
         if (m_batch) {
             if (m_batch->failed)
@@ -521,6 +525,7 @@ int CallRecordWriter::updateDayArchive(const QDate& day, const QString& assignme
 {
     const auto archive = m_paths.callArchive(day);
     Database& log1 = m_connections.log1;
+    noteCentralChange(day, assignments, paramRows);
     int changed = 0;
     m_repair.run(log1, [&] {
         changed = 0;
@@ -554,4 +559,48 @@ void CallRecordWriter::trimIfNeeded()
     // The trim passes its failures over; damage it met is repaired here.
     if (m_repair.repairIfDamaged(m_connections.main))
         Q_EMIT recordsChanged();
+}
+
+void CallRecordWriter::noteCentralChange(const QDate& day, const QString& assignments,
+                                         const std::vector<QVariantList>& paramRows)
+{
+    if (!m_outbox)
+        return;
+    // An update that selects its rows by CNP or by recording id names them; any other
+    // update stands for every row of its day.
+    static const QRegularExpression kKey(QStringLiteral("\\bWHERE\\s+(CNP|C9)\\s*=\\s*\\?\\s*$"));
+    const QRegularExpressionMatch key = kKey.match(assignments);
+    for (const QVariantList& params : paramRows) {
+        if (key.hasMatch() && !params.isEmpty())
+            noteCentralChange({day, key.captured(1), params.back().toString()});
+        else
+            noteCentralChange({day, QString(), QString()});
+    }
+}
+
+void CallRecordWriter::noteCentralChange(const CentralOutbox::Ref& ref)
+{
+    if (!m_outbox)
+        return;
+    m_centralChanges.push_back(ref);
+    // References the outbox could not take wait here; past a bound they become one reference
+    // per day, so that an outbox that cannot be written costs bounded memory and loses nothing.
+    constexpr size_t kHeldReferences = 10000;
+    if (m_centralChanges.size() > kHeldReferences) {
+        std::vector<CentralOutbox::Ref> days;
+        for (const CentralOutbox::Ref& held : m_centralChanges) {
+            const CentralOutbox::Ref day{held.day, QString(), QString()};
+            if (std::find(days.begin(), days.end(), day) == days.end())
+                days.push_back(day);
+        }
+        m_centralChanges = std::move(days);
+    }
+    if (!m_batch)
+        flushCentralChanges();
+}
+
+void CallRecordWriter::flushCentralChanges()
+{
+    if (m_outbox && !m_centralChanges.empty() && m_outbox->add(m_centralChanges))
+        m_centralChanges.clear();
 }

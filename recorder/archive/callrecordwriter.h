@@ -2,6 +2,7 @@
 
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/callrecordrow.h"
+#include "recorder/archive/centraloutbox.h"
 
 #include <QLatin1StringView>
 #include <QObject>
@@ -90,6 +91,18 @@ public:
     // writes for the batch's commit, or with `keep` false undoes them.
     void finish(bool keep = true);
 
+    // With an outbox (the central archive is configured), every write to a day archive first
+    // leaves its reference there: outside a batch before the write, inside one before the
+    // batch's day archive commits. A reference the outbox could not take is kept and offered
+    // again with the next one, and the local write goes on.
+    void setCentralOutbox(CentralOutbox* outbox) { m_outbox = outbox; }
+    // The audio of recording `recordingId` of `day` is stored (after its row): its rows are
+    // referenced in the outbox again, so that the replication sends them with the audio.
+    void noteRecordingStored(const QDate& day, const QString& recordingId)
+    {
+        noteCentralChange({day, QStringLiteral("C9"), recordingId});
+    }
+
     // Starts a batch; the writes up to endBatch() are committed together.
     void beginBatch();
     bool inBatch() const { return m_batch != nullptr; }
@@ -136,6 +149,11 @@ private:
     void failBatch(const char* why);
     void endItem(BatchConnection& connection, bool keep);
 
+    void noteCentralChange(const QDate& day, const QString& assignments,
+                           const std::vector<QVariantList>& paramRows);
+    void noteCentralChange(const CentralOutbox::Ref& ref);
+    void flushCentralChanges();
+
     DatabaseConnections& m_connections;
     const ArchivePaths& m_paths;
     DatabaseRepair& m_repair;
@@ -143,4 +161,6 @@ private:
     bool m_trimNeeded = false;
     std::unique_ptr<Batch> m_batch;
     std::function<void(Database&)> m_beforeBatchCommit;
+    CentralOutbox* m_outbox = nullptr;
+    std::vector<CentralOutbox::Ref> m_centralChanges;
 };

@@ -362,6 +362,10 @@ bool RecordingIngestion::SalvareInregistrare(const RecordingFields& p)
     });
     if (stored)
         stored = guarded("storing a recording's audio", [&] { storeAudio(p); });
+    // The audio is stored after the row: the central archive is told again, before the
+    // hand-off's files are removed, so that it takes the audio along with the row.
+    if (stored)
+        m_writer.noteRecordingStored(p.date, p.recordingId);
     m_writer.finish();
     return stored;
 }

@@ -2,8 +2,10 @@
 
 #include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archiveretention.h"
+#include "recorder/archive/archiveschema.h"
 #include "recorder/archive/attachmentscrub.h"
 #include "recorder/archive/callrecordwriter.h"
+#include "recorder/archive/centraloutbox.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/freespace.h"
 #include "recorder/archive/handoffqueues.h"
@@ -23,6 +25,9 @@
 #include "recorder/browser/positionbarmodel.h"
 #include "recorder/browser/rowlook.h"
 #include "recorder/browser/userplaybackvolume.h"
+#include "recorder/central/centralconfig.h"
+#include "recorder/central/centralreplication.h"
+#include "recorder/central/centraltexts.h"
 #include "recorder/core/auditobjects.h"
 #include "recorder/core/callannotations.h"
 #include "recorder/core/instantrecall.h"
@@ -143,8 +148,54 @@ bool RecorderEngine::create(QString* error)
             [this](const QString& text) { m_core.setStatusPanel(3, text); });
     joinOperatorSide();
     joinStorageGuards();
+    joinCentralArchive();
     joinStartupAndShutdown();
     return true;
+}
+
+void RecorderEngine::joinCentralArchive()
+{
+    const CentralConfig config = CentralConfig::load(m_core.settings());
+    if (!config.enabled)
+        return;
+    // The outbox is kept whether or not the server can be reached now, so that what is stored
+    // meanwhile is sent once the settings or the password are put right.
+    const QString outboxPath =
+        m_core.folders().DataFolder + QString::fromLatin1(CentralOutbox::kFileName);
+    const DatabaseKey& key = m_core.archiveContext().connections.main.key();
+    m_centralOutbox = std::make_unique<CentralOutbox>(outboxPath, key);
+    m_writer->setCentralOutbox(m_centralOutbox.get());
+    // Retention removes a day only once the server has every row and recording of it.
+    m_retention->setCentralOutbox(m_centralOutbox.get());
+    QString problem = config.problem().value_or(QString());
+    if (problem.isEmpty() && config.user.isEmpty())
+        problem = QStringLiteral("no user (calvetra-admin central init)");
+    QString password;
+    if (problem.isEmpty()) {
+        try {
+            password = CentralPassword::load(m_core.folders().DataFolder);
+        } catch (const std::exception& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    }
+    if (!problem.isEmpty()) {
+        m_core.events().Evenimente(CentralTexts::unusableEvent(m_core.storageTexts(), problem));
+        return;
+    }
+    m_centralReplication = std::make_unique<CentralReplication>(
+        config, password, outboxPath, m_core.paths().recordsFolder(),
+        m_core.folders().DataFolder + ArchiveSchema::kMainDatabaseFile, key,
+        CentralOutbox::kDefaultLimit);
+    connect(m_centralReplication.get(), &CentralReplication::backlogChanged, this,
+            [this](const CentralBacklog& backlog) {
+                Q_EMIT centralStatusChanged(!backlog.problem.isEmpty(),
+                                            CentralTexts::status(m_core.storageTexts(), backlog));
+            });
+    connect(m_centralReplication.get(), &CentralReplication::outboxNearLimit, this,
+            [this](qint64 entries, qint64 limit) {
+                m_core.events().Evenimente(
+                    CentralTexts::nearLimitEvent(m_core.storageTexts(), entries, limit));
+            });
 }
 
 void RecorderEngine::joinStorageGuards()
@@ -324,6 +375,13 @@ void RecorderEngine::joinStartupAndShutdown()
         m_diskGuard->enable();
         m_retention->enable();
         m_scrub->enable();
+        if (m_centralReplication)
+            m_centralReplication->start();
+    });
+    // The replication's thread ends (a batch under way first) before the archives close.
+    m_core.addShutdownStep([this] {
+        if (m_centralReplication)
+            m_centralReplication->stop();
     });
     // Nothing is removed while the recorder closes.
     m_core.addShutdownStep([this] {

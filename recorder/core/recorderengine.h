@@ -18,6 +18,9 @@ class AnnotationArchive;
 class AnnotationCache;
 class ArchiveFilter;
 class CallAnnotations;
+class CentralOutbox;
+class CentralReplication;
+struct CentralBacklog;
 struct CallRecordRow;
 class ArchiveRetention;
 class AttachmentScrub;
@@ -156,6 +159,9 @@ public:
     ArchiveRetention& retention() { return *m_retention; }
     // The daily read-back of the day before's recordings.
     AttachmentScrub& scrub() { return *m_scrub; }
+    // The replication to the central archive; null when it is off ("Central archive") or its
+    // settings or password cannot be used (the outbox is kept all the same).
+    CentralReplication* centralReplication() { return m_centralReplication.get(); }
 
     // A row of the audit trail for the user logged in.
     void audit(const QString& action, const QString& object);
@@ -188,6 +194,9 @@ Q_SIGNALS:
     void interfaceTextsApplied();
     // The disk guard's text for the status bar changed (empty: enough space).
     void diskStatusChanged(DiskLevel level, const QString& text);
+    // The central archive's text for the status bar changed (`unreachable`: the last round did
+    // not reach the server).
+    void centralStatusChanged(bool unreachable, const QString& text);
 
 private:
     // The event naming the call-detail lines the close left waiting.
@@ -201,6 +210,7 @@ private:
     void releaseInstanceEndpoint();
     void joinOperatorSide();
     void joinStorageGuards();
+    void joinCentralArchive();
     void openMonitorView();
     void showFilterResult(bool cancelled);
 
@@ -231,6 +241,8 @@ private:
     std::unique_ptr<DiskGuard> m_diskGuard;
     std::unique_ptr<ArchiveRetention> m_retention;
     std::unique_ptr<AttachmentScrub> m_scrub;
+    std::unique_ptr<CentralOutbox> m_centralOutbox;
+    std::unique_ptr<CentralReplication> m_centralReplication;
     CallListDisplay m_callListDisplay;
     bool m_monitorView = true;
     // The criteria of the filter result shown, and whether its run was stopped.

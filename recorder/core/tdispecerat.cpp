@@ -15,6 +15,7 @@
 #include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
+#include "recorder/central/centraltexts.h"
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recallaction.h"
@@ -667,6 +668,19 @@ void TDispecerat::createStatusBar()
                                              : QStringLiteral("color: #7a4a00; background: "
                                                               "#ffe08a; padding: 0 6px;"));
                 DiskPanel->setVisible(!text.isEmpty());
+            });
+    CentralPanel = new QLabel(this);
+    CentralPanel->setAccessibleName(CentralTexts::panelName(m_core.storageTexts()));
+    CentralPanel->hide();
+    statusBar()->addPermanentWidget(CentralPanel);
+    connect(&m_engine, &RecorderEngine::centralStatusChanged, this,
+            [this](bool unreachable, const QString& text) {
+                CentralPanel->setText(text);
+                CentralPanel->setStyleSheet(
+                    unreachable ? QStringLiteral("color: #7a4a00; background: #ffe08a; "
+                                                 "padding: 0 6px;")
+                                : QString());
+                CentralPanel->setVisible(true);
             });
 }
 

@@ -102,6 +102,8 @@ public:
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
     // The disk guard's panel: hidden while the space is enough, red below the hard threshold.
     QLabel* DiskPanel = nullptr;
+    // The central archive's backlog, shown once the replication reported it.
+    QLabel* CentralPanel = nullptr;
     // One indicator per line that is on: recording, listening or failed.
     LineIndicators* LinePanel = nullptr;
 

@@ -12,6 +12,8 @@
 #include "shared/formatdt.h"
 #include "shared/passwordhash.h"
 #include "shared/settingsstore.h"
+#include "tools/admin/adminsupport.h"
+#include "tools/admin/centralcommands.h"
 #include "tools/admin/readingauthorizer.h"
 
 #include <QDir>
@@ -23,82 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString dataFolder(const AdminContext& ctx)
-{
-    return ctx.programFolder + QStringLiteral("Data/");
-}
-
-QString mainDatabasePath(const AdminContext& ctx)
-{
-    return dataFolder(ctx) + ArchiveSchema::kMainDatabaseFile;
-}
-
-DatabaseKey loadKey(const AdminContext& ctx)
-{
-    return DatabaseKey::derive(DatabasePassword::load(dataFolder(ctx)));
-}
-
-QString generatedPassword()
-{
-    // 18 random bytes: 24 characters of base64url.
-    QByteArray bytes(18, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), 18) != 1)
-        throw std::runtime_error("no random bytes for a password");
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding));
-}
-
-QString readPasswordFile(AdminContext& ctx, const QString& path)
-{
-    QString text;
-    if (path == u"-") {
-        text = ctx.in.readLine();
-    } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read the password file " + path.toStdString());
-        text = QString::fromUtf8(file.readLine());
-    }
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    if (text.isEmpty())
-        throw std::runtime_error("the password is empty");
-    return text;
-}
-
-// Who made a change through this tool, as its audit row names them: the tool and the system
-// user it runs as (and, under sudo, the user who asked for it).
-QString auditUser()
-{
-    const uid_t uid = getuid();
-    const passwd* entry = getpwuid(uid);
-    QString user = entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
-    if (uid == 0) {
-        if (const QByteArray by = qgetenv("SUDO_USER"); !by.isEmpty())
-            user += QStringLiteral(", sudo by ") + QString::fromLocal8Bit(by);
-    }
-    return QStringLiteral("calvetra-admin (%1)").arg(user);
-}
-
-// A change of the main database and its audit row, stored together: `change` runs inside
-// the transaction, and the row is witnessed once both are committed. False when the change
-// or its row could not be stored; nothing of either is then kept.
-bool changeWithAuditRow(Database& db, const QString& action, const QString& object,
-                        const std::function<bool()>& change)
-{
-    const SystemClock clock;
-    AuditTrail trail(db, clock);
-    Transaction t(db);
-    trail.ensureTable();
-    if (!change())
-        return false;
-    const std::optional<AuditRow> row = trail.store(auditUser(), action, object);
-    if (!row)
-        return false;
-    t.commit();
-    trail.witness(*row);
-    return true;
-}
 
 // The delivered translation table, in the clipboard format of the language editor, replaces
 // the table "Translate" (one transaction). nullopt when the file cannot be read or its first
@@ -562,20 +488,25 @@ int audit(AdminContext& ctx, const QStringList& args)
 QString adminUsage()
 {
     return QStringLiteral(
-        "usage:\n"
-        "  calvetra-admin [--program-folder DIR] init [--admin NAME] [--password-file FILE]\n"
-        "  calvetra-admin [--program-folder DIR] get TYPE NAME [DEFAULT]\n"
-        "  calvetra-admin [--program-folder DIR] set TYPE NAME VALUE\n"
-        "  calvetra-admin [--program-folder DIR] sql FILE QUERY   # one statement that only reads\n"
-        "  calvetra-admin [--program-folder DIR] key\n"
-        "  calvetra-admin [--program-folder DIR] translations [FILE]  # default "
-        "Data/translate.tsv\n"
-        "  calvetra-admin [--program-folder DIR] verify FROM [TO]   # dates yyyy-MM-dd\n"
-        "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to DATE]\n"
-        "  calvetra-admin devices      # devices that can capture: name TAB description\n"
-        "TYPE: string integer float boolean date time datetime memo\n"
-        "--password-file - reads the password from standard input; without it a password is\n"
-        "generated and printed once.\n");
+               "usage:\n"
+               "  calvetra-admin [--program-folder DIR] init [--admin NAME] [--password-file "
+               "FILE]\n"
+               "  calvetra-admin [--program-folder DIR] get TYPE NAME [DEFAULT]\n"
+               "  calvetra-admin [--program-folder DIR] set TYPE NAME VALUE\n"
+               "  calvetra-admin [--program-folder DIR] sql FILE QUERY   # one statement that only "
+               "reads\n"
+               "  calvetra-admin [--program-folder DIR] key\n"
+               "  calvetra-admin [--program-folder DIR] translations [FILE]  # default "
+               "Data/translate.tsv\n"
+               "  calvetra-admin [--program-folder DIR] verify FROM [TO]   # dates yyyy-MM-dd\n"
+               "  calvetra-admin [--program-folder DIR] audit [--verify] [--from DATE] [--to "
+               "DATE]\n"
+               "  calvetra-admin devices      # devices that can capture: name TAB description\n") +
+           centralUsage() +
+           QStringLiteral("TYPE: string integer float boolean date time datetime memo\n"
+                          "--password-file - reads the password from standard input; without it a "
+                          "password is\n"
+                          "generated and printed once.\n");
 }
 
 int runAdminCommand(AdminContext& ctx, const QStringList& args)
@@ -599,6 +530,8 @@ int runAdminCommand(AdminContext& ctx, const QStringList& args)
             return verifyAttachments(ctx, rest);
         if (command == u"audit")
             return audit(ctx, rest);
+        if (command == u"central")
+            return centralCommand(ctx, rest);
         if (command == u"devices") {
             // The devices that can capture now: first the text a line's "Device channel"
             // setting stores, then, after a TAB, the device's description.

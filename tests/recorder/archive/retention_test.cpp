@@ -2,6 +2,7 @@
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveretention.h"
 #include "recorder/archive/calllineconsumer.h"
+#include "recorder/archive/centraloutbox.h"
 #include "recorder/archive/pendingcalllines.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/eventlog.h"
@@ -171,6 +172,36 @@ TEST_F(RetentionTest, OnlyFoldersOfTheArchivesOwnFormAreTouched)
           "Year_20/January/Day_04", "Year_2020/February/Day_31", "Backup/January/Day_05"})
         EXPECT_TRUE(QDir(records + QString::fromLatin1(odd)).exists()) << odd;
     EXPECT_TRUE(QFileInfo(records + QStringLiteral("Year_2020/January/Day_09")).isSymLink());
+}
+
+TEST_F(RetentionTest, WithTheCentralArchiveADayGoesOnlyOnceTheServerHasIt)
+{
+    const QDate today(2024, 3, 14);
+    for (int back = 0; back <= 5; ++back)
+        makeDay(today.addDays(-back));
+    CentralOutbox outbox{folder.dataFolder() + QString::fromLatin1(CentralOutbox::kFileName),
+                         TestProgramFolder::key()};
+    retention.setCentralOutbox(&outbox);
+    ASSERT_TRUE(outbox.add({{QDate(2024, 3, 9), QStringLiteral("CNP"), QStringLiteral("R1")},
+                            {QDate(2024, 3, 11), QString(), QString()}}));
+    config.keepArchiveDays = 1;
+    retention.TMRetentionTimer();
+    EXPECT_EQ(retention.plannedRemovals(), 2); // 10 and 12 March
+    // An entry added while the plan is carried out keeps its day too.
+    ASSERT_TRUE(outbox.add({{QDate(2024, 3, 10), QStringLiteral("C9"), QStringLiteral("M1")}}));
+    while (retention.TMStepTimer()) {
+    }
+    EXPECT_EQ(daysLeft(), (QList<QDate>{QDate(2024, 3, 9), QDate(2024, 3, 10), QDate(2024, 3, 11),
+                                        today.addDays(-1), today}));
+
+    // Sent and confirmed: the next day's check removes them.
+    std::vector<qint64> ids;
+    for (const auto& entry : outbox.oldest(10))
+        ids.push_back(entry.id);
+    outbox.remove(ids);
+    clock.advanceMs(24LL * 3600 * 1000);
+    runToEnd();
+    EXPECT_EQ(daysLeft(), QList<QDate>{today});
 }
 
 TEST_F(RetentionTest, AHeldDayStaysUntilItsHoldIsLiftedAndAnUnreadableHoldFileKeepsItsDay)
