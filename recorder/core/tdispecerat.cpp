@@ -311,6 +311,9 @@ QWidget* ribbonGroup(QWidget* parent, const QString& name, const char* textId,
     layout->setSpacing(0);
     auto* bar = new QToolBar(name, group);
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Every button of a group stays on the ribbon: a bar that shrank would hide its last
+    // buttons behind an overflow arrow, out of reach of the keyboard and of a screen reader.
+    bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     bar->setAccessibleName(name);
     for (QAction* a : actions)
         bar->addAction(a);
