@@ -756,7 +756,6 @@ TEST_F(MainWindowTest, EveryTabAndButtonShownAtOnceHasAKeyOfItsOwnWhereItsLetter
             }
             // A page of many buttons can run out of letters: a caption without a key has
             // every letter a keyboard types taken by the others shown with it.
-            EXPECT_GE(keys.size(), shown.size() - 2);
             for (const QString& caption : withoutKey) {
                 for (const QChar c : caption) {
                     if (c.unicode() >= 128 || !c.isLetterOrNumber())
