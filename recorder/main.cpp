@@ -6,6 +6,7 @@
 #include "recorder/instance/instancewait.h"
 #include "recorder/instance/tasteptati.h"
 #include "shared/clock.h"
+#include "shared/owneronly.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -49,6 +50,8 @@ void answerHelpAndVersion(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // Recordings, call-detail lines and the databases are readable by this account only.
+    OwnerOnly::restrictNewFiles();
     answerHelpAndVersion(argc, argv);
 
     CalvetraApplication app(argc, argv);
