@@ -1,8 +1,9 @@
-# `cmake --install <build> --prefix <folder>` makes <folder> a ready program folder: the
-# programs, Data/ with the delivered data and a database password of its own, Wavs/ with the
-# spoken prompts, and desktop entries with icons for Calvetra and Start. The folder must be
-# writable by the account that runs the recorder (the recorder creates Records/, Messages/
-# and Temp/ beside the programs).
+# `cmake --install <build> --prefix <folder>` makes <folder> a program folder: the programs,
+# Data/ (owner-only) with the delivered data, Wavs/ with the spoken prompts, and desktop
+# entries with icons for Calvetra and Start. No database password is installed:
+# `calvetra-admin init` makes it, with the main database, on the machine that runs the
+# recorder. The folder must be writable by the account that runs the recorder (the recorder
+# creates Records/, Messages/ and Temp/ beside the programs).
 set(CALVETRA_DESKTOP_ENTRY_DIR "share/applications" CACHE STRING
     "Folder of the installed desktop entries: relative to the install prefix, or absolute")
 set(CALVETRA_ICON_DIR "share/icons/hicolor/scalable/apps" CACHE STRING
@@ -11,7 +12,8 @@ set(CALVETRA_ICON_DIR "share/icons/hicolor/scalable/apps" CACHE STRING
 install(TARGETS Calvetra Start calvetra-admin RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/prompts/ DESTINATION Wavs
         FILES_MATCHING REGEX "/[0-9]+/[^/]+\\.wav$")
-install(DIRECTORY DESTINATION Data)
+install(DIRECTORY DESTINATION Data
+        DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 if(EXISTS ${PROJECT_SOURCE_DIR}/data/translate.tsv)
     install(FILES ${PROJECT_SOURCE_DIR}/data/translate.tsv DESTINATION Data)
 endif()
