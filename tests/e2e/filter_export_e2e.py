@@ -62,7 +62,7 @@ class ProgramFolder:
         os.makedirs(os.path.join(path, "Data"))
         for name in ("Calvetra", "calvetra-admin", "calvetra-demo-folder"):
             shutil.copy2(os.path.join(build_program, name), path)
-        for name in ("database.conf", "translate.tsv"):
+        for name in ("translate.tsv",):
             source = os.path.join(build_program, "Data", name)
             if os.path.exists(source):
                 shutil.copy2(source, os.path.join(path, "Data"))
