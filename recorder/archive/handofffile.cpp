@@ -9,17 +9,13 @@
 
 namespace {
 
-QString kindOf(mode_t mode)
+HandOffFile::Kind kindOf(mode_t mode)
 {
     if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a FIFO");
+        return HandOffFile::Kind::Link;
     if (S_ISDIR(mode))
-        return QStringLiteral("a folder");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    return QStringLiteral("a device");
+        return HandOffFile::Kind::Folder;
+    return HandOffFile::Kind::Other;
 }
 
 QString systemError(int code)
@@ -45,7 +41,7 @@ HandOffFile HandOffFile::read(const QString& path, qint64 maxBytes)
         } else if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
             // ELOOP for a link, ENXIO for a socket; whatever it is, it is no file of ours.
             file.state = State::NotAFile;
-            file.what = kindOf(st.st_mode);
+            file.kind = kindOf(st.st_mode);
         } else {
             file.state = State::CannotRead;
             file.what = systemError(code);
@@ -59,7 +55,7 @@ HandOffFile HandOffFile::read(const QString& path, qint64 maxBytes)
         file.what = systemError(errno);
     } else if (!S_ISREG(st.st_mode)) {
         file.state = State::NotAFile;
-        file.what = kindOf(st.st_mode);
+        file.kind = kindOf(st.st_mode);
     } else if (st.st_size > maxBytes) {
         file.state = State::TooLarge;
     } else {

@@ -17,10 +17,17 @@ struct HandOffFile
         TooLarge,   // a regular file past the bound given
         CannotRead, // open or read failed for another reason (permissions, I/O)
     };
+    // What a NotAFile entry is.
+    enum class Kind
+    {
+        Link,
+        Folder,
+        Other, // a FIFO, a socket, a device
+    };
     State state = State::Missing;
+    Kind kind = Kind::Other;
     QByteArray bytes;
-    // For NotAFile: what the entry is ("a symbolic link", "a FIFO", "a folder" ...); for
-    // CannotRead: the system's reason.
+    // For CannotRead: the system's reason.
     QString what;
 
     // Reads `path`, at most `maxBytes` of it.

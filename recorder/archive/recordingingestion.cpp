@@ -88,8 +88,9 @@ enum class ReadResult
 
 // The lines of a message file (line breaks CR LF, LF or CR), at most kMaxLines of at most
 // kMaxLineChars each, from at most kMaxMessageFileBytes of the file. `lines` holds what was
-// read also when the file is unreadable; `what` says what a NotAFile is.
-ReadResult readMessageFile(const QString& path, QStringList& lines, QString* what = nullptr)
+// read also when the file is unreadable; `kind` says what a NotAFile is.
+ReadResult readMessageFile(const QString& path, QStringList& lines,
+                           HandOffFile::Kind* kind = nullptr)
 {
     lines.clear();
     const HandOffFile file = HandOffFile::read(path, RecordingIngestion::kMaxMessageFileBytes);
@@ -98,8 +99,8 @@ ReadResult readMessageFile(const QString& path, QStringList& lines, QString* wha
     case HandOffFile::State::CannotRead:
         return ReadResult::CannotOpen;
     case HandOffFile::State::NotAFile:
-        if (what)
-            *what = file.what;
+        if (kind)
+            *kind = file.kind;
         return ReadResult::NotAFile;
     case HandOffFile::State::TooLarge:
         return ReadResult::Unreadable;
@@ -203,12 +204,16 @@ QString freeName(const QString& folder, const QString& name)
 }
 
 // The reason text for an entry that is not a regular file.
-const char* notAFileReason(const QString& what)
+const char* notAFileReason(HandOffFile::Kind kind)
 {
-    if (what == u"a symbolic link")
+    switch (kind) {
+    case HandOffFile::Kind::Link:
         return HandOffTexts::kSymbolicLink;
-    if (what == u"a folder")
+    case HandOffFile::Kind::Folder:
         return HandOffTexts::kFolder;
+    case HandOffFile::Kind::Other:
+        break;
+    }
     return HandOffTexts::kNotARegularFile;
 }
 
@@ -514,10 +519,10 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
         return HandOffTexts::text(m_context.translations, id).arg(name);
     };
     QStringList lines;
-    QString what;
-    const ReadResult read = readMessageFile(folder + mn, lines, &what);
+    HandOffFile::Kind kind = HandOffFile::Kind::Other;
+    const ReadResult read = readMessageFile(folder + mn, lines, &kind);
     if (read == ReadResult::NotAFile)
-        return setAside(mn, audioNamedBy(mn, pairedAudio(mn)), reason(notAFileReason(what), mn))
+        return setAside(mn, audioNamedBy(mn, pairedAudio(mn)), reason(notAFileReason(kind), mn))
                    ? Outcome::Unreadable
                    : Outcome::Failed;
     if (read == ReadResult::CannotOpen) {
@@ -558,7 +563,7 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
             // was cut short after its audio file went).
             break;
         case HandOffFile::State::NotAFile:
-            why = reason(notAFileReason(audio.what), audioName);
+            why = reason(notAFileReason(audio.kind), audioName);
             break;
         case HandOffFile::State::TooLarge:
             why = reason(HandOffTexts::kTooLarge, audioName);
