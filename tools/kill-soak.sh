@@ -17,6 +17,7 @@
 # started; the soak then stops the feeds, lets the recorder store what waits, stops it with
 # SIGTERM and prints the counts:
 #   call-detail lines sent / stored / lost / doubled, recordings stored, rows without audio,
+#   the time from each kill until the eight lines capture again,
 #   files left in Messages/ and Temp/ (the lines' 46-byte work file templates and
 #   Temp/Records.ini, which the recorder always keeps, are not counted).
 # Each call-detail line is dated 2020-01-01 with a number of its own, so that it becomes a
@@ -168,16 +169,31 @@ start_recorder() {
     "$folder/Calvetra" >>"$work/recorder.log" 2>&1 </dev/null &
     recorder_pid=$!
 }
+now_ms() { date +%s%3N; }
+# Capture streams on the private sound server: the eight readers and the recorder's lines.
+streams() { pactl list short source-outputs 2>/dev/null | wc -l; }
+# Milliseconds from `since` until all eight lines capture again (at most 60 s).
+until_capturing() {
+    local since=$1
+    while [ "$(streams)" -lt 16 ] && [ $(($(now_ms) - since)) -lt 60000 ]; do
+        sleep 0.1
+    done
+    echo $(($(now_ms) - since))
+}
 
 started=$(date +%s)
 start_recorder
+downtimes=()
 for i in $(seq 1 "$kills"); do
     wait_s=$((15 + RANDOM % 26))
     sleep "$wait_s"
     kill -9 "$recorder_pid"
     wait "$recorder_pid" 2>/dev/null || true
-    echo "kill $i of $kills after ${wait_s} s"
+    killed=$(now_ms)
     start_recorder
+    downtime=$(until_capturing "$killed")
+    downtimes+=("$downtime")
+    echo "kill $i of $kills after ${wait_s} s; the lines capture again after $downtime ms"
 done
 sleep 30
 
@@ -243,5 +259,10 @@ echo "kill -9 soak: $kills kills, seed $seed, $rate call-detail lines a second, 
 echo "call-detail lines: sent $sent, stored $stored_distinct, lost $lost, doubled $doubled"
 echo "recordings: $recordings stored ($seconds s of audio), $without_audio rows without audio"
 echo "left in Messages/: $messages_left, in Temp/: $temp_left"
+if [ "${#downtimes[@]}" -gt 0 ]; then
+    printf '%s\n' "${downtimes[@]}" | sort -n | awk '{ v[NR] = $1; t += $1 }
+        END { printf "from a kill to the lines capturing again: median %.1f s, slowest %.1f s, mean %.1f s\n",
+              v[int((NR + 1) / 2)] / 1000, v[NR] / 1000, t / NR / 1000 }'
+fi
 find "$folder/Messages" "$folder/Temp" -mindepth 1 ! -name 'Records.ini' \
     ! \( -name 'Channel [1-8].wav' -size -47c \) -printf '  %P %s bytes\n' 2>/dev/null || true
