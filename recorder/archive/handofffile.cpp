@@ -76,12 +76,14 @@ HandOffFile HandOffFile::read(const QString& path, qint64 maxBytes)
         }
         file.bytes.truncate(got);
         if (file.what.isEmpty()) {
-            // A file that grew while it was read is read up to the bound and judged on that.
+            // A file still being written is tried again later, never judged on a part of it.
             char probe = 0;
-            if (::read(fd, &probe, 1) == 1)
-                file.state = State::TooLarge;
-            else
+            if (::read(fd, &probe, 1) == 1) {
+                file.state = State::CannotRead;
+                file.what = QStringLiteral("it grew while it was read");
+            } else {
                 file.state = State::Read;
+            }
         }
     }
     ::close(fd);

@@ -15,7 +15,7 @@ struct HandOffFile
         Missing,    // no entry of that name
         NotAFile,   // a symbolic link, a FIFO, a folder, a socket or a device
         TooLarge,   // a regular file past the bound given
-        CannotRead, // open or read failed for another reason (permissions, I/O)
+        CannotRead, // open or read failed (permissions, I/O), or the file grew while read
     };
     // What a NotAFile entry is.
     enum class Kind
