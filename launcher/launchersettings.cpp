@@ -14,8 +14,9 @@ LauncherSettings LauncherSettings::load(SettingsStore& s)
     if (s.Param_Exists(delayOpen)) {
         SettingRead outcome = SettingRead::Found;
         const int seconds = s.GetParam_Integer(delayOpen, 0, &outcome);
-        // A read that failed after the name was found gives no countdown length.
-        if (outcome == SettingRead::Found)
+        // A read that failed after the name was found gives no countdown length; a row without
+        // an integer reads as 0.
+        if (outcome != SettingRead::Failed)
             settings.delayOpenSeconds = seconds;
     }
     if (s.Param_Exists(transparent))

@@ -96,7 +96,9 @@ T SettingsStore::read(const char* operation, const QString& sxn, const char* col
     try {
         const auto cell = readColumn(sxn, column);
         if (outcome)
-            *outcome = cell ? SettingRead::Found : SettingRead::Absent;
+            *outcome = !cell             ? SettingRead::Absent
+                       : cell->isValid() ? SettingRead::Found
+                                         : SettingRead::Empty;
         return cell ? convert(*cell) : sxr;
     } catch (const std::exception& e) {
         warn(operation, sxn, e);

@@ -9,10 +9,12 @@
 
 class Database;
 
-// What a read found: the row, no row, or no answer because the database failed.
+// What a read found: a value in the column of the asked type, a row whose column of that type
+// is empty, no row, or no answer because the database failed.
 enum class SettingRead
 {
     Found,
+    Empty,
     Absent,
     Failed,
 };
@@ -24,13 +26,14 @@ enum class SettingRead
 // column of the value's type is filled. Nothing is cached: every read goes to the table.
 //
 // Reads return `sxr` when the name is absent. A present row whose column of the asked type is
-// empty gives that type's zero value. When the database fails (a damaged page, a closed
-// connection) a read also returns `sxr` and Param_Exists false, as callers that only know the
-// published operations expect; the failure is written as a warning with the setting's name and
-// the database, and a caller that needs to tell "absent" from "failed" passes `outcome`. A
-// damaged file is also remembered on the connection (Database::damageReported), for its owner
-// to have it repaired. Writes return false when anything failed, with a warning; the row is
-// then unchanged.
+// empty gives that type's zero value; its outcome is Empty, so that a reader can tell a stored
+// 0 (or false, or empty text) from a row that holds no value of its type. When the database fails
+// (a damaged page, a closed connection) a read also returns `sxr` and Param_Exists false, as
+// callers that only know the published operations expect; the failure is written as a warning with
+// the setting's name and the database, and a caller that needs to tell "absent" from "failed"
+// passes `outcome`. A damaged file is also remembered on the connection (Database::damageReported),
+// for its owner to have it repaired. Writes return false when anything failed, with a warning; the
+// row is then unchanged.
 class SettingsStore
 {
 public:

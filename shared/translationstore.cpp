@@ -87,14 +87,44 @@ std::optional<QStringList> TranslationStore::linesOf(const QString& id) const
     return *it;
 }
 
-QString TranslationStore::GetTranslation(const QString& sx) const
+QString TranslationStore::plainText(const QString& sx) const
 {
     const auto lines = linesOf(sx);
     if (!lines)
         return {};
     const int k = m_state.language;
-    QString result = k >= 0 && k < lines->size() ? lines->at(k) : QString();
+    return k >= 0 && k < lines->size() ? lines->at(k) : QString();
+}
+
+QString TranslationStore::GetTranslation(const QString& sx) const
+{
+    const QString result = plainText(sx);
     return m_state.forceRightToLeft ? DreaptaStanga(result) : result;
+}
+
+QString TranslationStore::GetTranslation(const QString& sx, const QStringList& values) const
+{
+    const QString filled = fillMarkers(plainText(sx), values);
+    return m_state.forceRightToLeft ? DreaptaStanga(filled) : filled;
+}
+
+QString fillMarkers(const QString& text, const QStringList& values)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'%' && i + 1 < text.size() && text.at(i + 1) >= u'1' && text.at(i + 1) <= u'9') {
+            const qsizetype index = text.at(i + 1).unicode() - u'1';
+            if (index < values.size()) {
+                out += values.at(index);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
 }
 
 QStringList TranslationStore::languageNames() const

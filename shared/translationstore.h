@@ -28,6 +28,10 @@ QStringList splitTextLines(const QString& text);
 // `sx` with its UTF-16 code units in reverse order.
 QString DreaptaStanga(const QString& sx);
 
+// `text` with its markers %1 … %9 replaced by `values` in one pass; a value that holds a marker
+// stays as it is, and a marker without a value stays in the text.
+QString fillMarkers(const QString& text, const QStringList& values);
+
 // The lookup of interface texts by text id, as both programs use it. The table is read into
 // memory when it is opened (at start, and again after the language editor saved), so that a
 // lookup costs no query; the texts it gives are the stored ones. Ids are compared exactly.
@@ -48,6 +52,13 @@ public:
     // empty when the store is closed, the id has no row, the row has no line for the language
     // (a negative language has none), or that line is empty. There is no fallback.
     QString GetTranslation(const QString& sx) const;
+    // The text of a template with its markers %1 … %9 filled by `values` first, then reversed
+    // when "Force right to left" is on, so that the markers are still markers when they are
+    // filled; empty when there is no text. Values that are texts of this store are given as
+    // `plainText` gives them, so that the whole is reversed once.
+    QString GetTranslation(const QString& sx, const QStringList& values) const;
+    // The text of the current language as stored, never reversed; empty as GetTranslation.
+    QString plainText(const QString& sx) const;
 
     // The lines of the id's row; nullopt when the store is closed or there is no row.
     std::optional<QStringList> linesOf(const QString& id) const;

@@ -39,9 +39,9 @@ AttachmentStore::AttachmentStore(Database& log2, const ArchivePaths& paths, QStr
       m_repair(repair), m_events(events), m_translations(translations)
 {}
 
-QString AttachmentStore::eventText(const char* id) const
+QString AttachmentStore::eventText(const char* id, const QStringList& values) const
 {
-    return IntegrityTexts::text(m_translations, id);
+    return IntegrityTexts::text(m_translations, id, values);
 }
 
 std::optional<ArchivePaths::ArchiveFile>
@@ -156,7 +156,7 @@ void AttachmentStore::audioRefused(const QString& IDr, const QString& IDm)
 {
     qWarning("recording %s of line %s does not match its stored SHA-256; refused", qPrintable(IDr),
              qPrintable(IDm));
-    m_events.Evenimente(eventText(IntegrityTexts::kAudioRefused).arg(IDr, IDm));
+    m_events.Evenimente(eventText(IntegrityTexts::kAudioRefused, {IDr, IDm}));
 }
 
 QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)

@@ -47,9 +47,10 @@ public:
                    QString* sha256 = nullptr);
     // The event of audio refused because it no longer matches its stored hash.
     void audioRefused(const QString& IDr, const QString& IDm);
-    // The event log the store writes to, and the text of an event (IntegrityTexts).
+    // The event log the store writes to, and the text of an event (IntegrityTexts) with its
+    // markers filled by `values`.
     EventLog& events() const { return m_events; }
-    QString eventText(const char* id) const;
+    QString eventText(const char* id, const QStringList& values = {}) const;
 
     // The hash of a recording whose audio was read elsewhere (by a read-ahead).
     struct FirstHash

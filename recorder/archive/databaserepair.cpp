@@ -406,19 +406,16 @@ QString repairEventText(const EventLog& events, const QString& path, const Repai
     case RepairOutcome::Result::NotDamaged:
         return {};
     case RepairOutcome::Result::Repaired:
-        return events
-            .text(QStringLiteral("ID0177"),
-                  QStringLiteral("Database repaired: %1 (%2 rows kept, %3 damaged stretches left "
-                                 "out; damaged file kept as %4)"))
-            .arg(path)
-            .arg(outcome.rowsCopied)
-            .arg(outcome.damagedStretches)
-            .arg(QFileInfo(outcome.damagedCopy).fileName());
+        return events.text(
+            QStringLiteral("ID0177"),
+            QStringLiteral("Database repaired: %1 (%2 rows kept, %3 damaged stretches left "
+                           "out; damaged file kept as %4)"),
+            {path, QString::number(outcome.rowsCopied), QString::number(outcome.damagedStretches),
+             QFileInfo(outcome.damagedCopy).fileName()});
     case RepairOutcome::Result::NotRepairable:
-        return events
-            .text(QStringLiteral("ID0178"),
-                  QStringLiteral("Database damaged and not repaired: %1 (%2)"))
-            .arg(path, outcome.reason);
+        return events.text(QStringLiteral("ID0178"),
+                           QStringLiteral("Database damaged and not repaired: %1 (%2)"),
+                           {path, outcome.reason});
     }
     return {};
 }

@@ -39,18 +39,31 @@ inline constexpr Row kRows[] = {
      "%1 describes no recording (empty, binary or too large)"},
 };
 
-// The text of `id` in the current language of `translations`; the Romanian text, the
-// interface's own, where the table has none (a table delivered before the id).
-inline QString text(const TranslationStore& translations, const char* id)
+// The Romanian text of `id`, the interface's own, for a table delivered before the id.
+inline QString romanian(const char* id)
 {
-    const QString translated = translations.GetTranslation(QLatin1String(id));
-    if (!translated.isEmpty())
-        return translated;
     for (const Row& row : kRows) {
         if (QLatin1String(row.id) == QLatin1String(id))
             return QString::fromUtf8(row.romanian);
     }
     return {};
+}
+
+// The text of `id` in the current language of `translations`, its markers filled by `values`
+// before a right-to-left text is reversed.
+inline QString text(const TranslationStore& translations, const char* id, const QStringList& values)
+{
+    const QString translated = translations.GetTranslation(QLatin1String(id), values);
+    return translated.isEmpty() ? fillMarkers(romanian(id), values) : translated;
+}
+
+// The text of `id` as stored, its markers filled, never reversed: for a text that is itself a
+// value of another, so that the whole is reversed once.
+inline QString plain(const TranslationStore& translations, const char* id,
+                     const QStringList& values)
+{
+    const QString stored = translations.plainText(QLatin1String(id));
+    return fillMarkers(stored.isEmpty() ? romanian(id) : stored, values);
 }
 
 } // namespace HandOffTexts

@@ -492,7 +492,7 @@ bool RecordingIngestion::setAside(const QString& mn, const QString& audioName, c
                      qPrintable(audioName), std::strerror(errno));
     }
     m_context.events.Evenimente(
-        HandOffTexts::text(m_context.translations, HandOffTexts::kSetAside).arg(files, why));
+        HandOffTexts::text(m_context.translations, HandOffTexts::kSetAside, {files, why}));
     return true;
 }
 
@@ -516,7 +516,7 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
 {
     const QString folder = m_context.folders.MessagesFolder;
     const auto reason = [this](const char* id, const QString& name) {
-        return HandOffTexts::text(m_context.translations, id).arg(name);
+        return HandOffTexts::plain(m_context.translations, id, {name});
     };
     QStringList lines;
     HandOffFile::Kind kind = HandOffFile::Kind::Other;

@@ -10,12 +10,13 @@ EventLog::EventLog(const Clock& clock, const TranslationStore* translations, QOb
     : QObject(parent), m_clock(clock), m_translations(translations)
 {}
 
-QString EventLog::text(const QString& id, const QString& untranslated) const
+QString EventLog::text(const QString& id, const QString& untranslated,
+                       const QStringList& values) const
 {
     // Before the translation table is read (a repair while the main database opens) the event
     // keeps its untranslated words rather than being written empty.
-    return m_translations && m_translations->isOpen() ? m_translations->GetTranslation(id)
-                                                      : untranslated;
+    return m_translations && m_translations->isOpen() ? m_translations->GetTranslation(id, values)
+                                                      : fillMarkers(untranslated, values);
 }
 
 QString EventLog::formatLine(const QDateTime& when, const QString& s)

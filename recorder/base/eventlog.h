@@ -26,8 +26,10 @@ public:
                       QObject* parent = nullptr);
 
     // The event text of `id` in the current language; `untranslated` while no translation
-    // table is read.
-    QString text(const QString& id, const QString& untranslated) const;
+    // table is read. Its markers %1 … %9 are filled by `values` before a right-to-left text is
+    // reversed.
+    QString text(const QString& id, const QString& untranslated,
+                 const QStringList& values = {}) const;
 
     // Appends the event text `s` as one line: "[" + date and time + "] = " + s.
     void Evenimente(const QString& s);

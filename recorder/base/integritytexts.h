@@ -31,18 +31,20 @@ inline constexpr Row kRows[] = {
      "The SHA256SUMS file could not be written in %1"},
 };
 
-// The text of `id` in the current language of `translations`; the Romanian text, the
-// interface's own, where the table has none (no table, or a table delivered before the id).
-inline QString text(const TranslationStore* translations, const char* id)
+// The text of `id` in the current language of `translations` with its markers filled by
+// `values` (before a right-to-left text is reversed); the Romanian text, the interface's own,
+// where the table has none (no table, or a table delivered before the id).
+inline QString text(const TranslationStore* translations, const char* id,
+                    const QStringList& values = {})
 {
     if (translations) {
-        const QString translated = translations->GetTranslation(QLatin1String(id));
+        const QString translated = translations->GetTranslation(QLatin1String(id), values);
         if (!translated.isEmpty())
             return translated;
     }
     for (const Row& row : kRows) {
         if (QLatin1String(row.id) == QLatin1String(id))
-            return QString::fromUtf8(row.romanian);
+            return fillMarkers(QString::fromUtf8(row.romanian), values);
     }
     return {};
 }

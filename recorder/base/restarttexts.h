@@ -35,11 +35,13 @@ inline QString fallback(const QString& id)
     return {};
 }
 
-// The text of `id` in the current language, or its fallback.
-inline QString text(const TranslationStore& translations, const QString& id)
+// The text of `id` in the current language with its markers filled by `values` (before a
+// right-to-left text is reversed), or its fallback filled.
+inline QString text(const TranslationStore& translations, const QString& id,
+                    const QStringList& values)
 {
-    const QString shown = translations.GetTranslation(id);
-    return shown.isEmpty() ? fallback(id) : shown;
+    const QString shown = translations.GetTranslation(id, values);
+    return shown.isEmpty() ? fillMarkers(fallback(id), values) : shown;
 }
 
 } // namespace RestartTexts

@@ -4,29 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString fillMarkers(const QString& text, const QStringList& values)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'%' && i + 1 < text.size() && text.at(i + 1) >= u'1' && text.at(i + 1) <= u'9') {
-            const qsizetype index = text.at(i + 1).unicode() - u'1';
-            if (index < values.size()) {
-                out += values.at(index);
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 QString StorageTexts::idOf(int id)
 {
     return QStringLiteral("ID%1").arg(id, 4, 10, QLatin1Char('0'));
@@ -39,15 +16,8 @@ QString StorageTexts::text(int id) const
 
 QString StorageTexts::message(int id, const QStringList& values) const
 {
-    TranslationStore plain = m_translations;
-    LanguageState state = plain.state();
-    const bool reverse = state.forceRightToLeft;
-    state.forceRightToLeft = false;
-    plain.setState(state);
-    const QString looked = plain.GetTranslation(idOf(id));
-    const QString filled = looked.isEmpty() ? (QStringList{idOf(id)} + values).join(u' ')
-                                            : fillMarkers(looked, values);
-    return reverse && !looked.isEmpty() ? DreaptaStanga(filled) : filled;
+    const QString shown = m_translations.GetTranslation(idOf(id), values);
+    return shown.isEmpty() ? (QStringList{idOf(id)} + values).join(u' ') : shown;
 }
 
 QString StorageTexts::sizeText(qint64 bytes)

@@ -6,18 +6,17 @@
 
 namespace {
 
-constexpr int kMinWidth = 1;
-constexpr int kMaxWidth = 200;
 // The widths the settings table gives a key that exists without a value.
 constexpr std::array<int, CallListColumns::kShownCount> kStoredDefaultWidths{15, 12, 15, 30,
                                                                              10, 25, 25, 15};
 
-// An integer setting that must be positive. The store reads a key without value as 0, which is
-// never a width or a size, so 0 gives the value the settings table names for such a key.
-int positiveOrDefault(SettingsStore& s, const QString& key, int tableDefault)
+// An integer setting whose key exists: its stored value (0 included), or the value the settings
+// table names when the row holds no integer.
+int storedOrTableDefault(SettingsStore& s, const QString& key, int tableDefault)
 {
-    const int stored = s.GetParam_Integer(key, tableDefault);
-    return stored == 0 ? tableDefault : stored;
+    SettingRead outcome = SettingRead::Found;
+    const int stored = s.GetParam_Integer(key, tableDefault, &outcome);
+    return outcome == SettingRead::Found ? stored : tableDefault;
 }
 
 QString numbered(const char* key, int n)
@@ -30,7 +29,7 @@ void readFont(SettingsStore& s, int n, FontSpec& font)
     if (const QString key = numbered("Font name", n); s.Param_Exists(key))
         font.name = s.GetParam_String(key, font.name);
     if (const QString key = numbered("Font size", n); s.Param_Exists(key))
-        font.pointSize = std::clamp(positiveOrDefault(s, key, 11), 1, 200);
+        font.pointSize = std::clamp(storedOrTableDefault(s, key, 11), 1, 200);
     if (const QString key = numbered("Font color", n); s.Param_Exists(key))
         font.colour = DesignColour{quint32(s.GetParam_Integer(key, int(font.colour.value)))};
     if (const QString key = numbered("Font bold", n); s.Param_Exists(key))
@@ -80,15 +79,20 @@ void loadCallListDisplay(CallListDisplay& d, SettingsStore& s)
         const QString key = numbered("Field", i + 1);
         if (!s.Param_Exists(key))
             continue;
-        const int stored = positiveOrDefault(s, key, kStoredDefaultWidths[size_t(i)]);
-        d.widths[size_t(i)] = std::clamp(stored, kMinWidth, kMaxWidth);
+        const int stored = storedOrTableDefault(s, key, kStoredDefaultWidths[size_t(i)]);
+        d.widths[size_t(i)] = std::clamp(stored, kColumnWidthRange.low, kColumnWidthRange.high);
         if (d.widths[size_t(i)] != stored)
             qWarning("Call list: the setting \"%s\" holds %d characters; %d is used",
                      qUtf8Printable(key), stored, d.widths[size_t(i)]);
     }
+    // A row without a boolean value shows the column, as the settings table names.
     const auto flag = [&s](const char* key, bool& target) {
-        if (const QString k = QString::fromLatin1(key); s.Param_Exists(k))
-            target = s.GetParam_Boolean(k, true);
+        SettingRead outcome = SettingRead::Found;
+        const bool stored = s.GetParam_Boolean(QString::fromLatin1(key), target, &outcome);
+        if (outcome == SettingRead::Found)
+            target = stored;
+        else if (outcome == SettingRead::Empty)
+            target = true;
     };
     flag("Field4 visible", d.c4Visible);
     flag("Field5 visible", d.c5Visible);

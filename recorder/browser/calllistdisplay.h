@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/base/runningconfig.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/rowlook.h"
 
@@ -8,6 +9,10 @@
 #include <array>
 
 class SettingsStore;
+
+// The width of a shown column in characters, as the options edit it and the start-up reads it;
+// 0 leaves the column without width.
+inline constexpr OptionRange kColumnWidthRange{0, 50};
 
 // How the call list is shown: the four colour sets, the widths of the eight shown columns in
 // characters, which of C4, C5 and C6 are shown, whether rows take their colour set ("Colors
@@ -38,9 +43,9 @@ struct CallListDisplay
 
 // Reads the colour sets, the widths ("Field1" ... "Field8") and the visibility ("Field4
 // visible" ... "Field6 visible") from the settings, each only when its key exists; a key
-// without a value gives the value the settings table names. A width below 1 character or
-// above 200 is taken as the nearest end, so that a damaged setting neither hides a column nor
-// fills the screen with it.
+// without a value of its type gives the value the settings table names, while a stored 0 stays
+// 0. A width outside kColumnWidthRange is taken as the nearest end, so that a damaged setting
+// does not fill the screen with one column.
 void loadCallListDisplay(CallListDisplay& display, SettingsStore& settings);
 
 // The design text of a title id of the call list ("ID0031", "ID0032", "ID0070", "ID0071"); the

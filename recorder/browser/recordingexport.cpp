@@ -103,7 +103,7 @@ bool writeChecksums(AttachmentStore& store, const QString& folder,
     if (ChecksumFile::update(folder, files, &error))
         return true;
     qWarning("writing the checksums of saved recordings: %s", qPrintable(error));
-    store.events().Evenimente(store.eventText(IntegrityTexts::kChecksumsNotWritten).arg(folder));
+    store.events().Evenimente(store.eventText(IntegrityTexts::kChecksumsNotWritten, {folder}));
     return false;
 }
 

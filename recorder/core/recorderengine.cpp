@@ -104,6 +104,13 @@ void RecorderEngine::joinStorageGuards()
             });
 }
 
+namespace {
+
+// "%1 files -> %2": the recordings an export wrote and its folder.
+const QString kExportedFilesId = QStringLiteral("ID0482");
+
+} // namespace
+
 void RecorderEngine::audit(const QString& action, const QString& object)
 {
     m_core.audit().append(m_core.user().auditName(), action, object);
@@ -116,7 +123,11 @@ void RecorderEngine::auditSave(const QString& recordingId, const QString& file)
 
 void RecorderEngine::auditExport(const QString& folder, int files)
 {
-    audit(AuditAction::Export, QStringLiteral("%1 files -> %2").arg(files).arg(folder));
+    // In the interface language, as every text of the trail's window.
+    const QStringList values{QString::number(files), folder};
+    const QString object = m_core.translations().GetTranslation(kExportedFilesId, values);
+    audit(AuditAction::Export,
+          object.isEmpty() ? fillMarkers(QStringLiteral("%1 files -> %2"), values) : object);
 }
 
 void RecorderEngine::createInstanceServer()
@@ -261,7 +272,13 @@ void RecorderEngine::SchimbaLimba()
     guarded("loading the spoken prompts", [&] {
         m_lines->loadPrompts(m_core.folders().ProgramFolder, translations.state().language);
     });
+    m_qtTranslations.apply(interfaceLocale());
     Q_EMIT interfaceTextsApplied();
+}
+
+QLocale RecorderEngine::interfaceLocale() const
+{
+    return QtTranslations::localeOf(m_core.translations());
 }
 
 void RecorderEngine::changeLanguage(LanguageState state)

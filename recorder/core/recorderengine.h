@@ -5,6 +5,7 @@
 #include "recorder/browser/filtercriteria.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/instance/instanceplace.h"
+#include "recorder/localisation/qttranslations.h"
 
 #include <QObject>
 #include <QStringList>
@@ -98,9 +99,11 @@ public:
     OtherSettingsEditor& otherSettings() { return *m_otherSettings; }
 
     // The engine's side of applying the interface texts (SchimbaLimba): the message texts,
-    // the call list's titles and alignment, and the spoken prompts of the current language;
-    // then interfaceTextsApplied, on which the windows take their texts.
+    // the call list's titles and alignment, the spoken prompts and Qt's own texts of the
+    // current language; then interfaceTextsApplied, on which the windows take their texts.
     void SchimbaLimba();
+    // The locale of the interface language (for the calendars and Qt's own texts).
+    QLocale interfaceLocale() const;
     // The language editor's save: the translation table read again, the language state set,
     // every text applied in it, and the three settings stored. A language below 0 (none was
     // chosen) keeps the current one.
@@ -182,4 +185,5 @@ private:
     InstancePlace m_instancePlace;
     QString m_instanceProblem;
     std::unique_ptr<TAppDubluServer> m_instanceServer;
+    QtTranslations m_qtTranslations{m_core.translations()};
 };

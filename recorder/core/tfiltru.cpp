@@ -1,6 +1,7 @@
 #include "recorder/core/tfiltru.h"
 
 #include "recorder/base/captions.h"
+#include "recorder/localisation/qttranslations.h"
 #include "shared/clock.h"
 #include "shared/translationstore.h"
 
@@ -212,6 +213,8 @@ void TFiltru::applyTexts(const TranslationStore& tr)
     };
     setWindowTitle(text("ID0050"));
     setAccessibleCaption(this, windowTitle());
+    // The calendars name their months and days in the interface language.
+    setLocale(QtTranslations::localeOf(tr));
     const std::pair<QLabel*, QString> labels[] = {
         {Label1, text("ID0056")},
         {Label2, text("ID0057")},

@@ -55,6 +55,8 @@ OptionsValues optionsFromRunning(const RunningConfig& c, const CallListDisplay& 
         OptionsLine& line = v.lines[i];
         // An empty name is no device even if a list held an empty entry.
         line.device = from.deviceName.isEmpty() ? -1 : int(devices.indexOf(from.deviceName));
+        if (line.device < 0)
+            line.absentDevice = from.deviceName;
         line.active = from.active;
         line.id = from.id;
         line.type = from.type;
@@ -93,6 +95,7 @@ void initializePage(OptionsValues& v, OptionsPage page)
     case OptionsPage::LiniiAudio:
         for (OptionsLine& line : v.lines) {
             line.device = -1;
+            line.absentDevice.clear();
             line.active = false;
         }
         break;
@@ -137,12 +140,16 @@ void keepInRanges(OptionsValues& v, int deviceCount)
         line.id.truncate(kOptionTextLength);
         if (line.device < -1 || line.device >= deviceCount)
             line.device = -1;
+        if (line.device >= 0)
+            line.absentDevice.clear();
+        line.absentDevice.truncate(kOptionTextLength);
     }
 }
 
 QString deviceText(const OptionsLine& line, const QStringList& devices)
 {
-    return line.device >= 0 && line.device < devices.size() ? devices.at(line.device) : QString();
+    return line.device >= 0 && line.device < devices.size() ? devices.at(line.device)
+                                                            : line.absentDevice;
 }
 
 bool lineRuns(const OptionsLine& line)

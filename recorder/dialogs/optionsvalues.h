@@ -19,8 +19,6 @@ enum class OptionsPage
 };
 inline constexpr int kOptionsPageCount = 5;
 
-// The ranges of the options that the running configuration does not name.
-inline constexpr OptionRange kColumnWidthRange{0, 50};
 // Texts go into the settings' text column, which holds 250 characters.
 inline constexpr int kOptionTextLength = 250;
 // A port has at most five digits.
@@ -29,11 +27,14 @@ inline constexpr int kPortDigits = 5;
 // One line as pages "Linii audio" and "Setări linii" show it.
 struct OptionsLine
 {
-    // Position in the capture device list; -1 when no device is selected.
+    // Position in the capture device list; -1 when no listed device is selected.
     int device = -1;
     bool active = false;
     QString id;
     int type = 0;
+    // The stored name of a device that is not in the list at the moment (a card unplugged),
+    // kept until the operator chooses another; empty otherwise. Used only while `device` is -1.
+    QString absentDevice;
 
     friend bool operator==(const OptionsLine&, const OptionsLine&) = default;
 };
@@ -75,7 +76,8 @@ struct OptionsValues
 
 // The pages as the running recorder holds them: the colour sets, widths and visibility of the
 // call list, the rest from the running configuration. A stored device name selects the device
-// of exactly that name in `devices`, or none.
+// of exactly that name in `devices`; a name the list does not hold is kept as the line's absent
+// device.
 OptionsValues optionsFromRunning(const RunningConfig& config, const CallListDisplay& display,
                                  const QStringList& devices);
 // The defaults of `page` ("Iniţializare"); the other pages, and the controls of the page that
@@ -87,7 +89,8 @@ void keepInRanges(OptionsValues& values, int deviceCount);
 // The digits of `text`, at most `maxDigits` of them.
 QString digitsOnly(const QString& text, int maxDigits);
 
-// The text the device list of `line` shows: the device name, or empty when none is selected.
+// The device name `line` stores: the listed device selected, else its absent device (empty
+// when there is none).
 QString deviceText(const OptionsLine& line, const QStringList& devices);
 // Whether a line runs with these options: it is active and has a device.
 bool lineRuns(const OptionsLine& line);

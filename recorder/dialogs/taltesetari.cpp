@@ -102,7 +102,9 @@ TAlteSetari::TAlteSetari(OtherSettingsEditor& editor, QWidget* parent)
 
 QString TAlteSetari::secondsText(int seconds) const
 {
-    return QString(m_secondsFormat).replace(QStringLiteral("%1"), QString::number(seconds));
+    // Filled before it is reversed: a reversed "%1" is no marker.
+    const QString filled = fillMarkers(m_secondsFormat, {QString::number(seconds)});
+    return m_reverseTexts ? DreaptaStanga(filled) : filled;
 }
 
 void TAlteSetari::applyTexts(const TranslationStore& tr)
@@ -122,7 +124,8 @@ void TAlteSetari::applyTexts(const TranslationStore& tr)
     setCaption(SetButton, text("ID0117"));
     setCaption(CancelButton, text("ID0042"));
     setCaption(InitButton, text("ID0118"));
-    m_secondsFormat = text("ID0173");
+    m_secondsFormat = tr.plainText(QStringLiteral("ID0173"));
+    m_reverseTexts = tr.state().forceRightToLeft;
     for (const auto& [slider, value] : {std::pair{SearchP, SearchPValue}, {SearchM, SearchMValue}})
         setCaption(value, secondsText(slider->value()));
 }

@@ -51,5 +51,7 @@ private:
     void initialize();
 
     OtherSettingsEditor& m_editor;
+    // The seconds template as stored, and whether the filled text is reversed.
     QString m_secondsFormat = QStringLiteral("%1 sec.");
+    bool m_reverseTexts = false;
 };

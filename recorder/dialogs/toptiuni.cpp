@@ -116,6 +116,10 @@ TOptiuni::TOptiuni(OptionsEditor& editor, QWidget* parent) : QDialog(parent), m_
     setAccessibleName(windowTitle());
     PageControl1 = new QTabWidget(this);
     PageControl1->setAccessibleName(QStringLiteral("Pagini"));
+    // Every page's caption is shown whole in every language: the dialog widens instead of
+    // hiding captions behind scroll arrows.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setElideMode(Qt::ElideNone);
     PageControl1->addTab(buildColoursPage(), QStringLiteral("Culori"));
     PageControl1->addTab(buildColumnsPage(), QStringLiteral("Coloane"));
     PageControl1->addTab(buildGeneralPage(), QStringLiteral("Diverse"));
@@ -231,8 +235,8 @@ QWidget* TOptiuni::buildGeneralPage()
     Intern = checkBox(QStringLiteral("Înregistrare apeluri interne"), page);
     Incoming = checkBox(QStringLiteral("Înregistrare apeluri intrare"), page);
     CloseWithPassword = checkBox(QStringLiteral("Închide aplicaţia cu parolă"), page);
-    CloseInTray = checkBox(QStringLiteral("Închide aplicaţia in \"Tray Icons\""), page);
-    StartInTray = checkBox(QStringLiteral("Pornire aplicaţie in \"Tray Icons\""), page);
+    CloseInTray = checkBox(QStringLiteral("Închide aplicaţia în zona de notificare"), page);
+    StartInTray = checkBox(QStringLiteral("Pornire aplicaţie în zona de notificare"), page);
     AddRecordingTime = checkBox(QStringLiteral("Adaugă ora înregistrarii"), page);
     // Its caption comes from the lookup (applyStorageTexts).
     KeepArchiveLabel = label(QString(), page);
@@ -338,13 +342,31 @@ QStringList TOptiuni::lineTypeCaptions()
 
 void TOptiuni::fillDevices()
 {
-    if (m_shownDevices == m_editor.devices() && Devices[0]->count() == m_shownDevices.size())
+    if (m_shownDevices == m_editor.devices() && Devices[0]->count() >= m_shownDevices.size())
         return;
     m_shownDevices = m_editor.devices();
     for (QComboBox* list : Devices) {
         list->clear();
         list->addItems(m_shownDevices);
     }
+}
+
+void TOptiuni::showDevice(QComboBox* list, const OptionsLine& line)
+{
+    while (list->count() > int(m_shownDevices.size()))
+        list->removeItem(list->count() - 1);
+    if (line.device < 0 && !line.absentDevice.isEmpty()) {
+        list->addItem(absentDeviceCaption(line.absentDevice), line.absentDevice);
+        list->setCurrentIndex(list->count() - 1);
+        return;
+    }
+    list->setCurrentIndex(line.device);
+}
+
+QString TOptiuni::absentDeviceCaption(const QString& name) const
+{
+    const QString caption = m_texts.GetTranslation(QStringLiteral("ID0480"), {name});
+    return caption.isEmpty() ? fillMarkers(text(u"%1 (lipsește)"), {name}) : caption;
 }
 
 void TOptiuni::showValues(const OptionsValues& v)
@@ -372,7 +394,7 @@ void TOptiuni::showValues(const OptionsValues& v)
     Port->setText(v.portOrvane);
     Address->setText(v.orvaneAddress);
     for (size_t i = 0; i < v.lines.size(); ++i) {
-        Devices[i]->setCurrentIndex(v.lines[i].device);
+        showDevice(Devices[i], v.lines[i]);
         Active[i]->setChecked(v.lines[i].active);
         LineIds[i]->setText(v.lines[i].id);
         LineTypes[i]->setCurrentIndex(v.lines[i].type);
@@ -405,7 +427,11 @@ OptionsValues TOptiuni::collect() const
     v.portOrvane = Port->text();
     v.orvaneAddress = Address->text();
     for (size_t i = 0; i < v.lines.size(); ++i) {
-        v.lines[i].device = Devices[i]->currentIndex();
+        // The entry after the listed devices is the line's absent device, kept as stored.
+        const int chosen = Devices[i]->currentIndex();
+        const bool absent = chosen >= int(m_shownDevices.size());
+        v.lines[i].device = absent ? -1 : chosen;
+        v.lines[i].absentDevice = absent ? Devices[i]->itemData(chosen).toString() : QString();
         v.lines[i].active = Active[i]->isChecked();
         v.lines[i].id = LineIds[i]->text();
         v.lines[i].type = LineTypes[i]->currentIndex();
@@ -523,6 +549,12 @@ void TOptiuni::reject()
 
 void TOptiuni::applyTexts(const TranslationStore& tr)
 {
+    m_texts = tr;
+    for (QComboBox* list : Devices) {
+        if (list->count() > int(m_shownDevices.size()))
+            list->setItemText(list->count() - 1,
+                              absentDeviceCaption(list->itemData(list->count() - 1).toString()));
+    }
     const auto text = [&tr](const char* id) {
         return tr.GetTranslation(QString::fromLatin1(id));
     };

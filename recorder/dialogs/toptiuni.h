@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/dialogs/optionseditor.h"
+#include "shared/translationstore.h"
 
 #include <QDialog>
 #include <array>
@@ -13,7 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
-class TranslationStore;
 
 // The options dialog "Opţiuni": five pages over an OptionsEditor. Every opening shows the
 // running values; "Setează" hands the controls to the editor and confirms them, "Renunţă",
@@ -113,6 +113,9 @@ private:
     QWidget* buildLinesPage();
     QWidget* buildLineSettingsPage();
     void fillDevices();
+    // Selects the line's device; an absent one is shown as an entry after the listed devices.
+    void showDevice(QComboBox* list, const OptionsLine& line);
+    QString absentDeviceCaption(const QString& name) const;
     void showValues(const OptionsValues& values);
     OptionsValues collect() const;
     void paintSample(int set);
@@ -125,5 +128,7 @@ private:
     OptionsEditor& m_editor;
     ColourSets m_samples;
     QStringList m_shownDevices;
+    // The interface texts last applied, for the captions filled at showing.
+    TranslationStore m_texts;
     std::optional<OptionsApplied> m_lastApplied;
 };

@@ -98,15 +98,12 @@ void CallAccounting::ClientSocket1Data()
     const auto received = m_receiver.receive(m_client.ReadBytes());
     if (received.droppedLines > 0)
         m_events.Evenimente(
-            m_events
-                .text(QStringLiteral("ID0175"),
-                      QStringLiteral("Call-detail line longer than %1 bytes dropped"))
-                .arg(LineReceiver::kMaxLineBytes));
+            m_events.text(QStringLiteral("ID0175"),
+                          QStringLiteral("Call-detail line longer than %1 bytes dropped"),
+                          {QString::number(LineReceiver::kMaxLineBytes)}));
     if (const int dropped = m_queues.queueCallLines(callDetailLinesOf(received.lines)))
-        m_events.Evenimente(
-            m_events
-                .text(QStringLiteral("ID0176"),
-                      QStringLiteral("%1 call-detail lines dropped: %2 lines are waiting already"))
-                .arg(dropped)
-                .arg(HandOffQueues::kMaxCallLines));
+        m_events.Evenimente(m_events.text(
+            QStringLiteral("ID0176"),
+            QStringLiteral("%1 call-detail lines dropped: %2 lines are waiting already"),
+            {QString::number(dropped), QString::number(HandOffQueues::kMaxCallLines)}));
 }

@@ -58,6 +58,8 @@ TTranslate::TTranslate(Database& mainDatabase, SettingsStore& settings,
     DBMemo1->setAccessibleName(QStringLiteral("Texte"));
     DBMemo1->setFont(QFont(QStringLiteral("Tahoma")));
     DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A TAB separates the languages of an exported row: Tab moves the focus instead.
+    DBMemo1->setTabChangesFocus(true);
     DBMemo1->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     Action1 = new QAction(QStringLiteral("Importa"), this);
@@ -261,9 +263,11 @@ void TTranslate::postMemo()
         return;
     m_memoEdited = false;
     // The memo's lines are stored with CR LF, each line ended.
+    // A TAB (pasted) would shift the row's languages at the next export: it is stored as a
+    // space.
     QString text;
     for (const QString& line : splitTextLines(DBMemo1->toPlainText()))
-        text += line + QStringLiteral("\r\n");
+        text += QString(line).replace(u'\t', u' ') + QStringLiteral("\r\n");
     m_db.exec(QStringLiteral("UPDATE \"Translate\" SET C1 = ? WHERE rowid = ?"),
               {text, m_rows[size_t(m_memoRow)].rowId});
 }
@@ -304,10 +308,11 @@ void TTranslate::Action2Execute()
 
 void TTranslate::Action1Execute()
 {
-    guarded("language editor: import", [this] {
-        const QString text = QApplication::clipboard()->text();
-        if (!ClipboardRows::accepted(text))
-            return;
+    // Refused content changes nothing: the row shown and its unsaved edit stay as they are.
+    const QString text = QApplication::clipboard()->text();
+    if (!ClipboardRows::accepted(text))
+        return;
+    guarded("language editor: import", [this, &text] {
         postMemo();
         m_memoRow = -1;
         // One transaction: a failure leaves the table as it was.
@@ -318,10 +323,10 @@ void TTranslate::Action1Execute()
 
 void TTranslate::Action3Execute()
 {
-    guarded("language editor: add", [this] {
-        const QString text = QApplication::clipboard()->text();
-        if (!ClipboardRows::accepted(text))
-            return;
+    const QString text = QApplication::clipboard()->text();
+    if (!ClipboardRows::accepted(text))
+        return;
+    guarded("language editor: add", [this, &text] {
         postMemo();
         ClipboardRows::addLanguages(m_db, text);
     });

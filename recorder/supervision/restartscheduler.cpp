@@ -75,7 +75,6 @@ void RestartScheduler::StartApp()
 
 bool RestartScheduler::AdvSmoothButton1Click(const RestartScheduleValues& edited)
 {
-    m_reloadOnClose = false;
     m_values = edited;
     m_values.delay = std::clamp(m_values.delay, RestartScheduleValues::kMinDelay,
                                 RestartScheduleValues::kMaxDelay);
@@ -85,6 +84,16 @@ bool RestartScheduler::AdvSmoothButton1Click(const RestartScheduleValues& edited
                 index = 0;
         }
     }
+    const bool stored = storeValues();
+    // Only a schedule that is stored whole runs on after the close; after a refused write a
+    // close reads the stored one again.
+    if (stored)
+        m_reloadOnClose = false;
+    return stored;
+}
+
+bool RestartScheduler::storeValues()
+{
     for (int d = 1; d <= RestartScheduleValues::kDays; ++d) {
         if (!m_settings.SetParam_Boolean(dayKey(d), m_values.days[size_t(d - 1)]))
             return false;
@@ -140,9 +149,8 @@ void RestartScheduler::TMRestartTimer()
             // is skipped, with one event.
             m_lastRestart = now;
             qWarning("Scheduled restart: %s; the recorder stays up", qUtf8Printable(reason));
-            m_events.Evenimente(
-                RestartTexts::text(m_translations, RestartTexts::kScheduledLauncherMissing)
-                    .arg(launcher));
+            m_events.Evenimente(RestartTexts::text(
+                m_translations, RestartTexts::kScheduledLauncherMissing, {launcher}));
             return;
         }
         // Without the stored moment the next recorder would restart again within this hour.
@@ -151,11 +159,10 @@ void RestartScheduler::TMRestartTimer()
             return;
         }
         m_lastRestart = now;
-        RestartEvents::Evenimente(
-            m_events, m_folders.TempFolder,
-            RestartTexts::text(m_translations, RestartTexts::kScheduledRestart)
-                .arg(launcher)
-                .arg(m_values.delay));
+        RestartEvents::Evenimente(m_events, m_folders.TempFolder,
+                                  RestartTexts::text(m_translations,
+                                                     RestartTexts::kScheduledRestart,
+                                                     {launcher, QString::number(m_values.delay)}));
         Q_EMIT restartDue(m_values.delay);
     });
 }

@@ -45,8 +45,8 @@ public:
     // The window was shown: closing it in any way other than "Setează" discards the edits.
     void FormShow() { m_reloadOnClose = true; }
     // "Setează": the edits become the schedule and are stored in order (days, slots, lock,
-    // active, delay). False when a write failed: the storing stopped there and the window
-    // stays open.
+    // active, delay). False when a write failed: the storing stopped there, the window stays
+    // open, and closing it without a "Setează" that stores reads the stored schedule again.
     bool AdvSmoothButton1Click(const RestartScheduleValues& edited);
     // "Renunţă".
     void AdvSmoothButton2Click() { m_reloadOnClose = true; }
@@ -68,6 +68,8 @@ Q_SIGNALS:
     void restartDue(int delaySeconds);
 
 private:
+    bool storeValues();
+
     const Clock& m_clock;
     SettingsStore& m_settings;
     EventLog& m_events;

@@ -104,13 +104,13 @@ void TRestartApp::applyTexts(const TranslationStore& translations)
     // The delay has no caption of its own: its hint says what it is.
     Restart_time->setToolTip(text("ID0324"));
     Restart_time->setAccessibleName(Restart_time->toolTip());
-    const QString slotName = text("ID0325");
     for (int d = 0; d < RestartScheduleValues::kDays; ++d) {
-        const QString day = text(kDayIds[size_t(d)]);
-        setCaption(Ziua[size_t(d)], day);
+        const QString dayId = QString::fromLatin1(kDayIds[size_t(d)]);
+        setCaption(Ziua[size_t(d)], translations.GetTranslation(dayId));
+        // The day fills the slot's name as stored; the whole name is reversed once.
         for (int k = 0; k < RestartScheduleValues::kSlots; ++k)
-            Restart[size_t(d)][size_t(k)]->setAccessibleName(
-                slotName.isEmpty() ? QString() : slotName.arg(day, QString::number(k + 1)));
+            Restart[size_t(d)][size_t(k)]->setAccessibleName(translations.GetTranslation(
+                QStringLiteral("ID0325"), {translations.plainText(dayId), QString::number(k + 1)}));
     }
 }
 

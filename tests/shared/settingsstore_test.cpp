@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -76,6 +79,43 @@ TEST_F(SettingsStoreTest, AnEmptyColumnOfAPresentRowReadsAsTheZeroValue)
     EXPECT_EQ(s.GetParam_String(QStringLiteral("Record channel1"), QStringLiteral("d")), QString());
     EXPECT_EQ(s.GetParam_DateTime(QStringLiteral("Record channel1"), QDateTime::currentDateTime()),
               SettingsStore::zeroDateTime());
+}
+
+TEST_F(SettingsStoreTest, AStoredZeroIsToldFromAnEmptyColumn)
+{
+    ASSERT_TRUE(s.SetParam_Integer(u"Field1"_s, 0));
+    ASSERT_TRUE(s.SetParam_Boolean(u"Field4 visible"_s, false));
+    ASSERT_TRUE(s.SetParam_String(u"Device1"_s, QString()));
+    const struct
+    {
+        const char* name;
+        std::function<void(SettingRead*)> read;
+        SettingRead expected;
+    } cases[] = {
+        {"stored 0", [&](SettingRead* o) { EXPECT_EQ(s.GetParam_Integer(u"Field1"_s, 7, o), 0); },
+         SettingRead::Found},
+        {"stored false",
+         [&](SettingRead* o) { EXPECT_FALSE(s.GetParam_Boolean(u"Field4 visible"_s, true, o)); },
+         SettingRead::Found},
+        {"stored empty text",
+         [&](SettingRead* o) { EXPECT_EQ(s.GetParam_String(u"Device1"_s, u"d"_s, o), QString()); },
+         SettingRead::Found},
+        {"integer column of a boolean row",
+         [&](SettingRead* o) { EXPECT_EQ(s.GetParam_Integer(u"Field4 visible"_s, 7, o), 0); },
+         SettingRead::Empty},
+        {"boolean column of an integer row",
+         [&](SettingRead* o) { EXPECT_FALSE(s.GetParam_Boolean(u"Field1"_s, true, o)); },
+         SettingRead::Empty},
+        {"text column of an integer row",
+         [&](SettingRead* o) { EXPECT_EQ(s.GetParam_String(u"Field1"_s, u"d"_s, o), QString()); },
+         SettingRead::Empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingRead outcome = SettingRead::Failed;
+        c.read(&outcome);
+        EXPECT_EQ(outcome, c.expected);
+    }
 }
 
 TEST_F(SettingsStoreTest, EveryTypeRoundTripsInItsOwnColumn)

@@ -53,9 +53,8 @@ void AudioWatchdog::TMCheckAudioTimer()
             m_refusedReason = reason;
             qWarning("Audio watchdog: %s; the recorder stays up and tries again",
                      qUtf8Printable(reason));
-            m_events.Evenimente(
-                RestartTexts::text(m_translations, RestartTexts::kWatchdogLauncherMissing)
-                    .arg(lines, launcher));
+            m_events.Evenimente(RestartTexts::text(
+                m_translations, RestartTexts::kWatchdogLauncherMissing, {lines, launcher}));
         }
         return;
     }
@@ -63,7 +62,7 @@ void AudioWatchdog::TMCheckAudioTimer()
     m_TMCheckAudio.stop();
     RestartEvents::Evenimente(
         m_events, m_folders.TempFolder,
-        RestartTexts::text(m_translations, RestartTexts::kWatchdogRestart).arg(lines, launcher));
+        RestartTexts::text(m_translations, RestartTexts::kWatchdogRestart, {lines, launcher}));
     guarded("audio watchdog: flushing the lines", [this] { m_lines.flushAll(); });
     guarded("audio watchdog: saving the open segments", [this] { saveSegments(); });
     Q_EMIT restartRequested(LauncherStart::restartArguments(std::nullopt));

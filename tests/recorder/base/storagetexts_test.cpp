@@ -1,9 +1,14 @@
+#include "recorder/base/eventlog.h"
+#include "recorder/base/integritytexts.h"
+#include "recorder/base/restarttexts.h"
 #include "recorder/base/storagetexts.h"
 #include "shared/database.h"
 #include "shared/translationstore.h"
 #include "tests/support/deliveredtexts.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +101,54 @@ TEST_F(StorageTextsTest, MessagesAreFilledBeforeTheyAreReversed)
         SCOPED_TRACE(c.row);
         setLanguage(c.language, c.rightToLeft);
         EXPECT_EQ(texts.message(c.id, c.values), c.expected);
+    }
+}
+
+TEST_F(StorageTextsTest, EventTemplatesAreFilledBeforeTheyAreReversed)
+{
+    setLanguage(1, true);
+    const struct
+    {
+        const char* row;
+        std::function<QString()> filled;
+        QString expected;
+    } cases[] = {
+        {"a recording refused by its hash",
+         [&] {
+             return IntegrityTexts::text(&translations, IntegrityTexts::kAudioRefused,
+                                         {u"2024031412000000000001"_s, u"105"_s});
+         },
+         u"Recording 2024031412000000000001 of line 105 no longer matches the SHA-256 stored "
+         u"when it was archived and was refused"_s},
+        {"checksums not written",
+         [&] {
+             return IntegrityTexts::text(&translations, IntegrityTexts::kChecksumsNotWritten,
+                                         {u"/srv/out"_s});
+         },
+         u"The SHA256SUMS file could not be written in /srv/out"_s},
+        {"a watchdog restart",
+         [&] {
+             return RestartTexts::text(translations, RestartTexts::kWatchdogRestart,
+                                       {u"4"_s, u"/opt/Start"_s});
+         },
+         u"Audio device error on line 4: the recorder restarts through /opt/Start"_s},
+        {"call-detail lines dropped",
+         [&] {
+             const ManualClock clock;
+             return EventLog(clock, &translations)
+                 .text(u"ID0176"_s, u"untranslated"_s, {u"3"_s, u"5000"_s});
+         },
+         u"3 call-detail lines dropped: 5000 lines are waiting already"_s},
+        {"a scheduled restart",
+         [&] {
+             return RestartTexts::text(translations, RestartTexts::kScheduledRestart,
+                                       {u"/opt/Start"_s, u"30"_s});
+         },
+         u"Scheduled restart: the recorder restarts through /opt/Start with a delay of 30 s"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        EXPECT_EQ(c.filled(), DreaptaStanga(c.expected));
     }
 }
 

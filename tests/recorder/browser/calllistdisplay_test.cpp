@@ -91,7 +91,7 @@ TEST_F(CallListDisplayTest, PresentKeysAreRead)
     expectSame(loaded(), expected);
 }
 
-TEST_F(CallListDisplayTest, StoredWidthsAreKeptWithinOneToTwoHundredCharacters)
+TEST_F(CallListDisplayTest, StoredWidthsAreKeptWithinTheRangeTheOptionsEdit)
 {
     const struct
     {
@@ -99,14 +99,17 @@ TEST_F(CallListDisplayTest, StoredWidthsAreKeptWithinOneToTwoHundredCharacters)
         int stored;
         int used;
     } cases[] = {
-        {"negative", -4, 1},        {"one", 1, 1},          {"two hundred", 200, 200},
-        {"past the end", 201, 200}, {"huge", 1 << 30, 200}, {"most negative", INT_MIN, 1},
+        {"zero stays zero", 0, 0},     {"negative", -4, 0},      {"one", 1, 1},
+        {"the options' most", 50, 50}, {"past the end", 51, 50}, {"huge", 1 << 30, 50},
+        {"most negative", INT_MIN, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(settings.SetParam_Integer(QStringLiteral("Field2"), c.stored));
         EXPECT_EQ(loaded().widths[1], c.used);
     }
+    EXPECT_EQ(kColumnWidthRange.low, 0);
+    EXPECT_EQ(kColumnWidthRange.high, 50);
 }
 
 TEST_F(CallListDisplayTest, KeysWithoutValueGiveTheSettingsTableDefaults)
@@ -114,12 +117,18 @@ TEST_F(CallListDisplayTest, KeysWithoutValueGiveTheSettingsTableDefaults)
     for (int n = 1; n <= kShownCount; ++n)
         putWithoutValue(QStringLiteral("Field%1").arg(n));
     putWithoutValue(QStringLiteral("Font size2"));
-    const CallListDisplay display = loaded();
-    EXPECT_EQ(display.widths, (std::array<int, kShownCount>{15, 12, 15, 30, 10, 25, 25, 15}));
-    EXPECT_EQ(display.colourSets.set(2).font.pointSize, 11);
-    // A stored 0 reads as an empty value does: no width, so the default.
+    putWithoutValue(QStringLiteral("Field5 visible"));
+    CallListDisplay hidden;
+    hidden.c5Visible = false;
+    loadCallListDisplay(hidden, settings);
+    EXPECT_EQ(hidden.widths, (std::array<int, kShownCount>{15, 12, 15, 30, 10, 25, 25, 15}));
+    EXPECT_EQ(hidden.colourSets.set(2).font.pointSize, 11);
+    EXPECT_TRUE(hidden.c5Visible) << "a row without a value shows the column";
+    // A stored 0 and a stored false are values, not missing ones.
     ASSERT_TRUE(settings.SetParam_Integer(QStringLiteral("Field4"), 0));
-    EXPECT_EQ(loaded().widths[3], 30);
+    ASSERT_TRUE(settings.SetParam_Boolean(QStringLiteral("Field5 visible"), false));
+    EXPECT_EQ(loaded().widths[3], 0);
+    EXPECT_FALSE(loaded().c5Visible);
 }
 
 TEST_F(CallListDisplayTest, TitlesOfExtensionAndNumberFollowTheTrunkAndDurationColumns)

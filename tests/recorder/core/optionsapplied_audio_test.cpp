@@ -37,7 +37,7 @@ TEST(OptionsAppliedTest, SeteazaSwitchesARealLineOnAndOff)
     OptionsEditor& options = engine.options();
     options.open();
     OptionsValues values = options.values();
-    values.lines[4] = {device, true, QStringLiteral("105"), 7};
+    values.lines[4] = {device, true, QStringLiteral("105"), 7, {}};
     options.setValues(values);
     options.Seteaza();
     EXPECT_TRUE(processEventsUntil([&] { return line5.Active(); }, 10000)) << "switched on";

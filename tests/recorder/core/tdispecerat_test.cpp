@@ -28,13 +28,17 @@
 
 namespace {
 
-// Runs `work` on the next modal dialog once it is shown, so that no dialog is left waiting.
+// Runs `work` on the next modal dialog once it is shown, so that no dialog is left waiting. A
+// poll whose dialog never came is ended by the fixture, so that it cannot act on the dialog of
+// a later step.
 void whenModal(std::function<void(QWidget*)> work)
 {
     auto* poll = new QTimer(qApp);
+    poll->setObjectName(QStringLiteral("whenModal"));
     QObject::connect(poll, &QTimer::timeout, poll, [poll, work = std::move(work)] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             poll->stop();
+            poll->setObjectName(QString());
             poll->deleteLater();
             work(modal);
         }
@@ -62,6 +66,14 @@ protected:
         ASSERT_TRUE(engine.create(&error)) << qPrintable(error);
         m_window = std::make_unique<TDispecerat>(engine);
         window = m_window.get();
+    }
+    void TearDown() override { endPolls(); }
+    // Ends the polls whose dialog did not come; true when there were none.
+    static bool endPolls()
+    {
+        const auto polls = qApp->findChildren<QTimer*>(QStringLiteral("whenModal"));
+        qDeleteAll(polls);
+        return polls.isEmpty();
     }
 
     void addUser(const QString& name, const QString& password, const QString& rights)
@@ -163,15 +175,24 @@ TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)
 TEST_F(MainWindowTest, WrongCredentialsOrACancelLeaveNobodyLoggedIn)
 {
     addUser(QStringLiteral("ana"), QStringLiteral("a1"), QStringLiteral("User"));
-    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    int asked = 0;
+    whenModal([&asked](QWidget* dialog) {
+        asked += qobject_cast<TParola*>(dialog) != nullptr;
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
     showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 5000)) << "no login at the start";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
-    QTest::qWait(50);
     EXPECT_TRUE(core.user().nobody());
 
-    whenModal(
-        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("wrong")); });
+    // "Deschide" asks; the dialog's own step runs inside the trigger.
+    whenModal([&asked](QWidget* dialog) {
+        ++asked;
+        typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("wrong"));
+    });
     window->Action1->trigger();
+    EXPECT_TRUE(endPolls()) << "\"Deschide\" showed no login dialog";
+    EXPECT_EQ(asked, 2);
     EXPECT_TRUE(core.user().nobody());
     EXPECT_FALSE(window->DBGrid1->isVisible());
 }
@@ -246,6 +267,74 @@ TEST_F(MainWindowTest, ALogoutStopsARunningExport)
     ASSERT_EQ(finished.count(), 1);
     EXPECT_TRUE(finished.at(0).at(1).toBool()) << "stopped, not run to the end";
     EXPECT_LT(window->Export->rowsDone(), 50);
+}
+
+// Each rights level logged in through "Deschide", then out through "Închide", against the
+// actions the rights table gives it.
+TEST_F(MainWindowTest, EveryRightsLevelEnablesExactlyItsActionsInTheWindow)
+{
+    addUser(QStringLiteral("adm"), QStringLiteral("a1"), QStringLiteral("Administrator"));
+    addUser(QStringLiteral("sef"), QStringLiteral("s1"), QStringLiteral("Supervisor"));
+    addUser(QStringLiteral("op"), QStringLiteral("o1"), QStringLiteral("User"));
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    ASSERT_TRUE(endPolls());
+
+    const QList<std::pair<const char*, QAction*>> actions = {
+        {"Deschide", window->Action1},
+        {"Închide", window->Action2},
+        {"Linii audio", window->Action4},
+        {"Opţiuni", window->Action13},
+        {"Personalizare limbă", window->Action23},
+        {"Utilizatori", window->Action12},
+        {"Jurnal de audit", window->Action26},
+        {"Monitor", window->Action22},
+        {"Filtrare", window->Action16},
+        {"Redare", window->Playback->Action5},
+        {"Salvează", window->Action15},
+        {"Exportă", window->Action24},
+        {"Evenimente", window->Action25},
+        {"Pauză", window->Playback->Action9},
+        {"Ieşire", window->Action3},
+        {"Despre", window->Action14},
+    };
+    // Enabled, in the order above; the last two are everybody's.
+    const struct
+    {
+        const char* level;
+        const char* name;
+        const char* password;
+        const char* enabled;
+        bool grid;
+    } cases[] = {
+        {"Administrator", "adm", "a1", "0111111111111011", true},
+        {"Supervisor", "sef", "s1", "0111100111111011", true},
+        {"User", "op", "o1", "0100000111111011", true},
+    };
+    const auto shown = [&] {
+        QString flags;
+        for (const auto& [caption, action] : actions)
+            flags += action->isEnabled() ? u'1' : u'0';
+        return flags;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        whenModal([&c](QWidget* dialog) {
+            typeLogin(dialog, QString::fromLatin1(c.name), QString::fromLatin1(c.password));
+        });
+        window->Action1->trigger();
+        ASSERT_TRUE(endPolls()) << "no login dialog";
+        ASSERT_EQ(core.user().UserRights, QString::fromLatin1(c.level));
+        EXPECT_EQ(shown(), QString::fromLatin1(c.enabled));
+        EXPECT_EQ(window->DBGrid1->isEnabled(), c.grid);
+        EXPECT_EQ(window->DBGrid1->isVisible(), c.grid);
+
+        window->Action2->trigger();
+        ASSERT_TRUE(core.user().nobody());
+        EXPECT_EQ(shown(), QStringLiteral("1000000000000011")) << "nobody";
+        EXPECT_FALSE(window->DBGrid1->isVisible());
+    }
 }
 
 } // namespace

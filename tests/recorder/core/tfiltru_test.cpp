@@ -1,5 +1,9 @@
 #include "recorder/core/tfiltru.h"
+#include "shared/database.h"
+#include "shared/translationstore.h"
+#include "tests/support/deliveredtexts.h"
 #include "tests/support/manualclock.h"
+#include "tests/support/testprogramfolder.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -9,6 +13,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -229,6 +234,39 @@ TEST_F(FilterDialogTest, ResetPutsBackTodaysDefaultsAndTheExtensionRule)
         expected.extension = c.extension;
         EXPECT_EQ(*confirmed, expected);
         EXPECT_EQ(dialog.Edit1->isReadOnly(), !c.extension.isEmpty());
+    }
+}
+
+TEST_F(FilterDialogTest, TheCalendarsNameMonthsAndDaysInTheInterfaceLanguage)
+{
+    TestProgramFolder folder;
+    Database db(u"texts"_s, TestProgramFolder::key());
+    db.open(folder.path() + u"texts.dbe"_s, Database::OpenMode::CreateIfMissing);
+    const struct
+    {
+        const char* row;
+        int language;
+        QString march;
+        QString monday;
+    } cases[] = {
+        {"Romanian", 0, u"martie"_s, u"lun."_s},
+        {"English", 1, u"March"_s, u"Mon"_s},
+    };
+    dialog.MonthCalendar1->setSelectedDate(QDate(2024, 3, 14));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        TranslationStore translations;
+        openDeliveredTexts(db, translations, c.language);
+        dialog.applyTexts(translations);
+        for (QCalendarWidget* calendar : {dialog.MonthCalendar1, dialog.MonthCalendar2}) {
+            auto* month = calendar->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s);
+            ASSERT_NE(month, nullptr);
+            EXPECT_EQ(calendar->locale().monthName(3), c.march);
+            EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), c.monday);
+        }
+        EXPECT_EQ(
+            dialog.MonthCalendar1->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s)->text(),
+            c.march);
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(OptionsEditorTest, WithNoKeyTheDefaultsShowAndSetStoresEveryKeyInOrderWit
     EXPECT_EQ(v.stopRecordingTime, 5);
     for (size_t i = 0; i < v.lines.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(v.lines[i], (OptionsLine{-1, false, u"00"_s + QString::number(i + 1), 0}));
+        EXPECT_EQ(v.lines[i], (OptionsLine{-1, false, u"00"_s + QString::number(i + 1), 0, {}}));
     }
 
     const OptionsApplied applied = options.Seteaza();
@@ -111,8 +111,8 @@ TEST_F(OptionsEditorTest, WhatSetStoresStartsTheNextRunAsConfirmed)
     v.addRecordingTime = false;
     v.portOrvane = u"2001"_s;
     v.orvaneAddress = u"192.168.0.9"_s;
-    v.lines[1] = OptionsLine{2, true, u"105"_s, 7};
-    v.lines[6] = OptionsLine{0, false, u"Dispecer"_s, 3};
+    v.lines[1] = OptionsLine{2, true, u"105"_s, 7, {}};
+    v.lines[6] = OptionsLine{0, false, u"Dispecer"_s, 3, {}};
     v.startRecordingLevel = 0;
     v.minimRecordingLength = 60;
     v.stopRecordingTime = 30;
@@ -128,28 +128,44 @@ TEST_F(OptionsEditorTest, WhatSetStoresStartsTheNextRunAsConfirmed)
     EXPECT_EQ(options.values(), v);
 }
 
-TEST_F(OptionsEditorTest, AStoredDeviceThatIsAbsentShowsNoneAndSetDeactivatesItsLine)
+TEST_F(OptionsEditorTest, AnAbsentDeviceIsKeptAtSetUntilAnotherIsChosen)
 {
     s.SetParam_String(u"Device channel3"_s, u"gone"_s);
     s.SetParam_Boolean(u"Record channel3"_s, true);
     s.SetParam_String(u"Device channel4"_s, u"line2"_s);
     s.SetParam_Boolean(u"Record channel4"_s, true);
+    s.SetParam_String(u"Device channel5"_s, u"unplugged"_s);
     startUp({u"line1"_s, u"line2"_s});
     EXPECT_EQ(options.values().lines[2].device, -1);
+    EXPECT_EQ(options.values().lines[2].absentDevice, u"gone"_s);
     EXPECT_TRUE(options.values().lines[2].active);
     EXPECT_EQ(options.values().lines[3].device, 1) << "the device of that name, in device order";
+    EXPECT_TRUE(options.values().lines[3].absentDevice.isEmpty());
 
+    // Line 5's operator chooses a device that is there.
+    OptionsValues v = options.values();
+    v.lines[4].device = 0;
+    options.setValues(v);
     QSignalSpy lines(&options, &OptionsEditor::lineOptionsChanged);
-    QSignalSpy shown(&options, &OptionsEditor::callListDisplayChanged);
     const OptionsApplied applied = options.Seteaza();
-    EXPECT_FALSE(applied.lineRuns[2]);
+    EXPECT_FALSE(applied.lineRuns[2]) << "a line without its card does not run";
     EXPECT_TRUE(applied.lineRuns[3]);
-    EXPECT_TRUE(config.lines[2].deviceName.isEmpty());
-    EXPECT_EQ(config.lines[3].deviceName, u"line2"_s);
-    EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, u"x"_s), QString());
+    EXPECT_EQ(config.lines[2].deviceName, u"gone"_s);
+    EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, u"x"_s), u"gone"_s);
     EXPECT_TRUE(s.GetParam_Boolean(u"Record channel3"_s, false));
+    EXPECT_EQ(s.GetParam_String(u"Device channel5"_s, u"x"_s), u"line1"_s);
     EXPECT_EQ(lines.count(), 1);
-    EXPECT_EQ(shown.count(), 1);
+
+    // Plugged in again: the line finds its card by the kept name.
+    startUp({u"line1"_s, u"gone"_s});
+    EXPECT_EQ(options.values().lines[2].device, 1);
+    EXPECT_TRUE(options.values().lines[2].absentDevice.isEmpty());
+
+    // "Iniţializare" of "Linii audio" is a choice too: no device.
+    startUp({u"line1"_s});
+    options.Initializare(OptionsPage::LiniiAudio);
+    options.Seteaza();
+    EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, u"x"_s), QString());
 }
 
 TEST_F(OptionsEditorTest, EditsNotConfirmedNeverReachTheRunningRecorder)
@@ -198,6 +214,8 @@ TEST_F(OptionsEditorTest, TheAutostartEntryFollowsTheBoxAtSet)
                  {"off: removed", false, false},
                  {"off again", false, false},
                  {"on: written again", true, true}};
+    // A line the desktop adds to an entry it keeps (a rewrite would drop it).
+    const QByteArray kept("X-GNOME-Autostart-Delay=5\n");
     QByteArray first;
     for (const auto& step : steps) {
         SCOPED_TRACE(step.row);
@@ -209,12 +227,19 @@ TEST_F(OptionsEditorTest, TheAutostartEntryFollowsTheBoxAtSet)
             QFile file(autostartFile());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray text = file.readAll();
+            file.close();
             EXPECT_TRUE(text.contains(QByteArray("Exec=\"" + folder.path().toUtf8() + "Start\"\n")))
                 << text.constData();
-            if (first.isEmpty())
+            if (first.isEmpty()) {
                 first = text;
-            EXPECT_EQ(text, first);
+                ASSERT_TRUE(file.open(QIODevice::Append));
+                file.write(kept);
+            } else {
+                EXPECT_EQ(text, first + kept) << "the entry there is kept, not written again";
+            }
         }
+        if (!step.present)
+            first.clear();
     }
 }
 

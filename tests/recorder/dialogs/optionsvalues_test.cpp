@@ -28,7 +28,7 @@ OptionsValues edited()
     v.portOrvane = u"9999"_s;
     v.orvaneAddress = u"10.1.1.1"_s;
     for (size_t i = 0; i < v.lines.size(); ++i)
-        v.lines[i] = OptionsLine{1, true, u"L"_s + QString::number(i), 7};
+        v.lines[i] = OptionsLine{1, true, u"L"_s + QString::number(i), 7, {}};
     v.startRecordingLevel = 50;
     v.minimRecordingLength = 40;
     v.stopRecordingTime = 20;
@@ -189,7 +189,7 @@ TEST(OptionsValuesTest, ValuesAreKeptToWhatTheControlsAccept)
     }
 }
 
-TEST(OptionsValuesTest, AStoredDeviceNameSelectsThatDeviceOrNone)
+TEST(OptionsValuesTest, AStoredDeviceNameSelectsThatDeviceOrIsKeptAsAbsent)
 {
     const QStringList devices{u"default"_s, u"line1"_s, u"Line1"_s};
     const struct
@@ -204,7 +204,9 @@ TEST(OptionsValuesTest, AStoredDeviceNameSelectsThatDeviceOrNone)
         config.lines[4].deviceName = QString::fromUtf8(c.stored);
         const OptionsValues v = optionsFromRunning(config, CallListDisplay(), devices);
         EXPECT_EQ(v.lines[4].device, c.device);
-        EXPECT_EQ(deviceText(v.lines[4], devices), c.device < 0 ? QString() : devices[c.device]);
+        EXPECT_EQ(v.lines[4].absentDevice, c.device < 0 ? QString::fromUtf8(c.stored) : QString());
+        EXPECT_EQ(deviceText(v.lines[4], devices), QString::fromUtf8(c.stored));
+        EXPECT_EQ(lineRuns(v.lines[4]), c.device >= 0 && v.lines[4].active);
     }
 }
 

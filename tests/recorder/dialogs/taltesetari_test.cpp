@@ -1,6 +1,7 @@
 #include "recorder/dialogs/taltesetari.h"
 #include "tests/recorder/dialogs/modalhelper.h"
 #include "tests/recorder/dialogs/optionsfixture.h"
+#include "tests/support/deliveredtexts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -53,7 +54,7 @@ TEST_F(OtherSettingsDialogTest, ShowsTheStoredValuesAndSetAppliesThem)
         EXPECT_EQ(dialog.SearchPValue->text(), u"300 sec."_s);
         dialog.MonitorRows->selectAll();
         QTest::keyClicks(dialog.MonitorRows, u"5000"_s);
-        EXPECT_LE(dialog.MonitorRows->value(), 1000);
+        EXPECT_EQ(dialog.MonitorRows->value(), 500) << "the digit past the maximum is refused";
         dialog.MonitorRows->setValue(50);
         QTest::keyClick(dialog.MonitorRows, Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible()) << "Enter does not store";
@@ -65,6 +66,17 @@ TEST_F(OtherSettingsDialogTest, ShowsTheStoredValuesAndSetAppliesThem)
     EXPECT_EQ(config.searchM, QTime(0, 2, 0));
     EXPECT_EQ(config.monitorRows, 50);
     EXPECT_EQ(s.GetParam_Integer(u"Search P"_s, 0), 300);
+}
+
+TEST_F(OtherSettingsDialogTest, SecondsLabelsAreFilledBeforeTheyAreReversed)
+{
+    TAlteSetari dialog(other);
+    TranslationStore translations;
+    openDeliveredTexts(db, translations, 1, true);
+    dialog.applyTexts(translations);
+    EXPECT_EQ(dialog.SearchPValue->text(), DreaptaStanga(u"120 s"_s));
+    dialog.SearchM->setValue(75);
+    EXPECT_EQ(dialog.SearchMValue->text(), DreaptaStanga(u"75 s"_s));
 }
 
 TEST_F(OtherSettingsDialogTest, EscapeDropsAndInitializeSetsTheDefaults)

@@ -96,6 +96,33 @@ TEST_F(OptionsDialogTest, SetStoresAndAppliesWhatTheControlsShow)
     EXPECT_EQ(display.title(CallListColumns::C3), callListTitleText(u"ID0070"_s));
 }
 
+TEST_F(OptionsDialogTest, AnUnpluggedCardIsShownAbsentAndKeptUnlessAnotherIsChosen)
+{
+    s.SetParam_String(u"Device channel3"_s, u"USB headset"_s);
+    s.SetParam_String(u"Device channel4"_s, u"USB mixer"_s);
+    startUp();
+    TOptiuni dialog(options);
+    TranslationStore translations;
+    openDeliveredTexts(db, translations, 1);
+    dialog.applyTexts(translations);
+    dialog.show();
+    ASSERT_EQ(dialog.Devices[2]->count(), 3);
+    EXPECT_EQ(dialog.Devices[2]->currentText(), u"USB headset (absent)"_s);
+    EXPECT_EQ(dialog.Devices[4]->count(), 2) << "a line without a stored device has no such entry";
+    dialog.Devices[3]->setCurrentIndex(0);
+    QTest::mouseClick(dialog.SetButton, Qt::LeftButton);
+    EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, {}), u"USB headset"_s);
+    EXPECT_EQ(s.GetParam_String(u"Device channel4"_s, {}), u"line1"_s);
+    EXPECT_EQ(config.lines[2].deviceName, u"USB headset"_s);
+
+    // Shown again: the kept device is still there, the replaced one is gone.
+    dialog.show();
+    EXPECT_EQ(dialog.Devices[2]->currentText(), u"USB headset (absent)"_s);
+    EXPECT_EQ(dialog.Devices[3]->count(), 2);
+    EXPECT_EQ(dialog.Devices[3]->currentText(), u"line1"_s);
+    dialog.reject();
+}
+
 TEST_F(OptionsDialogTest, EnterStoresNothingAndEscapeOrCloseDropTheEdits)
 {
     s.SetParam_Integer(u"Type Channel2"_s, 7);

@@ -15,13 +15,16 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSet>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -179,6 +182,69 @@ TEST_F(WindowFixture, AnIdWithoutARowEmptiesItsPlacesAndTheSettingsAreStored)
     switchTo(5);
     EXPECT_EQ(window->Action1->text(), QString());
     EXPECT_EQ(core.TextMesaje[0], QString());
+}
+
+TEST_F(WindowFixture, QtsOwnTextsAndTheAuditRowsFollowTheInterfaceLanguage)
+{
+    // A third language, added with its locale, one Qt translates: Qt's dialogs take Qt's texts.
+    core.connections().main.exec(u"UPDATE \"Translate\" SET C1 = ? WHERE C0 = 'ID0481'"_s,
+                                 {u"ro\r\nen\r\nde\r\n"_s});
+    switchTo(2);
+    EXPECT_EQ(engine.interfaceLocale().language(), QLocale::German);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Suchen in:"_s);
+    {
+        QFileDialog dialog(window.get());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = dialog.findChild<QLabel*>(u"lookInLabel"_s);
+        ASSERT_NE(lookIn, nullptr);
+        EXPECT_EQ(lookIn->text(), u"Suchen in:"_s);
+    }
+    // Back in Romanian, which Qt does not translate: the table's texts, none of German.
+    switchTo(0);
+    EXPECT_EQ(engine.interfaceLocale().language(), QLocale::Romanian);
+    {
+        QFileDialog dialog(window.get());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        EXPECT_EQ(dialog.findChild<QLabel*>(u"lookInLabel"_s)->text(), u"Caută în:"_s);
+        EXPECT_EQ(dialog.findChild<QLabel*>(u"fileTypeLabel"_s)->text(), u"Fișiere de tipul:"_s);
+    }
+    switchTo(1);
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Look in:"_s);
+    switchTo(0);
+
+    // The export's audit row is written in the interface language.
+    engine.auditExport(u"/srv/export"_s, 6);
+    switchTo(1);
+    engine.auditExport(u"/srv/export"_s, 2);
+    const auto objects = core.connections().main.select(
+        u"SELECT Object FROM AuditTrail ORDER BY Seq DESC LIMIT 2"_s);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[1].value(0).toString(), u"6 fișiere -> /srv/export"_s);
+    EXPECT_EQ(objects[0].value(0).toString(), u"2 files -> /srv/export"_s);
+}
+
+TEST_F(WindowFixture, EveryPageCaptionOfTheOptionsIsShownWholeInEitherLanguage)
+{
+    TOptiuni* options = window->Optiuni;
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        switchTo(language);
+        // Shown without running the event loop: the automatic login's prompt stays out.
+        options->show();
+        QTabBar* bar = options->PageControl1->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            SCOPED_TRACE(bar->tabText(i).toStdString());
+            const QRect tab = bar->tabRect(i);
+            EXPECT_TRUE(bar->rect().contains(tab)) << "cut at the edge of the page control";
+            EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+        for (const QToolButton* arrow : bar->findChildren<QToolButton*>())
+            EXPECT_FALSE(arrow->isVisible()) << "no scroll arrows";
+        // No Qt name of the notification area shows in the options.
+        for (const QAbstractButton* box : options->findChildren<QAbstractButton*>())
+            EXPECT_FALSE(box->text().contains(u"Tray Icons"_s)) << qPrintable(box->text());
+        options->reject();
+    }
 }
 
 } // namespace

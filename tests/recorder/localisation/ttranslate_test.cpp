@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -113,6 +114,43 @@ TEST_F(LanguageEditorTest, ClipboardActionsMoveTheTableAndAddLanguages)
     EXPECT_EQ(window->Action1->text(), u"Ouvrir"_s);
     editor->Action2Execute();
     EXPECT_EQ(clipboard->text(), exported);
+}
+
+TEST_F(LanguageEditorTest, ARefusedImportOrAddKeepsTheUnsavedEdit)
+{
+    ASSERT_TRUE(editor->selectId(u"ID0002"_s));
+    editor->DBMemo1->setPlainText(u"Închide\nSign out"_s);
+    QApplication::clipboard()->setText(u"Limba\nID0001\tx\ty\n"_s);
+    for (QAction* refused : {editor->Action1, editor->Action3}) {
+        SCOPED_TRACE(refused->text().toStdString());
+        refused->trigger();
+        EXPECT_EQ(editor->DBMemo1->toPlainText(), u"Închide\nSign out"_s);
+    }
+    // The edit is still pending: leaving the row posts it.
+    ASSERT_TRUE(editor->selectId(u"ID0001"_s));
+    EXPECT_EQ(core.connections()
+                  .main.selectValue(u"SELECT C1 FROM \"Translate\" WHERE C0 = 'ID0002'"_s)
+                  ->toString(),
+              u"Închide\r\nSign out\r\n"_s);
+}
+
+TEST_F(LanguageEditorTest, TabMovesTheFocusAndAPostedTextHoldsNoTab)
+{
+    ASSERT_TRUE(editor->selectId(u"ID0001"_s));
+    editor->activateWindow();
+    editor->DBMemo1->setFocus();
+    editor->DBMemo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor->DBMemo1, Qt::Key_Tab);
+    EXPECT_EQ(editor->DBMemo1->toPlainText(), u"Deschide\nLog in"_s);
+    EXPECT_NE(QApplication::focusWidget(), editor->DBMemo1);
+
+    // A pasted TAB is stored as a space; the export keeps the row's two languages.
+    editor->DBMemo1->setPlainText(u"Deschide\tacum\nLog in"_s);
+    ASSERT_TRUE(editor->selectId(u"ID0002"_s));
+    editor->Action2Execute();
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().contains(u"\r\nID0001\tDeschide acum\tLog in\r\n"_s))
+        << qPrintable(QApplication::clipboard()->text().left(200));
 }
 
 TEST_F(LanguageEditorTest, SavingWithoutALanguageChosenKeepsTheCurrentOne)

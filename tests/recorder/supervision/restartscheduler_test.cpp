@@ -1,9 +1,11 @@
 // The restart schedule over a real settings store, ticked with a manual clock; the launcher is
 // a stand-in script in a temporary program folder.
 #include "recorder/base/eventlog.h"
+#include "recorder/base/launcherstart.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/translationstore.h"
+#include "tests/support/deliveredtexts.h"
 #include "tests/support/launcherstandin.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/settingsfixture.h"
@@ -27,6 +29,17 @@ protected:
         s.SetParam_Boolean(QStringLiteral("Restart active"), true);
         s.SetParam_DateTime(QStringLiteral("Last restart"),
                             QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    }
+
+    // Writes of the setting `key` fail from now on, as on a full disk.
+    void refuseWritesOf(const QString& key)
+    {
+        db.exec(QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON \"Parameters\" WHEN "
+                               "NEW.cxn = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(key));
+        db.exec(QStringLiteral("CREATE TRIGGER refusedNew BEFORE INSERT ON \"Parameters\" WHEN "
+                               "NEW.cxn = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(key));
     }
 
     // A scheduler as the recorder builds it at start: created, then StartApp.
@@ -85,6 +98,22 @@ TEST_F(RestartSchedulerTest, MondaySlotTwoAtThreeRestartsOnceAndTheNextProcessNo
     // The Monday after: again.
     EXPECT_EQ(tickEveryMinute(*next, QDateTime(kMonday.addDays(7), QTime(3, 0, 10)), 1),
               QList<int>{45});
+}
+
+TEST_F(RestartSchedulerTest, ARightToLeftEventKeepsTheLauncherAndTheDelay)
+{
+    openDeliveredTexts(db, translations, 1, true);
+    s.SetParam_Boolean(QStringLiteral("Restart Day1"), true);
+    s.SetParam_Integer(QStringLiteral("Restart Time2Day1"), 4); // "03:00:00"
+    s.SetParam_Integer(QStringLiteral("Restart delay"), 45);
+    auto scheduler = started();
+    ASSERT_EQ(tickEveryMinute(*scheduler, clock.now(), 4), QList<int>{45});
+    const QString expected =
+        DreaptaStanga(QStringLiteral("Scheduled restart: the recorder restarts through %1 with a "
+                                     "delay of 45 s")
+                          .arg(LauncherStart::programPath(folders.ProgramFolder)));
+    ASSERT_FALSE(events.lines().isEmpty());
+    EXPECT_TRUE(events.lines().constLast().endsWith(expected)) << qPrintable(events.text());
 }
 
 TEST_F(RestartSchedulerTest, OnlyATickedDayWithAChosenHourRestarts)
@@ -168,19 +197,30 @@ TEST_F(RestartSchedulerTest, EditsAreStoredBySetAndDiscardedByEveryOtherClose)
     RestartScheduleValues edited = scheduler->values();
     ASSERT_TRUE(edited.days[1]);
 
-    // Shown, edited, closed with the title-bar button: the stored schedule comes back.
-    scheduler->FormShow();
+    // Shown, edited, a "Setează" refused after the days, then closed with the title-bar
+    // button or "Renunţă": the schedule the tick goes by is the stored one again.
+    refuseWritesOf(QStringLiteral("Restart Time1Day1"));
+    for (const char* close : {"title-bar button", "Renunţă"}) {
+        SCOPED_TRACE(close);
+        scheduler->FormShow();
+        edited.days[1] = false;
+        edited.slots[6][3] = 12;
+        ASSERT_FALSE(scheduler->AdvSmoothButton1Click(edited));
+        EXPECT_EQ(scheduler->values(), edited) << "the window stays open with the edits";
+        EXPECT_TRUE(scheduler->reloadOnClose());
+        if (QLatin1StringView(close) != QLatin1StringView("title-bar button"))
+            scheduler->AdvSmoothButton2Click();
+        scheduler->FormClose();
+        EXPECT_EQ(scheduler->values().slots[6][3], 0);
+        EXPECT_EQ(scheduler->values().days[1],
+                  s.GetParam_Boolean(QStringLiteral("Restart Day2"), true));
+        s.SetParam_Boolean(QStringLiteral("Restart Day2"), true);
+        scheduler->StartApp();
+    }
+    db.exec(QStringLiteral("DROP TRIGGER refused"));
+    db.exec(QStringLiteral("DROP TRIGGER refusedNew"));
+    edited = scheduler->values();
     edited.days[1] = false;
-    edited.slots[6][3] = 12;
-    scheduler->FormClose();
-    EXPECT_TRUE(scheduler->values().days[1]);
-    EXPECT_EQ(scheduler->values().slots[6][3], 0);
-
-    // Shown, "Renunţă": the same.
-    scheduler->FormShow();
-    scheduler->AdvSmoothButton2Click();
-    scheduler->FormClose();
-    EXPECT_TRUE(scheduler->values().days[1]);
 
     // Shown, "Setează": the unticked day is stored as false and stays out after a new start.
     scheduler->FormShow();

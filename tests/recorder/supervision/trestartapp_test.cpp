@@ -82,12 +82,22 @@ TEST_F(TRestartAppTest, TheScheduleIsEditableOnlyWhileRestartsAreOnAndSetStoresI
     EXPECT_EQ(s.GetParam_Integer(QStringLiteral("Restart Time2Day1"), 0), 4);
     EXPECT_TRUE(scheduler.VerificaRestart(1, QStringLiteral("03:00:00")));
 
-    // Edited again and closed with the title-bar button: the stored schedule is shown again.
+    EXPECT_FALSE(scheduler.reloadOnClose());
+
+    // Showing the window arms the reload; a "Setează" refused at the slots keeps the window
+    // open with the edits running; the title-bar button then brings the stored schedule back.
     window.show();
-    window.Ziua[0]->setChecked(false);
+    EXPECT_TRUE(scheduler.reloadOnClose());
+    db.exec(QStringLiteral("CREATE TRIGGER refused BEFORE UPDATE ON \"Parameters\" WHEN "
+                           "NEW.cxn = 'Restart Time2Day1' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    window.Restart[0][1]->setCurrentIndex(9);
+    window.AdvSmoothButton1->click();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(scheduler.VerificaRestart(1, QStringLiteral("08:00:00")));
     window.close();
-    EXPECT_TRUE(scheduler.values().days[0]);
-    EXPECT_TRUE(window.Ziua[0]->isChecked());
+    EXPECT_FALSE(scheduler.VerificaRestart(1, QStringLiteral("08:00:00")));
+    EXPECT_TRUE(scheduler.VerificaRestart(1, QStringLiteral("03:00:00")));
+    EXPECT_EQ(window.Restart[0][1]->currentIndex(), 4);
 }
 
 TEST_F(TRestartAppTest, EveryTextComesFromTheTableAndIsReadAgainInTheNewLanguage)
@@ -102,26 +112,33 @@ TEST_F(TRestartAppTest, EveryTextComesFromTheTableAndIsReadAgainInTheNewLanguage
         const char* set;
         const char* cancel;
         const char* mondaySlot2;
+        bool rightToLeft = false;
     };
     const Expected cases[] = {
         {0, "Repornire aplicație", "Duminică", "Setează", "Renunță", "Luni, ora programată 2"},
         {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2"},
+        // Reversed as a whole, after the day and the number filled the slot's name.
+        {1, "Application restart", "Sunday", "Apply", "Cancel", "Monday, scheduled hour 2", true},
     };
     for (const Expected& c : cases) {
-        SCOPED_TRACE(c.language);
+        SCOPED_TRACE(testing::Message() << c.language << (c.rightToLeft ? " right to left" : ""));
         LanguageState state;
         state.language = c.language;
+        state.forceRightToLeft = c.rightToLeft;
         translations.setState(state);
         window.applyTexts(translations);
-        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
-        EXPECT_EQ(window.Ziua[6]->text(), QString::fromUtf8(c.sunday));
-        EXPECT_EQ(window.AdvSmoothButton1->text(), QString::fromUtf8(c.set));
-        EXPECT_EQ(window.AdvSmoothButton2->text(), QString::fromUtf8(c.cancel));
-        EXPECT_EQ(window.Restart[0][1]->accessibleName(), QString::fromUtf8(c.mondaySlot2));
+        const auto shown = [&c](const char* text) {
+            return c.rightToLeft ? DreaptaStanga(QString::fromUtf8(text)) : QString::fromUtf8(text);
+        };
+        EXPECT_EQ(window.windowTitle(), shown(c.title));
+        EXPECT_EQ(window.Ziua[6]->text(), shown(c.sunday));
+        EXPECT_EQ(window.AdvSmoothButton1->text(), shown(c.set));
+        EXPECT_EQ(window.AdvSmoothButton2->text(), shown(c.cancel));
+        EXPECT_EQ(window.Restart[0][1]->accessibleName(), shown(c.mondaySlot2));
         // Nothing it shows is left without a text of this language.
         const QStringList texts = shownTexts(window);
         EXPECT_FALSE(texts.contains(QString())) << qPrintable(texts.join(u'|'));
-        if (c.language == 1) {
+        if (c.language == 1 && !c.rightToLeft) {
             // Every text was read again: none kept its Romanian form.
             ASSERT_EQ(texts.size(), romanian.size());
             for (qsizetype i = 0; i < texts.size(); ++i)

@@ -8,17 +8,20 @@
 #include "recorder/audio/lines/audiowatchdog.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/base/eventlog.h"
+#include "recorder/base/launcherstart.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/base/runningconfig.h"
 #include "shared/translationstore.h"
 #include "tests/recorder/audio/device/fakewavedevices.h"
+#include "tests/support/deliveredtexts.h"
 #include "tests/support/launcherstandin.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/manualclock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProperty>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +128,36 @@ TEST_F(AudioWatchdogTest, AnErrorOfLineFourSavesOnlyTheSegmentsLongerThanTheMini
     RestartEvents::takeUp(next, folders.TempFolder);
     EXPECT_EQ(next.lines(), events.lines());
     EXPECT_FALSE(QFile::exists(folders.TempFolder + RestartEvents::kFileName));
+}
+
+TEST_F(AudioWatchdogTest, LaterErrorsDoNotPutOffTheFirstTick)
+{
+    Q_EMIT lines.line(3).deviceError();
+    ASSERT_TRUE(watchdog.TMCheckAudio().isActive());
+    // A stop and a start (a timer armed again) each notify the timer's "active" property.
+    int rearmed = 0;
+    const QPropertyNotifier notifier =
+        watchdog.TMCheckAudio().bindableActive().addNotifier([&rearmed] { ++rearmed; });
+    Q_EMIT lines.line(5).deviceError();
+    Q_EMIT lines.line(3).deviceError();
+    EXPECT_EQ(rearmed, 0) << "the 15 s run from the first error";
+    EXPECT_TRUE(watchdog.TMCheckAudio().isActive());
+    EXPECT_EQ(watchdog.failedLines(), (QList<int>{3, 5}));
+}
+
+TEST_F(AudioWatchdogTest, ARightToLeftEventKeepsTheLinesAndTheLauncher)
+{
+    Database db(QStringLiteral("texts"), TestProgramFolder::key());
+    db.open(folders.TempFolder + QStringLiteral("texts.dbe"), Database::OpenMode::CreateIfMissing);
+    openDeliveredTexts(db, translations, 1, true);
+    Q_EMIT lines.line(2).deviceError();
+    Q_EMIT lines.line(7).deviceError();
+    watchdog.TMCheckAudioTimer();
+    ASSERT_EQ(events.lines().size(), 1);
+    const QString expected = DreaptaStanga(
+        QStringLiteral("Audio device error on line 2, 7: the recorder restarts through ") +
+        LauncherStart::programPath(folders.ProgramFolder));
+    EXPECT_TRUE(events.lines().constFirst().endsWith(expected)) << qPrintable(events.text());
 }
 
 class FailingDeviceWatchdogTest : public AudioWatchdogTest

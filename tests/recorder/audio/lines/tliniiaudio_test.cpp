@@ -132,9 +132,19 @@ TEST_F(LinesWindowTest, SaveProposesTheLinesNameAndRemembersTheFolder)
     const QString target = dir.path() + QStringLiteral("/first.wav");
     QStringList proposed;
     QStringList shownFolders;
+    // Whether each answer found the window's save dialog up. The answer checks nothing itself
+    // and closes whatever dialog is up, so that a fault fails the test instead of leaving a
+    // dialog waiting.
+    QList<bool> asked;
     const auto answer = [&](const QString& path) {
         QTimer::singleShot(0, window.get(), [&, path] {
-            ASSERT_TRUE(window->sd->isVisible());
+            QWidget* modal = QApplication::activeModalWidget();
+            asked << (modal == window->sd && window->sd->isVisible());
+            if (!asked.constLast()) {
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                return;
+            }
             proposed << QFileInfo(window->sd->selectedFiles().value(0)).fileName();
             shownFolders << window->sd->directory().absolutePath();
             if (path.isEmpty()) {
@@ -147,12 +157,16 @@ TEST_F(LinesWindowTest, SaveProposesTheLinesNameAndRemembersTheFolder)
     };
     answer(target);
     window->SaveClick(2);
+    QApplication::processEvents(); // an answer whose dialog never came
+    ASSERT_EQ(asked, QList<bool>{true});
     QFile saved(target);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), wave.image());
 
     answer(QString());
     window->SaveClick(2);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, (QList<bool>{true, true}));
     EXPECT_EQ(proposed, QStringList({QStringLiteral("Export Canal 2.wav"),
                                      QStringLiteral("Export Canal 2.wav")}));
     EXPECT_EQ(shownFolders, QStringList({QDir(QDir::homePath()).absolutePath(),
@@ -160,8 +174,10 @@ TEST_F(LinesWindowTest, SaveProposesTheLinesNameAndRemembersTheFolder)
 
     // Nothing to save on a line without audio: no dialog.
     lines->player(4).ActivareLinia(true);
+    answer(QString());
     window->SaveClick(4);
-    EXPECT_FALSE(window->sd->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(asked, (QList<bool>{true, true, false}));
 }
 
 TEST_F(LinesWindowTest, ClosingOnlyHides)
