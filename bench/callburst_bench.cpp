@@ -115,7 +115,7 @@ int main(int argc, char* argv[])
         long ticks = 0;
         QElapsedTimer t;
         t.start();
-        while (f.engine->queues().hasCallLines()) {
+        while (!pump.pendingCallLines().isEmpty()) {
             pump.TMVerificaTimer();
             ++ticks;
             for (const QString& n : names) {

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kNameAttempts = 100;
 
-// The new file is in place whatever happens here; only the durability of the rename over a
-// power cut is at stake, so a failure is a warning, not a failed write.
+} // namespace
+
 void syncFolder(const QString& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
@@ -28,6 +28,8 @@ void syncFolder(const QString& path)
     if (fd >= 0)
         ::close(fd);
 }
+
+namespace {
 
 bool fail(QString* error, const QString& text)
 {

@@ -30,6 +30,10 @@ bool write(const QString& path, QByteArrayView bytes, QString* error, const Syst
 // Copies `from` over `to` the same way.
 bool copy(const QString& from, const QString& to, QString* error = nullptr);
 
+// Synchronises the folder holding `path`, so that a file created or renamed there survives a
+// power cut. Only durability is at stake once the file is in place, so a failure is a warning.
+void syncFolder(const QString& path);
+
 // Writes all of `bytes` to `fd`, going on after interruptions and short writes: 0, or the
 // errno of the failure (ENOSPC when the system wrote nothing). For writers that do the other
 // steps themselves.

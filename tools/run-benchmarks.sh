@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|monitor|filter|export ...]
+#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|journal|monitor|filter|export ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -9,9 +9,9 @@ bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench monitor_bench filter_bench export_bench >/dev/null
+    callburst_bench journal_bench monitor_bench filter_bench export_bench >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst monitor filter export)
+[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst journal monitor filter export)
 
 for bench in "${which[@]}"; do
     case "$bench" in
@@ -22,6 +22,7 @@ for bench in "${which[@]}"; do
     store) (cd "$build" && bench/ingest_bench store 30) ;;
     intake) (cd "$build" && bench/intake_bench 200) ;;
     burst) (cd "$build" && bench/callburst_bench 10000 10) ;;
+    journal) (cd "$build" && bench/journal_bench 100000) ;;
     monitor) (cd "$build" && bench/monitor_bench 1200 && bench/monitor_bench 1200 --top) ;;
     # The year of day archives is written once and kept in the build folder for later runs.
     filter) (cd "$build" && bench/filter_bench 365 1000) ;;

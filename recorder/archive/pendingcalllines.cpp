@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -58,6 +62,19 @@ PendingCallLines::PendingCallLines(QString path, Limits limits)
     : m_path(std::move(path)), m_limits(limits)
 {}
 
+PendingCallLines::~PendingCallLines()
+{
+    closeFile();
+}
+
+void PendingCallLines::closeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_reservedTo = 0;
+}
+
 QByteArray PendingCallLines::record(Key key, const Entry& entry) const
 {
     QString line = entry.line;
@@ -74,7 +91,8 @@ qsizetype PendingCallLines::load(const QDateTime& now)
     m_textChars = 0;
     m_unwritten.clear();
     m_records = 0;
-    m_rewriteNeeded = false;
+    m_fileSuspect = false;
+    closeFile();
     QFile file(m_path);
     if (!file.exists())
         return 0;
@@ -85,6 +103,7 @@ qsizetype PendingCallLines::load(const QDateTime& now)
 
     // Whatever cannot be taken in makes the file a copy to keep.
     bool notAllRead = false;
+    std::optional<qint64> cutOffAt;
     qint64 recordsRead = 0;
     qint64 bytesRead = 0;
     while (!file.atEnd()) {
@@ -94,6 +113,13 @@ qsizetype PendingCallLines::load(const QDateTime& now)
         }
         QByteArray raw = file.readLine(kMaxRecordBytes + 1);
         bytesRead += raw.size();
+        if (!raw.endsWith('\n') && file.atEnd() && raw.size() <= kMaxRecordBytes) {
+            // The last append was cut off by a kill or a power cut before it was flushed: what
+            // it held never counted as kept. The file is cut back to its last whole record, so
+            // that the next append does not join it.
+            cutOffAt = bytesRead - raw.size();
+            break;
+        }
         if (!raw.endsWith('\n')) {
             // Longer than any record, or cut off by a crash while it was appended.
             notAllRead = true;
@@ -124,6 +150,13 @@ qsizetype PendingCallLines::load(const QDateTime& now)
         put(p->key, p->line, p->recordId);
     }
     file.close();
+    if (cutOffAt) {
+        qWarning("pending call-detail lines: %s ends in a record cut off while it was written; "
+                 "the file is cut back to its last whole record",
+                 qPrintable(m_path));
+        if (!QFile::resize(m_path, *cutOffAt))
+            notAllRead = true;
+    }
 
     if (notAllRead) {
         const QString kept =
@@ -140,11 +173,16 @@ qsizetype PendingCallLines::load(const QDateTime& now)
                  "the file is kept as %s",
                  qPrintable(m_path), static_cast<long long>(size()), qPrintable(kept));
     }
-    // Read once, written back without the finished records.
-    if (notAllRead || recordsRead != size())
-        rewrite();
-    else
+    // Read once, written back without the finished records. A file that was kept aside must
+    // be written anew; one that is only longer than needed stays usable as it is.
+    if (notAllRead || recordsRead != size()) {
+        if (!rewrite()) {
+            m_fileSuspect = notAllRead;
+            m_records = recordsRead;
+        }
+    } else {
         m_records = recordsRead;
+    }
     return size();
 }
 
@@ -243,43 +281,107 @@ bool PendingCallLines::rewrite()
     for (const auto& [key, e] : m_entries)
         bytes += record(key, e);
     QString error;
+    // The file open for appending is the one the rename replaces.
+    closeFile();
+    if (m_entries.empty()) {
+        // Nothing waits: the file goes, so that the drop folder is empty again.
+        if (!QFile::remove(m_path) && QFile::exists(m_path)) {
+            qWarning("pending call-detail lines: cannot remove %s", qPrintable(m_path));
+            return false;
+        }
+        AtomicFile::syncFolder(m_path);
+        m_unwritten.clear();
+        m_fileSuspect = false;
+        m_records = 0;
+        return true;
+    }
     if (!AtomicFile::write(m_path, bytes, &error)) {
         qWarning("pending call-detail lines: cannot write %s: %s", qPrintable(m_path),
                  qPrintable(error));
-        m_rewriteNeeded = true;
         return false;
     }
     m_unwritten.clear();
-    m_rewriteNeeded = false;
+    m_fileSuspect = false;
     m_records = size();
+    return true;
+}
+
+bool PendingCallLines::openForAppending()
+{
+    if (m_fd >= 0)
+        return true;
+    const QByteArray name = QFile::encodeName(m_path);
+    const bool existed = ::access(name.constData(), F_OK) == 0;
+    m_fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (m_fd < 0) {
+        qWarning("pending call-detail lines: cannot open %s: %s", qPrintable(m_path),
+                 std::strerror(errno));
+        return false;
+    }
+    // A file made here must still be there after a power cut.
+    if (!existed)
+        AtomicFile::syncFolder(m_path);
     return true;
 }
 
 bool PendingCallLines::append(const QByteArray& bytes)
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size() ||
-        !file.flush() || ::fsync(file.handle()) != 0) {
-        qWarning("pending call-detail lines: cannot append to %s: %s", qPrintable(m_path),
-                 qPrintable(file.errorString()));
+    if (!openForAppending())
         return false;
+    struct stat before
+    {};
+    if (::fstat(m_fd, &before) != 0) {
+        qWarning("pending call-detail lines: cannot read the size of %s: %s", qPrintable(m_path),
+                 std::strerror(errno));
+        return false;
+    }
+    int failure = AtomicFile::writeAll(m_fd, bytes);
+    if (failure == 0 && ::fdatasync(m_fd) != 0)
+        failure = errno;
+    if (failure != 0) {
+        qWarning("pending call-detail lines: cannot append to %s: %s", qPrintable(m_path),
+                 std::strerror(failure));
+        // The file ends where it ended: the changes are appended whole at the next sync.
+        if (::ftruncate(m_fd, before.st_size) != 0 || ::fdatasync(m_fd) != 0) {
+            qWarning("pending call-detail lines: cannot cut %s back to its last record: %s",
+                     qPrintable(m_path), std::strerror(errno));
+            m_fileSuspect = true;
+        }
+        // The cut freed the room allocated beyond the end too.
+        m_reservedTo = 0;
+        return false;
+    }
+    // Room for the next appends, taken while there is some: a disk that fills up leaves the
+    // journal writable for a while (the day archives fail first, and their lines wait here).
+    const qint64 end = static_cast<qint64>(before.st_size) + bytes.size();
+    if (m_reservedTo < end + kReserveBytes / 2) {
+        if (::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, end, kReserveBytes) == 0)
+            m_reservedTo = end + kReserveBytes;
+        else
+            m_reservedTo = end; // tried again at the next append
     }
     return true;
 }
 
 bool PendingCallLines::sync()
 {
-    // A store that emptied, or a journal mostly of finished records, is written afresh.
+    if (m_fileSuspect)
+        return rewrite();
+    // A store that emptied, or a journal mostly of finished records, is written afresh; when
+    // that cannot be done (a full disk), the changes are appended to the file as it is.
     const bool compact = (m_entries.empty() && m_records > 0) ||
                          m_records > 2 * static_cast<qint64>(m_entries.size()) + 1000;
-    if (m_rewriteNeeded || compact)
-        return rewrite();
+    if (compact && rewrite())
+        return true;
     if (m_unwritten.isEmpty())
         return true;
     if (!append(m_unwritten)) {
-        // What the file holds is uncertain now: the next sync writes it whole.
-        m_rewriteNeeded = true;
-        m_unwritten.clear();
+        // Changes that wait long enough to outgrow the entries they describe are dropped for a
+        // whole rewrite at the next sync: what waits in memory stays bounded by the store.
+        if (m_unwritten.size() > kMaxUnwrittenBytes) {
+            m_unwritten.clear();
+            m_fileSuspect = true;
+        }
         return false;
     }
     m_unwritten.clear();

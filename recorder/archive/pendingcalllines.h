@@ -6,17 +6,23 @@
 #include <map>
 #include <vector>
 
-// Call-detail lines that are not stored in their day archive yet: lines whose archive could
-// not be searched or written (tried again later), and the lines still queued when the
-// recorder closed (taken up at the next start). The store is kept in a file so that neither a
-// failing archive nor a restart loses them.
+// The journal of received call-detail lines: every line the call-accounting connection
+// delivers is kept here, on disk, before the queue pump sees it, and leaves only once it is
+// stored in its day archive. Lines whose archive could not be written wait here for their
+// retry, and a kill at any moment leaves every delivered line in the file for the next start.
 //
 // The file is a journal of text records, one per line: "A<tab>key<tab>record id<tab>line"
 // keeps (or replaces) an entry, "D<tab>key" says that it was stored. Changes are appended and
-// flushed to disk by sync(); the file is rewritten whole (atomically) when it is read, when
-// the store empties and when it holds many finished records. Reading is bounded: a file that
-// is damaged, too large or holds more lines than the store takes gives what could be read,
-// and the file itself is kept aside beside it, never deleted.
+// flushed to disk (fdatasync) by sync(), once for all the changes made since the last one; an
+// append that fails is cut off again, so the file never ends in half a record. Room for the
+// next appends is kept allocated beyond the end of the file, so that lines still reach the
+// disk for a while after it filled up. The file is rewritten whole (atomically) when it is
+// read and when it holds many finished records, and removed when the store empties; a rewrite that
+// fails (a full disk) leaves the file as it was and the changes are appended instead. A last record
+// cut off by a kill in the middle of its append never counted as kept: reading cuts the file
+// back to the record before it. Reading is bounded: a file that is damaged, too large or holds more
+// lines than the store takes gives what could be read, and the file itself is kept aside beside it,
+// never deleted.
 class PendingCallLines
 {
 public:
@@ -43,8 +49,16 @@ public:
     };
     using Key = quint64;
 
+    // The most changes kept in memory while the file cannot be written.
+    static constexpr qsizetype kMaxUnwrittenBytes = 16 * 1024 * 1024;
+    // The room kept allocated beyond the end of the file.
+    static constexpr qint64 kReserveBytes = 1024 * 1024;
+
     explicit PendingCallLines(QString path) : PendingCallLines(std::move(path), Limits()) {}
     PendingCallLines(QString path, Limits limits);
+    ~PendingCallLines();
+    PendingCallLines(const PendingCallLines&) = delete;
+    PendingCallLines& operator=(const PendingCallLines&) = delete;
 
     // Reads the file; returns how many lines it held. `now` names the copy of a file that
     // could not be read in full.
@@ -83,6 +97,8 @@ public:
     // Writes the changes since the last sync to disk. False, with a warning, when the file
     // could not be written; the entries stay and are written at the next sync.
     bool sync();
+    // Whether every change is on disk (false after a sync that failed, until one succeeds).
+    bool isWritten() const { return m_unwritten.isEmpty() && !m_fileSuspect; }
 
 private:
     QByteArray record(Key key, const Entry& entry) const;
@@ -92,6 +108,8 @@ private:
     bool drop(Key key);
     bool rewrite();
     bool append(const QByteArray& bytes);
+    bool openForAppending();
+    void closeFile();
 
     const QString m_path;
     const Limits m_limits;
@@ -99,7 +117,12 @@ private:
     Key m_nextKey = 1;
     qint64 m_textChars = 0;
     QByteArray m_unwritten;
-    bool m_rewriteNeeded = false;
+    // What the file holds is not known (an append that could not be cut off again, a file
+    // taken up but not written back): only a rewrite may write it.
+    bool m_fileSuspect = false;
+    // The file, open for appending, and how far room is allocated in it.
+    int m_fd = -1;
+    qint64 m_reservedTo = 0;
     // Records in the file (written or waiting in m_unwritten).
     qint64 m_records = 0;
 };

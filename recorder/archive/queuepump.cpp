@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <optional>
 #include <vector>
 
 qint64 QueuePump::retryDelayMs(int failures)
@@ -32,11 +31,27 @@ QueuePump::QueuePump(const Clock& clock, RecordIdGenerator& ids, const QString& 
     connect(&m_TMVerifica, &QTimer::timeout, this, &QueuePump::TMVerificaTimer);
     // A line handed off a recording: take it up within about 100 ms.
     connect(&queues, &HandOffQueues::recordingQueued, this, [this] { setPeriod(kBusyPeriodMs); });
-    // Call-detail lines wake an idle pump within a second.
+    // Call-detail lines are journaled before anything else happens to them, and wake an idle
+    // pump within a second.
     connect(&queues, &HandOffQueues::callLinesQueued, this, [this] {
+        guarded("journaling received call-detail lines", [this] { journalQueuedCallLines(); });
         if (period() == kIdlePeriodMs)
             setPeriod(kCallLinePeriodMs);
     });
+}
+
+void QueuePump::journalQueuedCallLines()
+{
+    loadPendingCallLines();
+    bool added = false;
+    while (m_queues.hasCallLines()) {
+        if (!m_pending.add(m_queues.callLines().first().trimmed(), m_ids.CodRec(), 0, 0))
+            break;
+        m_queues.takeCallLine();
+        added = true;
+    }
+    if (added)
+        m_pending.sync();
 }
 
 void QueuePump::loadPendingCallLines()
@@ -51,29 +66,47 @@ void QueuePump::loadPendingCallLines()
     });
 }
 
+bool QueuePump::recordingsWait() const
+{
+    if (m_queues.hasRecordings())
+        return true;
+    const QDir folder(m_messagesFolder);
+    return folder.exists() &&
+           !folder.entryList({QStringLiteral("*.msg")}, QDir::Files, QDir::Name).isEmpty();
+}
+
 void QueuePump::enable()
 {
     loadPendingCallLines();
-    m_TMVerifica.start(kFirstPeriodMs);
+    // Work left by an earlier run is taken up at once, not a first period later.
+    bool workWaits = true;
+    guarded("looking for waiting work", [this, &workWaits] {
+        workWaits = !m_pending.isEmpty() || m_queues.hasCallLines() || recordingsWait();
+    });
+    m_TMVerifica.start(workWaits ? 0 : kFirstPeriodMs);
 }
 
-void QueuePump::saveWaitingCallLines()
+QueuePump::SavedCallLines QueuePump::saveWaitingCallLines()
 {
     // Stopped first: a tick run by the event loop after the connections closed would store a
     // recording in its day archive while the live table can no longer be written.
     m_TMVerifica.stop();
     // Closing before the pump ran: what the file holds stays and the lines join it.
-    loadPendingCallLines();
-    qsizetype dropped = 0;
-    for (const QString& line : m_queues.takeCallLines()) {
-        if (!m_pending.add(line.trimmed(), m_ids.CodRec(), 0, 0))
-            ++dropped;
-    }
-    if (dropped > 0)
-        qWarning("queue pump: %lld call-detail lines waiting at close could not be kept: %lld "
-                 "are kept already",
-                 static_cast<long long>(dropped), static_cast<long long>(m_pending.size()));
-    m_pending.sync();
+    guarded("journaling the call-detail lines waiting at close", [this] {
+        journalQueuedCallLines();
+        m_pending.sync();
+    });
+    SavedCallLines saved;
+    const qsizetype refused = m_queues.callLineCount();
+    saved.waiting = m_pending.size() + refused;
+    // A journal that could not be written holds an unknown part of its lines: all count.
+    saved.notWritten = m_pending.isWritten() ? refused : saved.waiting;
+    if (saved.notWritten > 0)
+        qWarning("queue pump: %lld of the %lld call-detail lines waiting at close could not be "
+                 "written to %s",
+                 static_cast<long long>(saved.notWritten), static_cast<long long>(saved.waiting),
+                 qPrintable(m_pending.path()));
+    return saved;
 }
 
 void QueuePump::retryWaitingNow()
@@ -144,12 +177,14 @@ void QueuePump::takeCallLines()
     // One line handed over in this tick's batch.
     struct Taken
     {
-        std::optional<PendingCallLines::Key> key; // a kept line; none for a queued one
+        PendingCallLines::Key key = 0;
         QString line;
         QString recordId;
         int failures = 0;
         bool stored = false;
     };
+    // Lines the journal had no room for when they arrived go in now, behind the others.
+    journalQueuedCallLines();
     std::vector<Taken> batch;
     const qint64 startMs = m_clock.monotonicMs();
     const auto inBudget = [&] {
@@ -164,15 +199,12 @@ void QueuePump::takeCallLines()
     // The lines of the tick are one batch: their stores are committed together, so none of
     // them counts as stored before the batch has ended.
     m_callLines.beginBatch();
-    // Kept lines go first: they arrived before the queued ones.
     for (const PendingCallLines::Key key : m_pending.due(startMs, kMaxCallLinesPerTick)) {
         if (!inBudget())
             break;
         const PendingCallLines::Entry& kept = m_pending.entry(key);
         store({key, kept.line, kept.recordId, kept.failures});
     }
-    while (m_queues.hasCallLines() && inBudget())
-        store({std::nullopt, m_queues.takeCallLine().trimmed(), QString(), 0});
     std::vector<int> undone;
     if (!guarded("ending a batch of call-detail lines", [&] { undone = m_callLines.endBatch(); })) {
         // What was committed is not known: every line is kept, and a retried line replaces
@@ -187,20 +219,10 @@ void QueuePump::takeCallLines()
 
     const qint64 nowMs = m_clock.monotonicMs();
     for (const Taken& taken : batch) {
-        if (taken.key) {
-            if (taken.stored)
-                m_pending.done(*taken.key);
-            else
-                m_pending.failed(*taken.key, taken.recordId,
-                                 nowMs + retryDelayMs(taken.failures + 1));
-        } else if (!taken.stored &&
-                   !m_pending.add(taken.line,
-                                  taken.recordId.isEmpty() ? m_ids.CodRec() : taken.recordId,
-                                  nowMs + retryDelayMs(1), 1)) {
-            qWarning("queue pump: a call-detail line that could not be stored is dropped: %lld "
-                     "lines are kept already",
-                     static_cast<long long>(m_pending.size()));
-        }
+        if (taken.stored)
+            m_pending.done(taken.key);
+        else
+            m_pending.failed(taken.key, taken.recordId, nowMs + retryDelayMs(taken.failures + 1));
     }
     m_pending.sync();
 }

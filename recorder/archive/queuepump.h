@@ -25,10 +25,16 @@ class RecordingIngestion;
 // connection (CallLineConsumer::beginBatch, endBatch), and a line counts as stored only once
 // that commit is done; a line whose store the commit lost is kept like one that failed.
 //
-// Nothing is lost to a failing archive: a recording that could not be stored keeps its files,
-// a call-detail line that could not be stored is kept in the drop folder's pending-lines file;
-// both are tried again after a delay that doubles with every failure, up to an hour. The lines
-// still queued when the recorder closes go into the same file and are taken up at the start.
+// Every call-detail line is journaled before it is worked on: the lines the connection queues
+// go at once, in the same call, into the drop folder's pending-lines file (PendingCallLines),
+// with the record id a new call will be stored under, and are flushed to disk together; the
+// ticks take their lines from there, and a line leaves the file only after its batch is
+// committed. A kill at any moment therefore loses no delivered line, and a line replayed after
+// a kill that came between its commit and its removal replaces its own rows.
+//
+// Nothing is lost to a failing archive either: a recording that could not be stored keeps its
+// files, a call-detail line that could not be stored stays in the journal; both are tried
+// again after a delay that doubles with every failure, up to an hour.
 class QueuePump : public QObject
 {
     Q_OBJECT
@@ -61,13 +67,23 @@ public:
               HandOffQueues& queues, CallLineConsumer& callLines, RecordingIngestion& ingestion,
               QObject* parent = nullptr);
 
-    // The start-up sequence starts the pump with its first period; the call-detail lines kept
-    // by an earlier run are taken up from then on.
+    // What the close left waiting.
+    struct SavedCallLines
+    {
+        // Lines that wait for their archive.
+        qsizetype waiting = 0;
+        // Of them, lines that could not be written to the journal (a full disk, a full
+        // journal): they end with this process.
+        qsizetype notWritten = 0;
+    };
+
+    // The start-up sequence starts the pump: at once when call-detail lines kept by an earlier
+    // run or recordings wait, otherwise with its first period.
     void enable();
     // The recorder closes: the pump stops for good (nothing is stored once the databases
     // close; a recording handed off by the close waits in the drop folder for the next start)
-    // and the call-detail lines still queued are kept for the next start.
-    void saveWaitingCallLines();
+    // and the call-detail lines still queued join the journal, which is flushed once more.
+    SavedCallLines saveWaitingCallLines();
     // What failed waits no longer: every kept recording and call-detail line is tried at the
     // next ticks (the disk guard saw the space come back).
     void retryWaitingNow();
@@ -87,8 +103,13 @@ private:
     };
 
     void loadPendingCallLines();
+    // Moves the queued call-detail lines into the journal and flushes it. Lines the journal
+    // has no room for stay queued, in order, until stored lines make room.
+    void journalQueuedCallLines();
+    bool recordingsWait() const;
     bool callLinesWaiting() const;
-    // Takes call-detail lines, kept ones first, within the tick's budget, as one batch.
+    // Takes the due call-detail lines of the journal, oldest first, within the tick's budget,
+    // as one batch.
     void takeCallLines();
     // Hands one line to the call intake; false when it is to be kept and tried again.
     bool storeCallLine(const QString& line, QString& recordId);

@@ -10,6 +10,7 @@
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/audiowatchdog.h"
 #include "recorder/base/audittrail.h"
+#include "recorder/base/restartevents.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
@@ -27,6 +28,7 @@
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/guarded.h"
 #include "shared/settingsstore.h"
+#include "shared/translationstore.h"
 
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices, QObject* parent)
@@ -245,12 +247,42 @@ void RecorderEngine::joinStartupAndShutdown()
     m_core.addShutdownStep([this] { m_playback->Stop(); });
     // Every active line hands off or saves what it holds before the databases close.
     m_core.addShutdownStep([this] { m_lines->flushAll(); });
-    // Call-detail lines not stored yet are kept for the next start, which takes them up when
-    // it enables the pump.
-    m_core.addShutdownStep([this] { m_archive->pump().saveWaitingCallLines(); });
+    // Reading stops, and what the connection still holds (a last line without its break too)
+    // is journaled before the waiting lines are saved.
+    m_core.addShutdownStep([this] { m_callAccounting->drainAtClose(); });
+    // Call-detail lines not stored yet stay in the journal for the next start, which takes
+    // them up when it enables the pump. A journal that could not be written is not passed
+    // over in silence.
+    m_core.addShutdownStep(
+        [this] { reportWaitingCallLines(m_archive->pump().saveWaitingCallLines()); });
     // The guard's entry and endpoint go with the close, before a restart starts the launcher:
     // the recorder it starts must not find this one, however long this process takes to end.
     m_core.addShutdownStep([this] { m_instanceServer.reset(); });
+}
+
+void RecorderEngine::reportWaitingCallLines(const QueuePump::SavedCallLines& saved)
+{
+    EventLog& events = m_core.events();
+    // A table without these rows (filled before they were delivered) still says how many wait.
+    const auto textOf = [&](const QString& id, const QString& untranslated,
+                            const QStringList& values) {
+        const QString text = events.text(id, untranslated, values);
+        return text.isEmpty() ? fillMarkers(untranslated, values) : text;
+    };
+    QString s;
+    if (saved.notWritten > 0)
+        s = textOf(QStringLiteral("ID0461"),
+                   QStringLiteral("Closing: the journal of call-detail lines could not be written "
+                                  "(disk full?): %1 lines wait, up to %2 of them are lost"),
+                   {QString::number(saved.waiting), QString::number(saved.notWritten)});
+    else if (saved.waiting > 0)
+        s = textOf(QStringLiteral("ID0460"),
+                   QStringLiteral("Closing: %1 call-detail lines wait in the journal to be "
+                                  "stored at the next start"),
+                   {QString::number(saved.waiting)});
+    // The event log ends with this process: the event is kept for the next start too.
+    if (!s.isEmpty())
+        RestartEvents::Evenimente(events, m_core.folders().TempFolder, s);
 }
 
 void RecorderEngine::SchimbaLimba()

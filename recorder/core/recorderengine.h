@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recorder/archive/diskguard.h"
+#include "recorder/archive/queuepump.h"
 #include "recorder/browser/calllistdisplay.h"
 #include "recorder/browser/filtercriteria.h"
 #include "recorder/core/recordercore.h"
@@ -149,6 +150,8 @@ Q_SIGNALS:
     void diskStatusChanged(DiskLevel level, const QString& text);
 
 private:
+    // The event naming the call-detail lines the close left waiting.
+    void reportWaitingCallLines(const QueuePump::SavedCallLines& saved);
     void joinStartupAndShutdown();
     void createInstanceServer();
     void reportGuardUnavailable(const QString& reason);

@@ -93,9 +93,36 @@ void CallAccounting::ClientSocket1Error()
     m_Timer5.start(kRetryPeriodMs);
 }
 
+void CallAccounting::drainAtClose()
+{
+    m_Timer5.stop();
+    auto received = m_receiver.receive(m_client.DrainAndClose(kMaxDrainBytes));
+    const QString partial = m_receiver.takePartial();
+    if (!partial.isEmpty())
+        received.lines << partial;
+    queueReceived(received);
+}
+
 void CallAccounting::ClientSocket1Data()
 {
-    const auto received = m_receiver.receive(m_client.ReadBytes());
+    // What waits is read in one go, up to kReadsPerData reads: the lines of all of them are
+    // journaled with one flush to disk, so that a burst reaches the disk at its speed rather
+    // than at one flush per 4096 bytes.
+    LineReceiver::Result received;
+    for (int i = 0; i < kReadsPerData; ++i) {
+        const QByteArray bytes = m_client.ReadBytes();
+        const auto part = m_receiver.receive(bytes);
+        received.lines += part.lines;
+        received.droppedLines += part.droppedLines;
+        // A read that did not fill the buffer took all that waited.
+        if (bytes.size() < TCustomWSocket::kReadBufferSize)
+            break;
+    }
+    queueReceived(received);
+}
+
+void CallAccounting::queueReceived(const LineReceiver::Result& received)
+{
     if (received.droppedLines > 0)
         m_events.Evenimente(
             m_events.text(QStringLiteral("ID0175"),

@@ -24,6 +24,11 @@ public:
     static constexpr int kFirstPeriodMs = 10000;
     static constexpr int kPeriodMs = 60000;
     static constexpr int kRetryPeriodMs = 30000;
+    // The most reads one data event takes (64 KiB), so that one event never holds the event
+    // loop long.
+    static constexpr int kReadsPerData = 16;
+    // The most the close reads from the connection (more than a socket buffers).
+    static constexpr qsizetype kMaxDrainBytes = 16 * 1024 * 1024;
 
     CallAccounting(const RunningConfig& config, const MessageTexts& texts, EventLog& events,
                    HandOffQueues& queues, QObject* parent = nullptr);
@@ -36,6 +41,10 @@ public:
     // Start-up: the connection watch starts with its first period.
     void enableTimer5();
     void Timer5Timer();
+    // The close: stops reading, takes what the connection still holds, a last line without
+    // its break included, queues it (which journals it) and closes the connection. The
+    // connection watch stops too, so nothing connects again.
+    void drainAtClose();
     // The last status shown again, in the message texts as they are now (a language change);
     // nothing before the first status.
     void refreshStatus();
@@ -51,6 +60,7 @@ private:
     void ClientSocket1Close();
     void ClientSocket1Error();
     void ClientSocket1Data();
+    void queueReceived(const LineReceiver::Result& received);
 
     const RunningConfig& m_config;
     const MessageTexts& m_texts;

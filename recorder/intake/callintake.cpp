@@ -14,6 +14,7 @@
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/guarded.h"
+#include "shared/tablelayout.h"
 
 namespace {
 
@@ -52,6 +53,30 @@ std::optional<QDate> CallIntake::archiveDayOf(const QString& line) const
 {
     const auto call = CallDetailLine::parse(line, m_context.clock.now());
     return call ? std::optional<QDate>(call->date) : std::nullopt;
+}
+
+bool CallIntake::storedBefore(const CallDetailLine::CallDetail& call, const QString& kind,
+                              const QString& recordId)
+{
+    bool found = false;
+    // A search that fails finds nothing: the call is stored (under its own record id, so a
+    // retry of this line never adds a second row).
+    guarded("looking for a call delivered before", [&] {
+        m_writer.readDayArchive(
+            call.date, m_context.connections.log1, [&](Database& db, const QString& table) {
+                found = db.selectValue(
+                              QStringLiteral("SELECT 1 FROM ") + quoteIdentifier(table) +
+                                  QStringLiteral(" WHERE C1 = ? AND C2 = ? AND C3 = ? AND C4 = ? "
+                                                 "AND C5 = ? AND C6 = ? AND C10 = ? AND CNP <> ? "
+                                                 "LIMIT 1"),
+                              {call.date, call.time, CallRecordWriter::bounded(C3, call.extension),
+                               CallRecordWriter::bounded(C4, call.number),
+                               CallRecordWriter::bounded(C5, call.trunk),
+                               CallRecordWriter::bounded(C6, call.duration), kind, recordId})
+                            .has_value();
+            });
+    });
+    return found;
 }
 
 CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& recordId)
@@ -117,6 +142,10 @@ CallLineConsumer::Outcome CallIntake::adaugaapel(const QString& s, QString& reco
         // record id and replaces its own rows.
         if (recordId.isEmpty())
             recordId = m_context.ids.CodRec();
+        if (storedBefore(*call, type->kind, recordId)) {
+            m_writer.finish(true);
+            return Outcome::Done;
+        }
         CallRecordRow row;
         row.c1 = call->date;
         row.c2 = call->time;

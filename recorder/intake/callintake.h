@@ -6,6 +6,9 @@
 #include <QString>
 
 class CallRecordWriter;
+namespace CallDetailLine {
+struct CallDetail;
+}
 
 // Turns one call-detail line into a call record: calls of an accepted type on an active line
 // are merged into the recordings made on that line during the call, or stored as a new call
@@ -31,6 +34,13 @@ public:
     std::vector<int> endBatch() override;
 
 private:
+    // Whether the day archive holds the call of `call` as a call record under another record
+    // id already: the same line delivered again (a server resends its lines to a new
+    // connection, also after the recorder was killed while it received them). Two calls with
+    // the same date, time to the second, parties, trunk, duration and type are one call.
+    bool storedBefore(const CallDetailLine::CallDetail& call, const QString& kind,
+                      const QString& recordId);
+
     ArchiveContext m_context;
     CallRecordWriter& m_writer;
 };

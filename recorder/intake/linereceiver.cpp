@@ -40,6 +40,13 @@ void LineReceiver::reset()
     m_lastWasCr = false;
 }
 
+QString LineReceiver::takePartial()
+{
+    const QString partial = m_discarding ? QString() : QString::fromUtf8(m_pending);
+    reset();
+    return partial;
+}
+
 QStringList callDetailLinesOf(const QStringList& lines)
 {
     QStringList marked;

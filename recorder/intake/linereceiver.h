@@ -24,6 +24,9 @@ public:
     Result receive(const QByteArray& chunk);
     // Forgets a partial line (the connection closed).
     void reset();
+    // The partial line as a line of its own (the last bytes of a connection that is closed on
+    // purpose), empty when there is none or it was being dropped; the receiver starts afresh.
+    QString takePartial();
     qsizetype pendingBytes() const { return m_pending.size(); }
 
 private:

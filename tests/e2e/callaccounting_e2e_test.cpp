@@ -122,12 +122,13 @@ TEST_F(CallAccountingEndToEndTest, CallFirstThenItsRecordingGiveOneLinkedRow)
     set("string", "Port Orvane", peer.port());
     placeRecording();
     startRecorder();
-    // The call-detail line goes first at the pump's first tick; the recording follows and is
-    // attached to the stored call.
+    // Whichever is stored first, the recording and the call end in one row: the recording is
+    // attached to the stored call, or the call merged into the stored recording.
     ASSERT_TRUE(waitFor(
         [&] {
             const auto rows = liveRows();
-            return rows.size() == 1 && !rows[0][3].toString().isEmpty();
+            return rows.size() == 1 && !rows[0][3].toString().isEmpty() &&
+                   !rows[0][1].toString().isEmpty();
         },
         30000));
     expectOneLinkedRow();

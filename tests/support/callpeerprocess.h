@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 class CallPeerProcess
@@ -45,6 +46,18 @@ public:
             m_process.waitForReadyRead(200);
         }
         return false;
+    }
+    // Reads the peer's reports for `ms`, so that a peer sending much is never held up by a
+    // full pipe while the test waits.
+    void keepReading(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            m_err += QString::fromUtf8(m_process.readAllStandardError());
+            m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, ms - t.elapsed())));
+        }
+        m_err += QString::fromUtf8(m_process.readAllStandardError());
     }
     QString port() const { return m_port; }
     ~CallPeerProcess()

@@ -149,6 +149,22 @@ QByteArray TNetClient::ReadBytes()
     return bytes;
 }
 
+QByteArray TNetClient::DrainAndClose(qsizetype maxBytes)
+{
+    QByteArray drained;
+    if (SocketState() == TSocketState::ssConnected) {
+        StopNotifications();
+        while (drained.size() < maxBytes) {
+            const QByteArray bytes = ReceiveData(m_localSocket, 0);
+            if (bytes.isEmpty())
+                break;
+            drained += bytes;
+        }
+    }
+    Close();
+    return drained;
+}
+
 QString TNetClient::Read()
 {
     return QString::fromLocal8Bit(ReadBytes());

@@ -54,6 +54,11 @@ public:
     // failed receive is reported). A character of several bytes may be cut between two reads:
     // a reader of text decodes only what it has whole (LineReceiver does, line by line).
     QByteArray ReadBytes();
+    // The last read before a close: stops the notifications, so nothing more is read, and
+    // takes what the connection holds now, at most `maxBytes` (read 4096 bytes at a time until
+    // nothing waits or the peer has closed), then closes it without raising OnClose. Empty
+    // when the client is not connected (it is closed all the same).
+    QByteArray DrainAndClose(qsizetype maxBytes);
     // ReadBytes decoded with the locale's encoding, each read on its own: a character cut
     // between two reads comes out as two replacement characters.
     QString Read();

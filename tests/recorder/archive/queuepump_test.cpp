@@ -22,11 +22,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -162,7 +165,7 @@ TEST_F(QueuePumpTest, ABurstIsTakenInOrderInBatchesWithinTheTickBudget)
     const QStringList burst = numbered(12);
     queues.queueCallLines(burst);
     std::vector<qsizetype> perTick;
-    while (queues.hasCallLines()) {
+    while (!pump->pendingCallLines().isEmpty()) {
         const qsizetype before = intake.lines.size();
         pump->TMVerificaTimer();
         perTick.push_back(intake.lines.size() - before);
@@ -205,6 +208,10 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
     EXPECT_EQ(intake.lines, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     ASSERT_EQ(pump->pendingCallLines().size(), 2);
     EXPECT_TRUE(QFile::exists(pendingFile()));
+    // The record ids were made when the lines were journaled, before the first try.
+    const QStringList ids = intake.recordIds;
+    for (const QString& id : ids)
+        EXPECT_EQ(id.size(), 25) << qPrintable(id);
 
     // Tried again after 60 s, then 120 s later: each time with the record id of the first try.
     std::vector<qint64> triedAtMs;
@@ -216,8 +223,7 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
         clock.advanceMs(10000);
     }
     EXPECT_EQ(triedAtMs, (std::vector<qint64>{60000, 180000}));
-    EXPECT_EQ(intake.recordIds.mid(2), (QStringList{QStringLiteral("KA"), QStringLiteral("KB"),
-                                                    QStringLiteral("KA"), QStringLiteral("KB")}));
+    EXPECT_EQ(intake.recordIds.mid(2), ids + ids);
 
     // A restart finds both (due at once, with their ids); stored, they leave the file.
     HandOffQueues nextQueues;
@@ -228,7 +234,7 @@ TEST_F(QueuePumpTest, ALineThatCannotBeStoredIsKeptOnDiskAndTriedAgainWithItsRec
     EXPECT_EQ(next.pendingCallLines().size(), 2);
     next.TMVerificaTimer();
     EXPECT_EQ(nextIntake.lines, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
-    EXPECT_EQ(nextIntake.recordIds, (QStringList{QStringLiteral("KA"), QStringLiteral("KB")}));
+    EXPECT_EQ(nextIntake.recordIds, ids);
     EXPECT_TRUE(next.pendingCallLines().isEmpty());
     PendingCallLines reread(pendingFile());
     EXPECT_EQ(reread.load(clock.now()), 0);
@@ -268,7 +274,7 @@ TEST_F(QueuePumpTest, LinesWaitingAtCloseAreTakenUpFirstAtTheNextStart)
     EXPECT_TRUE(next.pendingCallLines().isEmpty());
 
     // The kill: the file as it was before the tick, taken up by a third start.
-    ASSERT_TRUE(QFile::remove(pendingFile()));
+    EXPECT_FALSE(QFile::exists(pendingFile())) << "nothing waits: the journal is gone";
     ASSERT_TRUE(QFile::rename(beforeTheTick, pendingFile()));
     HandOffQueues thirdQueues;
     ScriptedIntake thirdIntake{clock};
@@ -277,6 +283,51 @@ TEST_F(QueuePumpTest, LinesWaitingAtCloseAreTakenUpFirstAtTheNextStart)
     third.enable();
     third.TMVerificaTimer();
     EXPECT_EQ(thirdIntake.recordIds, keptIds);
+}
+
+TEST_F(QueuePumpTest, ReceivedLinesAreOnDiskWithTheirRecordIdsBeforeTheQueueingReturns)
+{
+    // What a kill right after the socket read leaves: the file as it is now, no tick run.
+    queues.queueCallLines(numbered(3));
+    EXPECT_FALSE(queues.hasCallLines()) << "the queue only hands the lines over";
+    PendingCallLines onDisk(pendingFile());
+    ASSERT_EQ(onDisk.load(clock.now()), 3);
+    QStringList lines;
+    for (const auto& entry : onDisk.entries()) {
+        lines << entry.line;
+        EXPECT_EQ(entry.recordId.size(), 25) << "the id a replayed new call is stored under";
+    }
+    EXPECT_EQ(lines, numbered(3));
+}
+
+TEST_F(QueuePumpTest, TheFirstTickComesAtOnceOnlyWhenWorkWaits)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> leave; // what an earlier run left
+        int firstPeriodMs;
+    } cases[] = {
+        {"nothing waits", [] {}, QueuePump::kFirstPeriodMs},
+        {"kept call-detail lines",
+         [&] {
+             PendingCallLines kept(pendingFile());
+             kept.add(QStringLiteral("^C_SMDR kept"), QStringLiteral("1"), 0, 0);
+             kept.sync();
+         },
+         0},
+        {"a recording in the drop folder", [&] { handOff(QStringLiteral("7")); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(core.folders().MessagesFolder).removeRecursively();
+        QDir().mkpath(core.folders().MessagesFolder);
+        c.leave();
+        auto next = makePump();
+        next->enable();
+        EXPECT_TRUE(next->isActive());
+        EXPECT_EQ(next->period(), c.firstPeriodMs);
+    }
 }
 
 TEST_F(QueuePumpTest, AFailingRecordingIsTriedAgainWithADelayDoublingUpToAnHour)
@@ -668,7 +719,8 @@ TEST(PendingCallLinesTest, BadOrOversizedFilesGiveWhatCanBeReadAndAreKeptAside)
         {"record longer than any line",
          good + "A\t9\t\t" + QByteArray(PendingCallLines::kMaxRecordBytes * 2, 'x') + "\n", 2,
          true},
-        {"record cut off at the end", good + "A\t3\t\tcut", 2, true},
+        // A kill in the middle of an append: the part written never counted.
+        {"record cut off at the end", good + "A\t3\t\tcut", 2, false},
         {"more lines than the store takes", good + "A\t3\t\tc\nA\t4\t\td\nA\t5\t\te\n", 4, true},
         {"larger than the file bound", good + QByteArray(8192, '\n'), 2, true},
     };
@@ -685,10 +737,16 @@ TEST(PendingCallLinesTest, BadOrOversizedFilesGiveWhatCanBeReadAndAreKeptAside)
         EXPECT_EQ(store.load(QDateTime(QDate(2024, 3, 14), QTime(10, 0))), c.lines);
         const QStringList kept = QDir(folder.path()).entryList({QStringLiteral("*.kept-*")});
         EXPECT_EQ(!kept.isEmpty(), c.keptAside);
-        // What was taken up is written back clean and reads the same.
+        // What was taken up is written back clean and reads the same, with a line appended
+        // after it as a record of its own.
+        const bool added = store.add(QStringLiteral("after"), {}, 0, 0);
+        ASSERT_TRUE(store.sync());
         PendingCallLines reread(path, {4, 4096});
-        EXPECT_EQ(reread.load(QDateTime()), c.lines);
+        EXPECT_EQ(reread.load(QDateTime()), c.lines + (added ? 1 : 0));
         const auto entries = reread.entries();
+        if (added) {
+            EXPECT_EQ(entries.back().line, QStringLiteral("after"));
+        }
         EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) {
             return e.line == u"line two" && e.recordId == u"123";
         })) << "the record id a retried call keeps";
@@ -713,6 +771,43 @@ TEST(PendingCallLinesTest, TheTextOfAllKeptLinesIsBounded)
     PendingCallLines smaller(path, {100, 4096, 15});
     EXPECT_EQ(smaller.load(QDateTime(QDate(2024, 3, 14), QTime(10, 0))), 2);
     EXPECT_FALSE(QDir(folder.path()).entryList({QStringLiteral("*.kept-*")}).isEmpty());
+}
+
+TEST(PendingCallLinesTest, AnAppendThatFailsLeavesNoHalfRecordAndIsWrittenWholeLater)
+{
+    TestProgramFolder folder;
+    const QString path = folder.path() + QStringLiteral("CallLines.pending");
+    PendingCallLines store(path);
+    ASSERT_TRUE(store.add(QStringLiteral("first"), QStringLiteral("1"), 0, 0));
+    ASSERT_TRUE(store.sync());
+    const qint64 before = QFileInfo(path).size();
+
+    // The file may grow by a few bytes only: the next record is written in part, as on a disk
+    // that fills up in the middle of it.
+    ASSERT_TRUE(store.add(QString(200, u'x'), QStringLiteral("2"), 0, 0));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(before + 10);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = store.sync();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(store.isWritten());
+    EXPECT_EQ(QFileInfo(path).size(), before) << "the half record is cut off again";
+    PendingCallLines meanwhile(path);
+    EXPECT_EQ(meanwhile.load(QDateTime()), 1) << "the file reads clean";
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.kept-*")}).isEmpty());
+
+    // With room again the record is written whole.
+    ASSERT_TRUE(store.add(QStringLiteral("third"), QStringLiteral("3"), 0, 0));
+    EXPECT_TRUE(store.sync());
+    EXPECT_TRUE(store.isWritten());
+    PendingCallLines reread(path);
+    ASSERT_EQ(reread.load(QDateTime()), 3);
+    EXPECT_EQ(reread.entries()[1].line, QString(200, u'x'));
 }
 
 TEST(HandOffQueuesTest, WaitingCallLinesAreBoundedByTheirTextToo)

@@ -11,8 +11,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/ioctl.h>
 
 namespace {
 
@@ -131,6 +133,38 @@ TEST_F(CallAccountingTest, TheWatchRunsAfter10sThenEvery60sAnd30sAfterAnErrorOrA
     peer->write((kLine + QStringLiteral("\r\n")).toUtf8());
     ASSERT_TRUE(QTest::qWaitFor([&] { return queues.hasCallLines(); }, kWaitMs));
     EXPECT_EQ(queues.callLines(), QStringList{kLine});
+}
+
+TEST_F(CallAccountingTest, TheCloseTakesWhatTheConnectionStillHoldsWithALastPartialLine)
+{
+    accounting.open();
+    auto peer = accepted();
+    ASSERT_TRUE(peer);
+    ASSERT_TRUE(waitForState(TSocketState::ssConnected));
+    const QString second = kLine + QStringLiteral("second");
+    const QString partial = kLine + QStringLiteral("cut");
+    // Sent while the recorder's event loop does not run, so none of it has been read yet;
+    // more than one read takes.
+    QByteArray sent;
+    for (int i = 0; i < 100; ++i)
+        sent += (kLine + QStringLiteral("\r\n")).toUtf8();
+    sent += (second + QStringLiteral("\r\n") + partial).toUtf8();
+    peer->write(sent);
+    ASSERT_TRUE(peer->waitForBytesWritten(kWaitMs));
+    // The bytes are in the recorder's socket: wait for them without running its event loop.
+    int waiting = 0;
+    for (int i = 0; i < kWaitMs / 10 && waiting < sent.size(); ++i) {
+        QThread::msleep(10);
+        ASSERT_EQ(::ioctl(accounting.client().LocalSocket(), FIONREAD, &waiting), 0);
+    }
+    ASSERT_EQ(waiting, sent.size());
+
+    accounting.drainAtClose();
+    EXPECT_EQ(accounting.client().SocketState(), TSocketState::ssClosed);
+    EXPECT_FALSE(accounting.Timer5().isActive()) << "nothing connects again";
+    ASSERT_EQ(queues.callLineCount(), 102);
+    EXPECT_EQ(queues.callLines().at(100), second);
+    EXPECT_EQ(queues.callLines().at(101), partial) << "the last line without its break";
 }
 
 } // namespace

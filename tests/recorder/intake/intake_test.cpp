@@ -356,6 +356,39 @@ TEST_F(IntakeTest, ANewCallWhoseArchiveCannotBeWrittenIsStoredOnceWithItsRecordI
     }
 }
 
+TEST_F(IntakeTest, ACallDeliveredAgainIsStoredOnceAndOnlyTheSameCallCountsAsIt)
+{
+    // A server resends its lines to a new connection: the copy, journaled under a record id
+    // of its own, finds the call stored and adds nothing.
+    const QString call = line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T9");
+    QString firstId, copyId = QStringLiteral("2024031412000000000000001");
+    ASSERT_EQ(intake->adaugaapel(call, firstId), CallLineConsumer::Outcome::Done);
+    EXPECT_EQ(intake->adaugaapel(call, copyId), CallLineConsumer::Outcome::Done);
+    ASSERT_EQ(rows(dayArchive(false), QStringLiteral("Rec_20240314")).size(), 1u);
+    day.close();
+
+    // A call that differs in any field is another call.
+    const struct
+    {
+        const char* name;
+        QString line;
+    } others[] = {
+        {"another second", line("2024-03-14", "10:00:21", "0744", "105", "65", "2", "T9")},
+        {"another number", line("2024-03-14", "10:00:20", "0745", "105", "65", "2", "T9")},
+        {"another duration", line("2024-03-14", "10:00:20", "0744", "105", "66", "2", "T9")},
+        {"another trunk", line("2024-03-14", "10:00:20", "0744", "105", "65", "2", "T8")},
+        {"another type", line("2024-03-14", "10:00:20", "105", "0744", "65", "3", "T9")},
+    };
+    size_t expected = 1;
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        EXPECT_EQ(take(other.line), CallLineConsumer::Outcome::Done);
+        EXPECT_EQ(rows(dayArchive(false), QStringLiteral("Rec_20240314")).size(), ++expected);
+        day.close();
+    }
+    EXPECT_EQ(rows(core.connections().main, QStringLiteral("Records")).size(), expected);
+}
+
 class CautaapelTest : public IntakeTest
 {
 protected:
