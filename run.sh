@@ -2,12 +2,19 @@
 # Builds the recorder, prepares a ready program folder and starts the recorder.
 #   ./run.sh            build and start
 #   ./run.sh --demo     start on two demo lines fed with sample conversations
+#   ./run.sh --install-service
+#                       build, and install the systemd user unit that runs the recorder of
+#                       build/program in the graphical session and starts it again after a crash
 set -euo pipefail
 cd "$(dirname "$0")"
 repo="$PWD"
 demo=0
+install_service=0
 if [ "${1:-}" = "--demo" ]; then
     demo=1
+    shift
+elif [ "${1:-}" = "--install-service" ]; then
+    install_service=1
     shift
 fi
 source tools/packages.sh
@@ -21,6 +28,22 @@ program="$build/program"
 if [ ! -f "$program/Data/MainDatabase.dbe" ]; then
     echo "First start: creating the main database (the administrator's password is shown once)."
     "$program/calvetra-admin" init
+fi
+
+if [ "$install_service" -eq 1 ]; then
+    unit_dir="${XDG_CONFIG_HOME:-$HOME/.config}/systemd/user"
+    cmake -DCALVETRA_UNIT_FILE="$unit_dir/calvetra.service" \
+        -DCALVETRA_PROGRAM_FOLDER="$PWD/$program" -P cmake/CalvetraServiceUnit.cmake
+    if systemctl --user show-environment >/dev/null 2>&1; then
+        systemctl --user daemon-reload
+        systemctl --user enable --now calvetra.service
+        echo "The recorder runs as the user unit calvetra.service:"
+        echo "  systemctl --user status calvetra.service    journalctl --user -u calvetra.service"
+    else
+        echo "No systemd user manager answers in this session. In the graphical session run:"
+        echo "  systemctl --user daemon-reload && systemctl --user enable --now calvetra.service"
+    fi
+    exit 0
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

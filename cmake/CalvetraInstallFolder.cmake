@@ -1,5 +1,5 @@
 # Runs at install time (cmake --install), after the files of CalvetraInstall.cmake: the
-# desktop entries, which depend on the chosen prefix.
+# desktop entries and the systemd user unit, which depend on the chosen prefix.
 
 set(program_folder "${CMAKE_INSTALL_PREFIX}")
 string(REGEX REPLACE "/+$" "" program_folder "${program_folder}")
@@ -62,3 +62,9 @@ foreach(program IN ITEMS Calvetra Start)
     file(INSTALL DESTINATION "${entry_dir}" TYPE FILE
          FILES "${CALVETRA_STAGING_DIR}/${entry_file}")
 endforeach()
+
+# The systemd user unit, naming the installed recorder.
+include("${CALVETRA_SOURCE_DIR}/cmake/CalvetraServiceUnit.cmake")
+calvetra_installed_dir(unit_dir "${CALVETRA_SYSTEMD_USER_UNIT_DIR}")
+calvetra_write_service_unit("${CALVETRA_STAGING_DIR}/calvetra.service" "${program_folder}")
+file(INSTALL DESTINATION "${unit_dir}" TYPE FILE FILES "${CALVETRA_STAGING_DIR}/calvetra.service")

@@ -1,8 +1,10 @@
 #include "recorder/audio/device/alsadevicelist.h"
+#include "recorder/base/servicesupervision.h"
 #include "recorder/core/calvetraapplication.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/unixsignalwatcher.h"
+#include "recorder/instance/instanceclaim.h"
 #include "recorder/instance/instancewait.h"
 #include "recorder/instance/tasteptati.h"
 #include "shared/clock.h"
@@ -10,10 +12,12 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QScreen>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -46,6 +50,48 @@ void answerHelpAndVersion(int argc, char* argv[])
     parser.process(console); // prints and exits
 }
 
+// Runs the claim of the program folder until it is decided (at most its patience). False when
+// this start ends: another recorder holds the folder, or a termination signal came. A lock that
+// cannot be taken at all goes on to the creation, which says why the recorder cannot run.
+bool claimProgramFolder(RecorderEngine& engine, UnixSignalWatcher& watcher)
+{
+    const std::unique_ptr<InstanceClaim> claim = engine.claimProgramFolder();
+    QEventLoop loop;
+    bool terminated = false;
+    QObject::connect(claim.get(), &InstanceClaim::decided, &loop, &QEventLoop::quit);
+    QObject::connect(&watcher, &UnixSignalWatcher::received, &loop, [&](int) {
+        terminated = true;
+        loop.quit();
+    });
+    claim->start();
+    if (claim->result() == InstanceClaim::Result::Undecided)
+        loop.exec();
+    if (terminated)
+        return false;
+    const QString holder = claim->holderPid() > 0
+                               ? QStringLiteral(" (process %1)").arg(claim->holderPid())
+                               : QString();
+    switch (claim->result()) {
+    case InstanceClaim::Result::Owner:
+    case InstanceClaim::Result::Failed:
+        return true;
+    case InstanceClaim::Result::Duplicate:
+    case InstanceClaim::Result::Undecided:
+        break;
+    }
+    if (claim->broughtToFront())
+        std::fprintf(stderr,
+                     "Calvetra already runs for this program folder%s: it was brought to the "
+                     "front, and this start ends.\n",
+                     qPrintable(holder));
+    else
+        std::fprintf(stderr,
+                     "Calvetra already runs for this program folder%s, but did not answer; "
+                     "this start ends.\n",
+                     qPrintable(holder));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -66,6 +112,10 @@ int main(int argc, char* argv[])
 
     SystemClock clock;
     RecorderEngine engine(clock, QCoreApplication::applicationDirPath(), &captureDeviceNames);
+    // One recorder per program folder, decided by the folder's lock before anything is written.
+    // A start that does not get it asks the holder to come to the front and ends.
+    if (!claimProgramFolder(engine, signalWatcher))
+        return 0;
     QString error;
     if (!engine.create(&error)) {
         const QString message = QStringLiteral("Calvetra cannot start: %1").arg(error);
@@ -73,29 +123,7 @@ int main(int argc, char* argv[])
         const QString platform = QGuiApplication::platformName();
         if (platform != u"offscreen" && platform != u"minimal")
             QMessageBox::critical(nullptr, QStringLiteral("Calvetra"), message);
-        return 2;
-    }
-
-    // The single-instance guard: while the wait window is shown, a recorder already running for
-    // this program folder is probed; when it answers, it comes to the front and this one ends.
-    if (const std::unique_ptr<InstanceWait> wait = engine.beginInstanceCheck()) {
-        const TranslationStore& texts = engine.core().translations();
-        TAsteptati asteptati(*wait, texts.GetTranslation(QStringLiteral("ID0024")),
-                             texts.GetTranslation(QStringLiteral("ID0037")) +
-                                 QStringLiteral(" " CALVETRA_VERSION));
-        bool terminated = false;
-        QObject::connect(&signalWatcher, &UnixSignalWatcher::received, &asteptati, [&](int) {
-            terminated = true;
-            asteptati.reject();
-        });
-        asteptati.exec();
-        if (terminated)
-            return 0;
-        if (engine.endInstanceCheck(*wait)) {
-            std::fprintf(stderr, "Calvetra already runs for this program folder: it was brought "
-                                 "to the front, and this start ends.\n");
-            return 0;
-        }
+        return ServiceSupervision::kCannotRunExitStatus;
     }
 
     RecorderCore& core = engine.core();
@@ -105,8 +133,20 @@ int main(int argc, char* argv[])
     // Without a window manager "maximised" means nothing: fill the screen ourselves.
     window.setGeometry(window.screen()->availableGeometry());
     window.showMaximized();
+
+    // The splash of the start, for its 6 s over the window: the start-up sequence runs behind
+    // it, so the lines record from the first idle moment on.
+    const std::unique_ptr<InstanceWait> wait = engine.beginInstanceCheck();
+    std::unique_ptr<TAsteptati> asteptati;
+    if (wait) {
+        const TranslationStore& texts = core.translations();
+        asteptati = std::make_unique<TAsteptati>(
+            *wait, texts.GetTranslation(QStringLiteral("ID0024")),
+            texts.GetTranslation(QStringLiteral("ID0037")) + QStringLiteral(" " CALVETRA_VERSION));
+        asteptati->show();
+    }
     const int status = app.exec();
-    // A restart whose launcher did not start leaves nothing to bring the recorder back: say so
-    // to whoever started it.
-    return core.restartFailed() ? 3 : status;
+    // A restart under the unit ends with the status the unit restarts on; one whose launcher
+    // did not start leaves nothing to bring the recorder back: say so to whoever started it.
+    return core.exitStatus(status);
 }

@@ -213,6 +213,9 @@ start_recorder() {
         "$program/Calvetra" >>"$work/recorder.log" 2>&1 &
     recorder_pid=$!
     wait_for 30 "the main window \"Calvetra\" showing" shown Calvetra || exit 1
+    # The start's splash stays 6 s in front of the running recorder: no picture shows it.
+    wait_for 5 "the splash showing" shown Asteptati || true
+    wait_for 15 "the splash closing" hidden Asteptati || exit 1
     wait_for 15 "the recorder appearing on the accessibility bus" atspi window Calvetra ||
         say "the recorder is not on the accessibility bus: typing with xdotool instead"
 }

@@ -9,5 +9,6 @@ TEST_PACKAGES=(libgtest-dev clang-14 libclang-rt-14-dev sqlcipher pulseaudio pul
 # tools/make-screenshots.sh: a private X server, session and accessibility buses, the helper that
 # drives the windows through the accessibility bus, and the picture tools.
 SCREENSHOT_PACKAGES=(xvfb x11-utils xdotool imagemagick dbus-daemon dbus-bin dbus-x11 at-spi2-core python3-pyatspi)
-# tests/install/install_test.sh: checks the installed desktop entries.
-TEST_PACKAGES+=(desktop-file-utils)
+# tests/install/install_test.sh: checks the installed desktop entries and, with systemd-analyze,
+# the systemd user unit.
+TEST_PACKAGES+=(desktop-file-utils systemd)

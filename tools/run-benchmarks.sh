@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|journal|monitor|filter|export ...]
+#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -9,7 +9,8 @@ bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench journal_bench monitor_bench filter_bench export_bench >/dev/null
+    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench \
+    Calvetra calvetra-admin >/dev/null
 which=("$@")
 [ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst journal monitor filter export)
 
@@ -30,6 +31,13 @@ for bench in "${which[@]}"; do
     export) (cd "$build" && bench/export_bench 1000 5) ;;
     packtable)
         (cd "$build" && bench/packtable_bench 50 && bench/packtable_bench 10 --row-by-row)
+        ;;
+    crashrestart)
+        audio_dir="$PWD/$build/audio"
+        audio_env=$(bash tools/test-audio.sh start "$audio_dir")
+        eval "$audio_env"
+        (cd "$build" && bench/crashrestart_bench 10)
+        bash tools/test-audio.sh stop "$audio_dir"
         ;;
     capture)
         seconds=${CAPTURE_SECONDS:-60}

@@ -84,6 +84,8 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
               kStopRecordingTimeRange.high, c.stopRecordingTime);
     r.integer(QStringLiteral("Run save time"), 10, kRunSaveTimeRange.low, kRunSaveTimeRange.high,
               c.runSaveTime);
+    r.integer(QStringLiteral("Line stall time"), 3, kLineStallTimeRange.low,
+              kLineStallTimeRange.high, c.lineStallTime);
     for (int n = 1; n <= kLineCount; ++n) {
         LineOptions& line = c.lines[static_cast<size_t>(n - 1)];
         r.text(numbered("Device channel", n), QStringLiteral("No audio device"), line.deviceName);

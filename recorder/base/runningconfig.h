@@ -23,6 +23,7 @@ inline constexpr OptionRange kStopRecordingTimeRange{5, 30};
 inline constexpr OptionRange kLineTypeRange{0, 8};
 inline constexpr OptionRange kMonitorRowsRange{1, 1000};
 inline constexpr OptionRange kRunSaveTimeRange{1, 60};
+inline constexpr OptionRange kLineStallTimeRange{1, 60};
 
 // The settings of one audio line as the options hold them.
 struct LineOptions
@@ -68,6 +69,9 @@ struct RunningConfig
     // Seconds of a run with sound that are at most only in memory: the run in progress is
     // appended to its file in the work folder this often, so a crash loses no more.
     int runSaveTime = 10;
+    // Seconds without any audio from an active line's device after which the device has
+    // failed (a sound server that is gone or hung delivers nothing, and reports nothing).
+    int lineStallTime = 3;
 
     // Call matching and the live table.
     QTime searchP{0, 1, 30};

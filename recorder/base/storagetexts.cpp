@@ -16,8 +16,13 @@ QString StorageTexts::text(int id) const
 
 QString StorageTexts::message(int id, const QStringList& values) const
 {
-    const QString shown = m_translations.GetTranslation(idOf(id), values);
-    return shown.isEmpty() ? (QStringList{idOf(id)} + values).join(u' ') : shown;
+    return message(idOf(id), values);
+}
+
+QString StorageTexts::message(const QString& id, const QStringList& values) const
+{
+    const QString shown = m_translations.GetTranslation(id, values);
+    return shown.isEmpty() ? (QStringList{id} + values).join(u' ') : shown;
 }
 
 QString StorageTexts::sizeText(qint64 bytes)

@@ -26,6 +26,8 @@ public:
     // markers are still markers when they are filled. A text the table does not hold becomes
     // the id followed by the values ("ID0402 3.2 GiB"): a warning never goes out empty.
     QString message(int id, const QStringList& values) const;
+    // The same for a text id written out ("ID0700").
+    QString message(const QString& id, const QStringList& values) const;
 
     // A size as the status bar and the events show it: "3.2 GiB", "420 MiB", "17 KiB".
     static QString sizeText(qint64 bytes);

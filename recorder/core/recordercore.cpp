@@ -8,6 +8,7 @@
 #include "recorder/base/audittrail.h"
 #include "recorder/base/launcherstart.h"
 #include "recorder/base/restartevents.h"
+#include "recorder/base/servicesupervision.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -218,7 +219,7 @@ bool RecorderCore::RestartAplicatie(int ix)
 bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments,
                                           const QString& cause)
 {
-    const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+    const QString reason = ServiceSupervision::whyNoWayBack(m_folders.ProgramFolder);
     if (!reason.isEmpty()) {
         qWarning("Restart: %s; the recorder stays up", qUtf8Printable(reason));
         return false;
@@ -227,11 +228,18 @@ bool RecorderCore::restartThroughLauncher(const QStringList& launcherArguments,
     // warning names it) holds no restart up.
     if (m_audit)
         m_audit->append(kRestartAuditUser, AuditAction::Restart, cause);
-    // The launcher starts only after the shutdown: a new recorder that came up while this one
+    // The way back comes only after the shutdown: a new recorder that came up while this one
     // still ran would find it and end itself.
     m_restartArguments = launcherArguments;
     forceClose();
     return true;
+}
+
+int RecorderCore::exitStatus(int loopStatus) const
+{
+    if (m_restartExitStatus)
+        return *m_restartExitStatus;
+    return m_restartFailed ? 3 : loopStatus;
 }
 
 ArchiveContext RecorderCore::archiveContext()
@@ -260,6 +268,11 @@ void RecorderCore::FormClose()
         for (Database* db : {&m_connections->log1, &m_connections->log2, &m_connections->log3,
                              &m_connections->raport, &m_connections->main})
             db->close();
+    }
+    if (m_restartArguments && ServiceSupervision::underSystemd()) {
+        // The unit starts the recorder again once this process has ended with this status.
+        m_restartExitStatus = ServiceSupervision::kRestartExitStatus;
+        m_restartArguments.reset();
     }
     if (m_restartArguments) {
         QString error;

@@ -63,14 +63,19 @@ public:
     void Action3Execute();
     // Close without any question (restart, termination signal).
     void forceClose();
-    // The restart: a forced close with the full shutdown, after which the launcher `Start`
-    // is started with "RESTART" and `ix`, the delay in seconds. False when the launcher cannot
-    // be started: the recorder then stays up (it would have no way back).
+    // The restart: a forced close with the full shutdown, after which the recorder's way back
+    // brings it again: under its systemd user unit the recorder ends with
+    // ServiceSupervision::kRestartExitStatus and the unit starts it; otherwise the launcher
+    // `Start` is started with "RESTART" and `ix`, the delay in seconds. False when the launcher
+    // cannot be started: the recorder then stays up (it would have no way back).
     // Before the shutdown an audit row "restart" names the cause (kScheduledRestartCause).
     bool RestartAplicatie(int ix);
     // The same with the launcher's command line given ("RESTART" alone after a device fault)
     // and the cause for the audit row.
     bool restartThroughLauncher(const QStringList& launcherArguments, const QString& cause);
+    // The status the recorder ends with after its close: kRestartExitStatus when its unit is
+    // to start it again, 3 when a restart's launcher did not start, otherwise `loopStatus`.
+    int exitStatus(int loopStatus) const;
     static inline const QString kScheduledRestartCause = QStringLiteral("scheduled");
     static inline const QString kWatchdogRestartCause = QStringLiteral("audio watchdog");
     // The user of the restart's audit row: the recorder itself, not the operator logged in.
@@ -152,6 +157,7 @@ private:
     // The launcher's command line of a restart under way, started once the shutdown is done.
     std::optional<QStringList> m_restartArguments;
     bool m_restartFailed = false;
+    std::optional<int> m_restartExitStatus;
     QTimer m_TMStart;
     QTimer m_Timer2;
 };

@@ -9,6 +9,7 @@
 #include "recorder/audio/device/audioplayer.h"
 #include "recorder/audio/lines/audiolines.h"
 #include "recorder/audio/lines/audiowatchdog.h"
+#include "recorder/audio/lines/linewatch.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/browser/archivefilter.h"
@@ -20,6 +21,8 @@
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
 #include "recorder/instance/instancecheck.h"
+#include "recorder/instance/instanceclaim.h"
+#include "recorder/instance/instancelock.h"
 #include "recorder/instance/tappdubluserver.h"
 #include "recorder/intake/callaccounting.h"
 #include "recorder/intake/callintake.h"
@@ -30,6 +33,8 @@
 #include "shared/settingsstore.h"
 #include "shared/translationstore.h"
 
+#include <QDir>
+
 RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices, QObject* parent)
     : RecorderEngine(clock, programFolder, std::move(captureDevices), nullptr, parent)
@@ -39,17 +44,57 @@ RecorderEngine::RecorderEngine(const Clock& clock, const QString& programFolder,
                                std::function<QStringList()> captureDevices,
                                std::unique_ptr<FreeSpaceSource> freeSpace, QObject* parent)
     : QObject(parent), m_core(clock, programFolder), m_captureDevices(std::move(captureDevices)),
-      m_freeSpace(freeSpace ? std::move(freeSpace)
-                            : std::make_unique<FileSystemFreeSpace>(m_core.folders().ProgramFolder))
+      m_freeSpace(freeSpace
+                      ? std::move(freeSpace)
+                      : std::make_unique<FileSystemFreeSpace>(m_core.folders().ProgramFolder)),
+      m_lock(std::make_unique<InstanceLock>(m_core.folders().DataFolder))
 {}
 
-RecorderEngine::~RecorderEngine() = default;
+RecorderEngine::~RecorderEngine()
+{
+    releaseInstanceEndpoint();
+}
+
+std::unique_ptr<InstanceClaim> RecorderEngine::claimProgramFolder()
+{
+    return std::make_unique<InstanceClaim>(m_core.clock(), *m_lock, m_core.folders().ProgramFolder);
+}
+
+bool RecorderEngine::takeProgramFolderLock(QString* error)
+{
+    QString reason;
+    switch (m_lock->tryAcquire(&reason)) {
+    case InstanceLock::Outcome::Held:
+        return true;
+    case InstanceLock::Outcome::HeldByAnother:
+        reason =
+            QStringLiteral("another process holds this program folder (%1)").arg(m_lock->path());
+        break;
+    case InstanceLock::Outcome::Failed:
+        // A folder that cannot be written is the likelier cause, and says more.
+        if (const QString problem = m_core.folders().writeProblem(); !problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return false;
+        }
+        reason = QStringLiteral("the program folder's lock cannot be taken: ") + reason;
+        break;
+    }
+    if (error)
+        *error = reason;
+    return false;
+}
 
 bool RecorderEngine::create(QString* error)
 {
+    // Before anything is written: one recorder per program folder.
+    if (!takeProgramFolderLock(error))
+        return false;
+    // The endpoint comes next, so that a start waiting for the lock finds this recorder early.
+    createInstanceServer();
     if (!m_core.FormCreate(error))
         return false;
-    createInstanceServer();
+    reportInstanceState();
     const ArchiveContext context = m_core.archiveContext();
     m_queues = std::make_unique<HandOffQueues>();
     m_writer = std::make_unique<CallRecordWriter>(context.connections, context.paths,
@@ -65,6 +110,11 @@ bool RecorderEngine::create(QString* error)
                                      m_core.ids(), m_core.folders(), *m_queues, m_captureDevices);
     m_watchdog = std::make_unique<AudioWatchdog>(*m_lines, m_core.config(), m_core.events(),
                                                  m_core.translations(), m_core.folders());
+    m_lineWatch = std::make_unique<LineWatch>(*m_lines, m_core.config(), m_core.events(),
+                                              m_core.translations(), m_captureDevices);
+    // A line that came back by its retries needs no restart of the whole recorder.
+    connect(m_lineWatch.get(), &LineWatch::deviceRecovered, m_watchdog.get(),
+            &AudioWatchdog::deviceRecovered);
     connect(m_watchdog.get(), &AudioWatchdog::restartRequested, &m_core,
             [this](const QStringList& launcherArguments) {
                 m_core.restartThroughLauncher(launcherArguments,
@@ -134,17 +184,44 @@ void RecorderEngine::auditExport(const QString& folder, int files)
 
 void RecorderEngine::createInstanceServer()
 {
-    m_instancePlace =
-        InstancePlace::forProgramFolder(m_core.folders().ProgramFolder, &m_instanceProblem);
-    if (!m_instancePlace.isValid())
-        return;
-    auto server = std::make_unique<TAppDubluServer>(m_instancePlace);
-    if (server->AppHandle().isEmpty()) {
-        m_instanceProblem = server->endpointError();
-        return;
+    const QString programFolder = m_core.folders().ProgramFolder;
+    m_instancePlace = InstancePlace::forProgramFolder(programFolder, &m_instanceProblem);
+    if (!m_instancePlace.isValid()) {
+        // The usual folder is refused (planted by another user, not writable): one of this
+        // process's own; the lock file tells a later start where it is.
+        qWarning("single-instance guard: %s; a private folder of this recorder is used instead",
+                 qPrintable(m_instanceProblem));
+        QString freshProblem;
+        m_instancePlace = InstancePlace::fresh(programFolder, &freshProblem);
+        m_instancePlaceIsFresh = m_instancePlace.isValid();
+        if (!m_instancePlaceIsFresh)
+            m_instanceProblem += QStringLiteral("; ") + freshProblem;
     }
-    server->IDApp = InstanceCheck::kIDApp;
-    server->NumeApp = InstanceCheck::kNumeApp;
+    std::unique_ptr<TAppDubluServer> server;
+    if (m_instancePlace.isValid()) {
+        MessageEndpoint::removeStaleEndpoints(m_instancePlace);
+        server = std::make_unique<TAppDubluServer>(m_instancePlace);
+        server->IDApp = InstanceCheck::kIDApp;
+        server->NumeApp = InstanceCheck::kNumeApp;
+        if (server->AppHandle().isEmpty()) {
+            m_instanceProblem = server->endpointError();
+            server.reset();
+        }
+    }
+    if (server) {
+        try {
+            m_replacedEndpoint = InstanceCheck::registerOwner(*server);
+        } catch (const std::exception& e) {
+            m_instanceProblem = QString::fromStdString(e.what());
+            server.reset();
+        }
+    }
+    QString error;
+    if (!m_lock->describeHolder(server ? m_instancePlace.directory : QString(), &error))
+        qWarning("single-instance guard: %s; a second start cannot find this recorder",
+                 qPrintable(error));
+    if (!server)
+        return;
     connect(server.get(), &TAppDubluServer::restoreRequested, this, [this] {
         qInfo("single-instance guard: a second recorder of this program folder asked this one "
               "to come to the front, and ends");
@@ -153,54 +230,43 @@ void RecorderEngine::createInstanceServer()
     m_instanceServer = std::move(server);
 }
 
-void RecorderEngine::reportGuardUnavailable(const QString& reason)
+void RecorderEngine::reportInstanceState()
 {
-    qWarning("single-instance guard: not available, this recorder goes on alone: %s",
-             qPrintable(reason));
-    m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0341")) +
-                      QStringLiteral(": ") + reason);
+    if (!m_instanceServer) {
+        qWarning("single-instance guard: no endpoint (%s); the program folder's lock keeps this "
+                 "the only recorder, but a second start cannot bring it to the front",
+                 qPrintable(m_instanceProblem));
+        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0341")) +
+                          QStringLiteral(": ") + m_instanceProblem);
+        return;
+    }
+    if (m_replacedEndpoint) {
+        qInfo("single-instance guard: the registered recorder %s is gone; this one takes its "
+              "place",
+              qPrintable(*m_replacedEndpoint));
+        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0342")));
+    }
 }
 
 std::unique_ptr<InstanceWait> RecorderEngine::beginInstanceCheck()
 {
-    if (!m_instanceServer) {
-        reportGuardUnavailable(m_instanceProblem);
+    if (!m_instanceServer)
+        return nullptr;
+    try {
+        return InstanceCheck::begin(m_core.clock(), m_instancePlace, *m_instanceServer);
+    } catch (const std::exception& e) {
+        qWarning("single-instance guard: the splash's wait: %s", e.what());
         return nullptr;
     }
-    std::unique_ptr<InstanceWait> wait;
-    QString failure;
-    try {
-        wait = InstanceCheck::begin(m_core.clock(), m_instancePlace, *m_instanceServer);
-    } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
-    }
-    if (!wait)
-        reportGuardUnavailable(failure);
-    return wait;
-}
-
-bool RecorderEngine::endInstanceCheck(const InstanceWait& wait)
-{
-    bool duplicate = false;
-    try {
-        duplicate = InstanceCheck::end(*m_instanceServer, wait);
-    } catch (const std::exception& e) {
-        reportGuardUnavailable(QString::fromStdString(e.what()));
-        return false;
-    }
-    const TAppDubluClient& client = wait.client();
-    if (!duplicate && !client.AppRaspuns && client.RemAppHandle != client.ServerAppHandle) {
-        qInfo("single-instance guard: the registered recorder %s did not answer; this one "
-              "takes its place",
-              qPrintable(client.RemAppHandle));
-        m_core.Evenimente(m_core.translations().GetTranslation(QStringLiteral("ID0342")));
-    }
-    return duplicate;
 }
 
 void RecorderEngine::joinStartupAndShutdown()
 {
     StartupSequence& startup = m_core.startup();
+    // First of the close: the guard's entry and endpoint go, so that a start meanwhile does
+    // not take this ending recorder for a running one; it waits for the lock instead, which
+    // this process holds until it ends.
+    m_core.addShutdownStep([this] { releaseInstanceEndpoint(); });
     // Nobody is logged in: the actions of the rights table are off, the grid is hidden.
     startup.add(StartupStep::LogoutState, [this] { m_session->Activare(false, false, false); });
     startup.add(StartupStep::CreateQueues, [this] { m_queues->clear(); });
@@ -219,6 +285,7 @@ void RecorderEngine::joinStartupAndShutdown()
     startup.add(StartupStep::StartOptionsAndLines, [this] {
         m_options->StartApp(m_captureDevices ? m_captureDevices() : QStringList());
         m_lines->StartLinii();
+        m_lineWatch->start();
     });
     // The options are read by now: "Colors display" and the visibility of C5 and C6 decide the
     // rows' colours and the titles of C3 and C4.
@@ -246,7 +313,10 @@ void RecorderEngine::joinStartupAndShutdown()
     // The main window's player stops and its temporary file goes before the archives close.
     m_core.addShutdownStep([this] { m_playback->Stop(); });
     // Every active line hands off or saves what it holds before the databases close.
-    m_core.addShutdownStep([this] { m_lines->flushAll(); });
+    m_core.addShutdownStep([this] {
+        m_lineWatch->TMRetry().stop();
+        m_lines->flushAll();
+    });
     // Reading stops, and what the connection still holds (a last line without its break too)
     // is journaled before the waiting lines are saved.
     m_core.addShutdownStep([this] { m_callAccounting->drainAtClose(); });
@@ -255,9 +325,6 @@ void RecorderEngine::joinStartupAndShutdown()
     // over in silence.
     m_core.addShutdownStep(
         [this] { reportWaitingCallLines(m_archive->pump().saveWaitingCallLines()); });
-    // The guard's entry and endpoint go with the close, before a restart starts the launcher:
-    // the recorder it starts must not find this one, however long this process takes to end.
-    m_core.addShutdownStep([this] { m_instanceServer.reset(); });
 }
 
 void RecorderEngine::reportWaitingCallLines(const QueuePump::SavedCallLines& saved)
@@ -283,6 +350,14 @@ void RecorderEngine::reportWaitingCallLines(const QueuePump::SavedCallLines& sav
     // The event log ends with this process: the event is kept for the next start too.
     if (!s.isEmpty())
         RestartEvents::Evenimente(events, m_core.folders().TempFolder, s);
+}
+
+void RecorderEngine::releaseInstanceEndpoint()
+{
+    m_instanceServer.reset();
+    if (m_instancePlaceIsFresh && !QDir(m_instancePlace.directory).removeRecursively())
+        qWarning("single-instance guard: cannot remove %s", qPrintable(m_instancePlace.directory));
+    m_instancePlaceIsFresh = false;
 }
 
 void RecorderEngine::SchimbaLimba()
@@ -341,10 +416,15 @@ void RecorderEngine::joinOperatorSide()
         OptionsContext{m_core.settings(), m_core.config(), m_callListDisplay,
                        m_core.folders().ProgramFolder, AutostartEntry::defaultFolder()});
     m_otherSettings = std::make_unique<OtherSettingsEditor>(m_core.settings(), m_core.config());
+    m_options->setDeviceSource(m_captureDevices);
     // "Setează" of the options: lines switched on and off at once, the list repainted with
     // its new colours, widths, columns and titles.
     connect(m_options.get(), &OptionsEditor::lineOptionsChanged, this, [this] {
-        guarded("applying the line options", [this] { m_lines->applyLineOptions(); });
+        guarded("applying the line options", [this] {
+            m_lines->applyLineOptions();
+            // A line that is on without its device gets its event and its retries now.
+            m_lineWatch->TMRetryTimer();
+        });
     });
     connect(m_options.get(), &OptionsEditor::callListDisplayChanged, this,
             &RecorderEngine::callListDisplayChanged);

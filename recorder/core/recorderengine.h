@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ArchiveFilter;
 class ArchiveRetention;
@@ -20,11 +21,14 @@ class OptionsEditor;
 class OtherSettingsEditor;
 class AudioLines;
 class AudioWatchdog;
+class LineWatch;
 class CallAccounting;
 class CallListModel;
 class CallIntake;
 class CallRecordWriter;
 class HandOffQueues;
+class InstanceClaim;
+class InstanceLock;
 class InstanceWait;
 class TAppDubluServer;
 class PlaybackControl;
@@ -55,8 +59,13 @@ public:
                    std::unique_ptr<FreeSpaceSource> freeSpace, QObject* parent = nullptr);
     ~RecorderEngine() override;
 
-    // Opens the main database (RecorderCore::FormCreate) and builds the subsystems. False,
-    // with the reason in `error`, when the recorder cannot run.
+    // The start's claim on the program folder: the folder's lock, with the holder asked to
+    // come to the front when another process has it. The program runs it before create().
+    std::unique_ptr<InstanceClaim> claimProgramFolder();
+    // Takes the program folder's lock (when the claim has not already), sets up the guard's
+    // endpoint, opens the main database (RecorderCore::FormCreate) and builds the subsystems.
+    // False, with the reason in `error`, when the recorder cannot run: nothing is written
+    // without the lock held.
     bool create(QString* error);
 
     RecorderCore& core() { return m_core; }
@@ -68,6 +77,9 @@ public:
     AudioLines& lines() { return *m_lines; }
     // `TMCheckAudio`: a device fault restarts the recorder through the launcher.
     AudioWatchdog& watchdog() { return *m_watchdog; }
+    // Every line that is on and captures nothing is retried every 5 s, and its status is
+    // shown in the status bar.
+    LineWatch& lineWatch() { return *m_lineWatch; }
     // `TRestartApp` without its window: the restart schedule and its minute tick.
     RestartScheduler& restartScheduler() { return *m_restartScheduler; }
 
@@ -123,16 +135,14 @@ public:
     void auditExport(const QString& folder, int files);
 
     // The single-instance guard's server of this recorder, listening since create(); null when
-    // the guard could not be set up (its private folder or its endpoint failed).
+    // its endpoint could not be set up (the lock still keeps this the only recorder of the
+    // folder, but a second start cannot bring it to the front).
     TAppDubluServer* instanceServer() { return m_instanceServer.get(); }
-    // The guard's steps before the wait window: the registered endpoint looked up (this
-    // server's stored when there is none) and probed by the returned wait. Null when the guard
-    // cannot run: the recorder then goes on alone, with an event that says why.
+    // The wait of the start's splash (6 s, probing this recorder's own server); null without
+    // an endpoint. The recorder records meanwhile.
     std::unique_ptr<InstanceWait> beginInstanceCheck();
-    // The steps after the wait: true when another recorder of this program folder answered
-    // and was brought to the front, so this one must end; otherwise this server's endpoint is
-    // stored as the registered one.
-    bool endInstanceCheck(const InstanceWait& wait);
+    // The private folder of the guard's endpoints (invalid when there is none).
+    const InstancePlace& instancePlace() const { return m_instancePlace; }
 
 Q_SIGNALS:
     // The colour sets, widths, visible columns or titles of the call list changed.
@@ -153,8 +163,10 @@ private:
     // The event naming the call-detail lines the close left waiting.
     void reportWaitingCallLines(const QueuePump::SavedCallLines& saved);
     void joinStartupAndShutdown();
+    bool takeProgramFolderLock(QString* error);
     void createInstanceServer();
-    void reportGuardUnavailable(const QString& reason);
+    void reportInstanceState();
+    void releaseInstanceEndpoint();
     void joinOperatorSide();
     void joinStorageGuards();
     void openMonitorView();
@@ -170,6 +182,7 @@ private:
     std::unique_ptr<CallAccounting> m_callAccounting;
     std::unique_ptr<AudioLines> m_lines;
     std::unique_ptr<AudioWatchdog> m_watchdog;
+    std::unique_ptr<LineWatch> m_lineWatch;
     std::unique_ptr<RestartScheduler> m_restartScheduler;
     std::unique_ptr<UsersStore> m_users;
     std::unique_ptr<UserSession> m_session;
@@ -185,8 +198,11 @@ private:
     bool m_recordsReady = false;
     std::unique_ptr<TAudioPlayer> m_player;
     std::unique_ptr<PlaybackControl> m_playback;
+    std::unique_ptr<InstanceLock> m_lock;
     InstancePlace m_instancePlace;
+    bool m_instancePlaceIsFresh = false;
     QString m_instanceProblem;
+    std::optional<QString> m_replacedEndpoint;
     std::unique_ptr<TAppDubluServer> m_instanceServer;
     QtTranslations m_qtTranslations{m_core.translations()};
 };

@@ -3,6 +3,7 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/audiolines.h"
+#include "recorder/audio/lines/lineindicators.h"
 #include "recorder/audio/lines/tliniiaudio.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/browser/calllistmodel.h"
@@ -22,8 +23,8 @@
 #include "recorder/core/userstable.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
-#include "recorder/localisation/ttranslate.h"
 #include "recorder/instance/tappdubluserver.h"
+#include "recorder/localisation/ttranslate.h"
 #include "recorder/supervision/trestartapp.h"
 #include "shared/guarded.h"
 
@@ -90,6 +91,7 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
         // A failure leaves the texts applied so far; the ribbon is shown in any case.
         if (!guarded("applying the interface texts", [this] { SchimbaLimba(); }))
             Ribbon->show();
+        guarded("showing the lines' indicators", [this] { LinePanel->applyTexts(); });
     });
     connect(&m_core, &RecorderCore::closeRequested, this, &QWidget::close);
     // A second recorder of this program folder asks this one to come to the front.
@@ -99,8 +101,11 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
 
 void TDispecerat::bringToFront()
 {
+    // Minimised, or hidden in the tray: shown again in the state it had before.
     if (isMinimized())
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!isVisible())
+        show();
     raise();
     activateWindow();
 }
@@ -519,6 +524,8 @@ void TDispecerat::createStatusBar()
         statusBar()->addWidget(label, i == 3 ? 1 : 0);
         m_panels[static_cast<size_t>(i)] = label;
     }
+    LinePanel = new LineIndicators(m_engine.lineWatch(), this);
+    statusBar()->addPermanentWidget(LinePanel);
     DiskPanel = new QLabel(this);
     DiskPanel->setAccessibleName(m_core.storageTexts().text(430));
     DiskPanel->hide();

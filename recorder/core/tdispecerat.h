@@ -8,6 +8,7 @@
 #include <vector>
 
 class ExportRowSource;
+class LineIndicators;
 class CallListView;
 class ExportFolders;
 class RecordingExport;
@@ -86,6 +87,8 @@ public:
     QLabel* statusPanelLabel(int panel) const { return m_panels.at(static_cast<size_t>(panel)); }
     // The disk guard's panel: hidden while the space is enough, red below the hard threshold.
     QLabel* DiskPanel = nullptr;
+    // One indicator per line that is on: recording, listening or failed.
+    LineIndicators* LinePanel = nullptr;
 
     // Puts the interface texts of the current language into every window (the engine has
     // filled the message texts, the call list's titles and the prompts just before): the

@@ -43,8 +43,15 @@ void OptionsEditor::Show()
     m_values.c6Visible = running.c6Visible;
 }
 
+void OptionsEditor::setDeviceSource(std::function<QStringList()> captureDevices)
+{
+    m_deviceSource = std::move(captureDevices);
+}
+
 void OptionsEditor::open()
 {
+    if (m_deviceSource)
+        guarded("Options: listing the capture devices", [this] { m_devices = m_deviceSource(); });
     Show();
     Citeste();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class SettingsStore;
 struct CallListDisplay;
@@ -47,12 +48,16 @@ public:
     // Once at start, before the lines start: the capture devices, in device order, for all
     // eight lines; then Citeste.
     void StartApp(const QStringList& captureDevices);
+    // Where open() lists the capture devices again, so that a device plugged in after the
+    // start can be chosen.
+    void setDeviceSource(std::function<QStringList()> captureDevices);
     // The check box "Afişare culori" and pages "Diverse", "Linii audio" and "Setări linii" from
     // the running configuration: a stored device name selects that device or none.
     void Citeste();
     // On show: pages "Culori" (samples) and "Coloane" from the call list display as it runs.
     void Show();
-    // Show and Citeste: what an opening and "Renunţă" do.
+    // The capture devices listed again (with a device source), then Show and Citeste: what an
+    // opening and "Renunţă" do.
     void open();
 
     const QStringList& devices() const { return m_devices; }
@@ -81,5 +86,6 @@ Q_SIGNALS:
 private:
     OptionsContext m_context;
     QStringList m_devices;
+    std::function<QStringList()> m_deviceSource;
     OptionsValues m_values;
 };

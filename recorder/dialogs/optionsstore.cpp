@@ -93,6 +93,7 @@ int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsSto
     w.text(key("Port Orvane"), v.portOrvane);
     w.text(key("Orvane IP address"), v.orvaneAddress);
     w.integer(key("Keep archive days"), v.keepArchiveDays);
+    w.integer(key("Line stall time"), v.lineStallTime);
     for (int n = 1; n <= kLineCount; ++n)
         w.text(numbered("Device channel", n), deviceText(v.lines[size_t(n - 1)], devices));
     for (int n = 1; n <= kLineCount; ++n)

@@ -64,6 +64,7 @@ OptionsValues optionsFromRunning(const RunningConfig& c, const CallListDisplay& 
     v.startRecordingLevel = c.startRecordingLevel;
     v.minimRecordingLength = c.minimRecordingLength;
     v.stopRecordingTime = c.stopRecordingTime;
+    v.lineStallTime = c.lineStallTime;
     keepInRanges(v, int(devices.size()));
     return v;
 }
@@ -129,6 +130,7 @@ void keepInRanges(OptionsValues& v, int deviceCount)
     keepIn(v.startRecordingLevel, kStartRecordingLevelRange, "the start recording level");
     keepIn(v.minimRecordingLength, kMinimRecordingLengthRange, "the minimum recording length");
     keepIn(v.stopRecordingTime, kStopRecordingTimeRange, "the stop recording time");
+    keepIn(v.lineStallTime, kLineStallTimeRange, "the line stall time");
     if (const QString port = digitsOnly(v.portOrvane, kPortDigits); port != v.portOrvane) {
         qWarning("Options: the port \"%s\" is kept as \"%s\"", qUtf8Printable(v.portOrvane),
                  qUtf8Printable(port));
@@ -183,6 +185,7 @@ void applyToRunning(const OptionsValues& v, const QStringList& devices, RunningC
     c.startRecordingLevel = v.startRecordingLevel;
     c.minimRecordingLength = v.minimRecordingLength;
     c.stopRecordingTime = v.stopRecordingTime;
+    c.lineStallTime = v.lineStallTime;
 }
 
 void applyToDisplay(const OptionsValues& v, CallListDisplay& d)

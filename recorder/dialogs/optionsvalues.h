@@ -70,6 +70,8 @@ struct OptionsValues
     int startRecordingLevel = 5;
     int minimRecordingLength = 10;
     int stopRecordingTime = 5;
+    // Seconds without audio after which a line's device has failed ("Line stall time").
+    int lineStallTime = 3;
 
     friend bool operator==(const OptionsValues&, const OptionsValues&) = default;
 };

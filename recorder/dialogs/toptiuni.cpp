@@ -315,10 +315,13 @@ QWidget* TOptiuni::buildLineSettingsPage()
     MinLength = numberBox(kMinimRecordingLengthRange, MinLengthLabel->text(), page);
     StopTimeLabel = label(QStringLiteral("Timp aşteptare finalizare (secunde)"), page);
     StopTime = numberBox(kStopRecordingTimeRange, StopTimeLabel->text(), page);
+    StallTimeLabel =
+        label(QStringLiteral("Linie defectă după o tăcere a dispozitivului de (secunde)"), page);
+    StallTime = numberBox(kLineStallTimeRange, StallTimeLabel->text(), page);
     int row = kLineCount;
     for (auto [l, box] :
          {std::pair{StartLevelLabel, StartLevel}, std::pair{MinLengthLabel, MinLength},
-          std::pair{StopTimeLabel, StopTime}}) {
+          std::pair{StopTimeLabel, StopTime}, std::pair{StallTimeLabel, StallTime}}) {
         l->setBuddy(box);
         grid->addWidget(l, row, 0, 1, 2);
         grid->addWidget(box, row++, 2);
@@ -402,6 +405,7 @@ void TOptiuni::showValues(const OptionsValues& v)
     StartLevel->setValue(v.startRecordingLevel);
     MinLength->setValue(v.minimRecordingLength);
     StopTime->setValue(v.stopRecordingTime);
+    StallTime->setValue(v.lineStallTime);
 }
 
 OptionsValues TOptiuni::collect() const
@@ -439,6 +443,7 @@ OptionsValues TOptiuni::collect() const
     v.startRecordingLevel = StartLevel->value();
     v.minimRecordingLength = MinLength->value();
     v.stopRecordingTime = StopTime->value();
+    v.lineStallTime = StallTime->value();
     return v;
 }
 
@@ -631,6 +636,8 @@ void TOptiuni::applyTexts(const TranslationStore& tr)
     setAccessibleCaption(MinLength, MinLengthLabel->text());
     setCaption(StopTimeLabel, text("ID0045"));
     setAccessibleCaption(StopTime, StopTimeLabel->text());
+    setCaption(StallTimeLabel, text("ID0709"));
+    setAccessibleCaption(StallTime, StallTimeLabel->text());
 
     // The position in the list is the stored line type: the nine texts keep their order, and
     // every list keeps the index it had.

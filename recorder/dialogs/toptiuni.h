@@ -77,6 +77,8 @@ public:
     QSpinBox* MinLength = nullptr;
     QLabel* StopTimeLabel = nullptr;
     QSpinBox* StopTime = nullptr;
+    QLabel* StallTimeLabel = nullptr;
+    QSpinBox* StallTime = nullptr;
     // Bottom.
     QPushButton* SetButton = nullptr;
     QPushButton* CancelButton = nullptr;

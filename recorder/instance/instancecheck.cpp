@@ -1,6 +1,18 @@
 #include "recorder/instance/instancecheck.h"
 
+#include "recorder/instance/endpointentry.h"
+
 namespace InstanceCheck {
+
+std::optional<QString> registerOwner(TAppDubluServer& server)
+{
+    const std::optional<QString> before =
+        EndpointEntry(server.place(), server.IDApp).read(server.NumeApp);
+    server.Start();
+    if (before && *before != server.AppHandle())
+        return before;
+    return std::nullopt;
+}
 
 std::unique_ptr<InstanceWait> begin(const Clock& clock, const InstancePlace& place,
                                     TAppDubluServer& server)
@@ -11,14 +23,6 @@ std::unique_ptr<InstanceWait> begin(const Clock& clock, const InstancePlace& pla
     const QString registered = server.Verifica();
     wait->client().Start(registered, server.AppHandle());
     return wait;
-}
-
-bool end(TAppDubluServer& server, const InstanceWait& wait)
-{
-    if (wait.client().dublat)
-        return true;
-    server.Start();
-    return false;
 }
 
 } // namespace InstanceCheck

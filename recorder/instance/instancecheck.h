@@ -4,20 +4,23 @@
 #include "recorder/instance/tappdubluserver.h"
 
 #include <memory>
+#include <optional>
 
-// The guard's part of the recorder's start-up, around the wait window: the wait is made with
-// the recorder's names ("Calvetra", "Server"), the registered endpoint is looked up (and this
-// server's stored when there is none) and probed; after the wait, a recorder that is not a
-// duplicate stores its own endpoint.
+// The guard's part of the start-up of the recorder that holds its program folder's lock
+// (InstanceClaim decided that): its endpoint is stored as the registered one, replacing what a
+// recorder that is gone left there, and the splash's wait runs over the recorder's names
+// ("Calvetra", "Server"), probing its own server.
 namespace InstanceCheck {
 
 inline const QString kIDApp = QStringLiteral("Calvetra");
 inline const QString kNumeApp = QStringLiteral("Server");
 
-// Steps before the wait. Entry failures throw std::runtime_error.
+// Stores `server`'s endpoint as the registered one. Returns the endpoint the entry named
+// before, when it named another (left by a recorder that is gone: the lock is held here).
+// Entry failures throw std::runtime_error.
+std::optional<QString> registerOwner(TAppDubluServer& server);
+// The wait of the splash. Entry failures throw std::runtime_error.
 std::unique_ptr<InstanceWait> begin(const Clock& clock, const InstancePlace& place,
                                     TAppDubluServer& server);
-// Steps after the wait: true when this process is a duplicate and must end.
-bool end(TAppDubluServer& server, const InstanceWait& wait);
 
 } // namespace InstanceCheck

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +43,9 @@ bool makePrivate(const QString& path, QString* error)
     return true;
 }
 
-QString keyOf(const QString& programFolder)
+} // namespace
+
+QString InstancePlace::keyOf(const QString& programFolder)
 {
     const QFileInfo info(programFolder);
     QString path = info.canonicalFilePath();
@@ -53,8 +56,6 @@ QString keyOf(const QString& programFolder)
             .toHex()
             .left(16));
 }
-
-} // namespace
 
 QString InstancePlace::defaultDirectory()
 {
@@ -80,4 +81,18 @@ InstancePlace InstancePlace::inDirectory(const QString& directory, const QString
         return {};
     }
     return {dir + u'/', keyOf(programFolder)};
+}
+
+InstancePlace InstancePlace::fresh(const QString& programFolder, QString* error)
+{
+    QByteArray pattern =
+        QFile::encodeName(QStringLiteral("/tmp/calvetra-%1-XXXXXX").arg(::geteuid()));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        if (error)
+            *error = QStringLiteral("cannot create a private folder in /tmp: %1")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return {};
+    }
+    // mkdtemp() made it 0700 and this user's; checked all the same.
+    return inDirectory(QFile::decodeName(pattern), programFolder, error);
 }

@@ -22,6 +22,12 @@ struct InstancePlace
     static InstancePlace inDirectory(const QString& directory, const QString& programFolder,
                                      QString* error);
 
+    // A new private folder of this process, "/tmp/calvetra-<uid>-XXXXXX" made by mkdtemp(),
+    // for when the usual one is refused (planted by another user, not writable).
+    static InstancePlace fresh(const QString& programFolder, QString* error);
+    // The 16 hexadecimal digits of `programFolder`'s canonical path.
+    static QString keyOf(const QString& programFolder);
+
     // The private folder to use: below $XDG_RUNTIME_DIR when it names an absolute folder, else
     // in /tmp, per user.
     static QString defaultDirectory();

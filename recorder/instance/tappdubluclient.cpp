@@ -4,12 +4,17 @@ TAppDubluClient::TAppDubluClient(const InstancePlace& place, QObject* parent)
     : QObject(parent), m_endpoint(place)
 {
     connect(&m_endpoint, &MessageEndpoint::received, this, &TAppDubluClient::answer);
+    connect(&m_endpoint, &MessageEndpoint::targetUnreachable, this, [this](const QString& target) {
+        if (target == RemAppHandle)
+            RemoteGone = true;
+    });
 }
 
 void TAppDubluClient::Start(const QString& RHApp, const QString& HApp)
 {
     ServerAppHandle = HApp;
     RemAppHandle = RHApp;
+    RemoteGone = false;
     if (!RHApp.isEmpty())
         m_endpoint.post(RemAppHandle, {GuardMessage::kNumber, GuardMessage::Probe, AppHandle()});
     FPornit = true;
@@ -17,6 +22,7 @@ void TAppDubluClient::Start(const QString& RHApp, const QString& HApp)
 
 void TAppDubluClient::Restart()
 {
+    RemoteGone = false;
     if (!RemAppHandle.isEmpty())
         m_endpoint.post(RemAppHandle, {GuardMessage::kNumber, GuardMessage::Probe, AppHandle()});
 }

@@ -27,6 +27,9 @@ public:
     // The probe exchange was completed.
     bool AppRaspuns = false;
     bool FPornit = false;
+    // The last probe found nobody listening at RemAppHandle (refused or gone); a new probe
+    // clears it.
+    bool RemoteGone = false;
 
     // Probes `RHApp` (none: empty); `HApp` is the endpoint of this process's own server.
     void Start(const QString& RHApp, const QString& HApp);

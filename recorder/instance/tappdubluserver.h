@@ -25,6 +25,7 @@ public:
     QString AppHandle() const { return m_endpoint.name(); }
     QString endpointError() const { return m_endpoint.listenError(); }
     bool FPornit() const { return m_started; }
+    const InstancePlace& place() const { return m_place; }
 
     // The endpoint stored in the value NumeApp; when the value is missing (and NumeApp is not
     // empty) its own, after storing it. Empty for none.

@@ -5,6 +5,7 @@
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/base/restarttexts.h"
+#include "recorder/base/servicesupervision.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -142,8 +143,8 @@ void RestartScheduler::TMRestartTimer()
         // Qt counts Monday 1 ... Sunday 7, as the schedule does.
         if (!VerificaRestart(now.date().dayOfWeek(), hour))
             return;
-        const QString launcher = LauncherStart::programPath(m_folders.ProgramFolder);
-        const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+        const QString launcher = ServiceSupervision::wayBack(m_folders.ProgramFolder);
+        const QString reason = ServiceSupervision::whyNoWayBack(m_folders.ProgramFolder);
         if (!reason.isEmpty()) {
             // Ending now would leave nothing to start the recorder again. This hour's restart
             // is skipped, with one event.

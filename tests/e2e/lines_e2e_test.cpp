@@ -9,6 +9,7 @@
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
+#include "tests/support/samplematch.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QDir>
@@ -35,23 +36,6 @@ QByteArray speechThenSilence(QByteArray* speech)
     TWave out;
     writeLineWave(out, *speech + QByteArray(8 * 8000, char(128)));
     return out.image();
-}
-
-// The share of `expected` found, sample for sample, at its best offset inside `recorded`.
-double matchingShare(const QByteArray& recorded, const QByteArray& expected)
-{
-    const QByteArray probe = expected.mid(8000, 400); // a stretch well inside the speech
-    const qsizetype at = recorded.indexOf(probe);
-    if (at < 0)
-        return 0.0;
-    const qsizetype start = at - 8000;
-    qsizetype same = 0;
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        const qsizetype j = start + i;
-        if (j >= 0 && j < recorded.size() && recorded[j] == expected[i])
-            ++same;
-    }
-    return double(same) / double(expected.size());
 }
 
 class LinesEndToEndTest : public ::testing::Test

@@ -9,6 +9,7 @@
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/waituntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,18 +22,6 @@
 #include <optional>
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!done()) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
 
 class RestartEndToEndTest : public ::testing::Test
 {
@@ -164,9 +153,20 @@ protected:
         return causes;
     }
 
-    void startFirstRecorder(int streams)
+    // `underUnit`: started as the systemd user unit starts it (CALVETRA_SUPERVISOR=systemd).
+    void startFirstRecorder(int streams, bool underUnit = false)
     {
-        ASSERT_TRUE(RecorderProcess::start(first, folder.path()));
+        if (underUnit) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("CALVETRA_SUPERVISOR"), QStringLiteral("systemd"));
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            first.setProcessEnvironment(env);
+            first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            first.start(folder.path() + QStringLiteral("Calvetra"), {});
+            ASSERT_TRUE(first.waitForStarted(10000));
+        } else {
+            ASSERT_TRUE(RecorderProcess::start(first, folder.path()));
+        }
         ASSERT_TRUE(waitUntil([&] { return captureStreams() >= streams; }, 30000))
             << "the lines never started capturing";
         QThread::msleep(1500); // a fresh stream delivers its first audio late
@@ -277,6 +277,45 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
     EXPECT_TRUE(waitUntil([&] { return !storedRecordings("108").isEmpty(); }, 60000))
         << "line 8's conversation was not stored";
     EXPECT_EQ(auditedRestarts(), QStringList{QStringLiteral("Calvetra/audio watchdog")});
+}
+
+TEST_F(RestartEndToEndTest, UnderItsUnitTheWatchdogEndsTheRecorderWithTheUnitsRestartStatus)
+{
+    line(7, "line7", "107", 0);
+    // No launcher: under the unit it is not the way back.
+    ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("Start")));
+    ASSERT_NO_FATAL_FAILURE(startFirstRecorder(1, true));
+    ASSERT_NO_FATAL_FAILURE(speak("line7", 6));
+    QThread::msleep(8000); // the conversation ends and is handed off
+    const auto modules =
+        QString::fromUtf8(
+            pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}).out)
+            .split(u'\n');
+    QString line7Module;
+    for (const QString& m : modules) {
+        if (m.contains(QStringLiteral("sink_name=line7 "))) {
+            line7Module = m.section(u'\t', 0, 0);
+            unloadedSinkArguments = m.section(u'\t', 2, 2).split(u' ', Qt::SkipEmptyParts);
+        }
+    }
+    ASSERT_FALSE(line7Module.isEmpty()) << qPrintable(modules.join(u'\n'));
+    ASSERT_EQ(pactl({QStringLiteral("unload-module"), line7Module}).exitCode, 0);
+
+    // The watchdog's restart: the full shutdown, then status 75, on which the unit (here:
+    // this test) starts the recorder again.
+    ASSERT_TRUE(first.waitForFinished(40000)) << "the watchdog did not end the recorder";
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 75);
+    EXPECT_EQ(auditedRestarts(), QStringList{QStringLiteral("Calvetra/audio watchdog")});
+    EXPECT_TRUE(FolderProcesses::running(folder.path() + QStringLiteral("Calvetra")).isEmpty());
+    ASSERT_EQ(pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
+                    unloadedSinkArguments)
+                  .exitCode,
+              0);
+    unloadedSinkArguments.clear();
+    ASSERT_NO_FATAL_FAILURE(startFirstRecorder(1, true));
+    EXPECT_TRUE(waitUntil([&] { return !storedRecordings("107").isEmpty(); }, 30000))
+        << "the conversation before the restart was not stored";
 }
 
 } // namespace

@@ -1,6 +1,10 @@
-// Two real recorders on one program folder: the guard lets one run.
+// Real recorders on one program folder: its lock lets one run, whatever a second start sees.
 #include "recorder/audio/wave.h"
+#include "recorder/instance/endpointentry.h"
+#include "recorder/instance/instancecheck.h"
+#include "recorder/instance/instancelock.h"
 #include "shared/database.h"
+#include "tests/support/folderprocesses.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
@@ -9,12 +13,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -22,10 +29,13 @@ namespace {
 class LoggedRecorder
 {
 public:
-    bool start(const QString& folder)
+    // `runtimeFolder`: the XDG_RUNTIME_DIR this start sees (the test's own when empty).
+    bool start(const QString& folder, const QString& runtimeFolder = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!runtimeFolder.isEmpty())
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         m_process.setProcessEnvironment(env);
         m_process.start(folder + QStringLiteral("Calvetra"), {});
         return m_process.waitForStarted(10000);
@@ -54,7 +64,9 @@ public:
         return ended;
     }
 
-    void terminate() { ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM); }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    void terminate() { signal(SIGTERM); }
     void crash() { ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL); }
 
     QProcess& process() { return m_process; }
@@ -135,9 +147,56 @@ protected:
 
 constexpr const char* kTold = "asked this one to come to the front";
 constexpr const char* kSecondEnds = "already runs for this program folder";
+constexpr const char* kBroughtToFront = "it was brought to the front";
 
-TEST_F(SingleInstanceEndToEndTest,
-       ASecondRecorderBringsTheFirstToTheFrontAndEndsWhileTheFirstRecords)
+// Connections to an endpoint that never say a word, kept at `count` open: the endpoint drops
+// silent peers after its read timeout, and they are opened again at every top-up.
+class IdlePeers
+{
+public:
+    IdlePeers(QString endpoint, int count) : m_endpoint(std::move(endpoint)), m_count(count) {}
+
+    void topUp()
+    {
+        std::erase_if(m_peers, [](const std::unique_ptr<QLocalSocket>& s) {
+            return s->state() != QLocalSocket::ConnectedState;
+        });
+        while (int(m_peers.size()) < m_count) {
+            m_peers.push_back(std::make_unique<QLocalSocket>());
+            m_peers.back()->connectToServer(m_endpoint);
+            m_peers.back()->waitForConnected(1000);
+        }
+    }
+
+private:
+    QString m_endpoint;
+    int m_count;
+    std::vector<std::unique_ptr<QLocalSocket>> m_peers;
+};
+
+// The endpoint of the recorder holding `folder`, as a start finds it: the private folder its
+// lock file names, the endpoint its entry there names.
+QString endpointOfHolder(const QString& folder)
+{
+    const auto holder = InstanceLock::readHolder(folder + QStringLiteral("Data/"));
+    if (!holder || !holder->privateFolder || holder->privateFolder->isEmpty())
+        return {};
+    const InstancePlace place{*holder->privateFolder, InstancePlace::keyOf(folder)};
+    const auto endpoint = EndpointEntry(place, InstanceCheck::kIDApp).read(InstanceCheck::kNumeApp);
+    return endpoint ? place.directory + *endpoint : QString();
+}
+
+// A runtime folder in which the guard's private folder cannot be made: "calvetra" is a file.
+QString unusableRuntimeFolder(const QString& parent)
+{
+    const QString runtime = parent + QStringLiteral("unusable-runtime");
+    QDir().mkpath(runtime);
+    QFile blocker(runtime + QStringLiteral("/calvetra"));
+    blocker.open(QIODevice::WriteOnly);
+    return runtime;
+}
+
+TEST_F(SingleInstanceEndToEndTest, WhateverASecondStartSeesOnlyTheFirstRecorderRuns)
 {
     const bool audio = !qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO");
     QProcess keepAlive;
@@ -164,16 +223,50 @@ TEST_F(SingleInstanceEndToEndTest,
 
     LoggedRecorder first;
     startPastItsCheck(first);
+    const QString endpoint = endpointOfHolder(folder.path());
+    ASSERT_FALSE(endpoint.isEmpty()) << "the first recorder did not say where it is";
+    const QString recorderProgram = folder.path() + QStringLiteral("Calvetra");
 
-    LoggedRecorder second;
-    ASSERT_TRUE(second.start(folder.path()));
-    ASSERT_TRUE(second.finish(30000)) << "the second recorder did not end";
-    EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.process().exitCode(), 0) << second.log().constData();
-    EXPECT_TRUE(second.log().contains(kSecondEnds)) << second.log().constData();
-
+    const struct
+    {
+        const char* name;
+        QString runtimeFolder; // empty: the test's own
+        int idlePeers;
+        bool firstStopped; // SIGSTOP: it holds the lock and answers nothing
+    } starts[] = {
+        {"a plain second start", {}, 0, false},
+        {"twenty idle connections held to the first's endpoint", {}, 20, false},
+        {"another XDG_RUNTIME_DIR (ssh, sudo, cron)",
+         folder.path() + QStringLiteral("other-runtime"), 0, false},
+        {"a runtime folder the guard cannot use", unusableRuntimeFolder(folder.path()), 0, false},
+        {"the first recorder stopped (SIGSTOP)", {}, 0, true},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        if (!start.runtimeFolder.isEmpty())
+            QDir().mkpath(start.runtimeFolder);
+        IdlePeers idle(endpoint, start.idlePeers);
+        idle.topUp();
+        if (start.firstStopped)
+            first.signal(SIGSTOP);
+        LoggedRecorder second;
+        ASSERT_TRUE(second.start(folder.path(), start.runtimeFolder));
+        QElapsedTimer waited;
+        waited.start();
+        while (!second.finish(100) && waited.elapsed() < 30000)
+            idle.topUp();
+        if (start.firstStopped)
+            first.signal(SIGCONT);
+        ASSERT_FALSE(second.running()) << "the second recorder did not end";
+        EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.process().exitCode(), 0) << second.log().constData();
+        EXPECT_TRUE(second.log().contains(kSecondEnds)) << second.log().constData();
+        EXPECT_EQ(second.log().contains(kBroughtToFront), !start.firstStopped)
+            << second.log().constData();
+        EXPECT_TRUE(first.running());
+        EXPECT_EQ(FolderProcesses::running(recorderProgram).size(), 1);
+    }
     EXPECT_TRUE(first.waitForLog(kTold, 10000)) << first.log().constData();
-    EXPECT_EQ(first.process().state(), QProcess::Running);
 
     if (audio) {
         // The first records on: speech on its line becomes a stored recording.
@@ -189,6 +282,7 @@ TEST_F(SingleInstanceEndToEndTest,
                                      {QStringLiteral("-d"), QStringLiteral("line1"), file});
         EXPECT_EQ(play.exitCode, 0) << play.err.constData();
         EXPECT_TRUE(waitForRecords(QStringLiteral("101"), 30000)) << first.log().constData();
+        EXPECT_EQ(recordsOf(QStringLiteral("101")), 1u) << "one conversation, stored once";
     } else {
         // Without test audio, a hand-off placed into the drop folder shows that the first
         // goes on storing recordings.
@@ -216,29 +310,48 @@ TEST_F(SingleInstanceEndToEndTest,
     }
 }
 
-TEST_F(SingleInstanceEndToEndTest, ARecorderStartedAfterACrashTakesTheStaleEntryOver)
+TEST_F(SingleInstanceEndToEndTest, AfterACrashOneOfTwoStartsAtOnceTakesThePlaceAtOnce)
 {
     LoggedRecorder crashed;
     startPastItsCheck(crashed);
+    const QString staleEndpoint = endpointOfHolder(folder.path());
     crashed.crash();
     ASSERT_TRUE(crashed.finish(10000));
+    ASSERT_TRUE(QFileInfo::exists(staleEndpoint)) << "a kill -9 leaves its endpoint behind";
 
-    LoggedRecorder next;
-    ASSERT_TRUE(next.start(folder.path()));
-    // Nobody answers the entry: after its 12 s wait it takes the place and runs.
-    EXPECT_TRUE(next.waitForLog("this one takes its place", 30000)) << next.log().constData();
-    EXPECT_EQ(next.process().state(), QProcess::Running);
+    // Two starts at once; one of them cannot use the usual runtime folder and makes its own.
+    LoggedRecorder a;
+    LoggedRecorder b;
+    ASSERT_TRUE(a.start(folder.path()));
+    ASSERT_TRUE(b.start(folder.path(), unusableRuntimeFolder(folder.path())));
+    QElapsedTimer waited;
+    waited.start();
+    while (a.running() && b.running() && waited.elapsed() < 30000) {
+        a.finish(100);
+        b.finish(100);
+    }
+    ASSERT_NE(a.running(), b.running()) << "exactly one of them goes on:\n"
+                                        << a.log().constData() << b.log().constData();
+    LoggedRecorder& runs = a.running() ? a : b;
+    LoggedRecorder& ended = a.running() ? b : a;
+    EXPECT_EQ(ended.process().exitCode(), 0) << ended.log().constData();
+    EXPECT_TRUE(ended.log().contains(kSecondEnds)) << ended.log().constData();
+    if (&runs == &a) {
+        // In the usual runtime folder: the crashed recorder's entry and endpoint are replaced.
+        EXPECT_TRUE(runs.waitForLog("this one takes its place", 10000)) << runs.log().constData();
+        EXPECT_FALSE(QFileInfo::exists(staleEndpoint)) << "the stale endpoint was removed";
+    }
 
-    // A third start finds it and ends.
+    // A third start finds it, wherever its endpoint is.
     LoggedRecorder third;
     ASSERT_TRUE(third.start(folder.path()));
     ASSERT_TRUE(third.finish(30000));
-    EXPECT_TRUE(third.log().contains(kSecondEnds)) << third.log().constData();
-    EXPECT_TRUE(next.waitForLog(kTold, 10000)) << next.log().constData();
+    EXPECT_TRUE(third.log().contains(kBroughtToFront)) << third.log().constData();
+    EXPECT_TRUE(runs.waitForLog(kTold, 10000)) << runs.log().constData();
 
-    next.terminate();
-    ASSERT_TRUE(next.finish(15000));
-    EXPECT_EQ(next.process().exitCode(), 0);
+    runs.terminate();
+    ASSERT_TRUE(runs.finish(15000));
+    EXPECT_EQ(runs.process().exitCode(), 0);
 }
 
 TEST_F(SingleInstanceEndToEndTest, ARecorderWhoseProgramFolderCannotBeWrittenEndsAndSaysSo)

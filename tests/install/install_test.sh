@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install makes a program folder at the chosen prefix: the programs, Data/, Wavs/ with
-# the prompts, desktop entries and icons, and no database password; the first
-# "calvetra-admin init" makes the folder's own password and main database, and the launcher
-# reads it.
+# the prompts, desktop entries and icons, the systemd user unit, and no database password; the
+# first "calvetra-admin init" makes the folder's own password and main database, and the
+# launcher reads it.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$1"
@@ -51,6 +51,23 @@ check "the recorder's entry starts the installed recorder" \
     grep -qxF "Exec=\"$prefix/Calvetra\"" "$prefix/share/applications/calvetra.desktop"
 check "the launcher's entry starts the installed launcher" \
     grep -qxF "Exec=\"$prefix/Start\"" "$prefix/share/applications/calvetra-start.desktop"
+
+unit="$prefix/lib/systemd/user/calvetra.service"
+check "the systemd user unit is installed" test -f "$unit"
+check "the unit starts the installed recorder" \
+    grep -qxF "ExecStart=\"$prefix/Calvetra\"" "$unit"
+check "the unit restarts the recorder after a failure and on its restart status" \
+    sh -c "grep -qxF 'Restart=on-failure' '$unit' && grep -qxF 'RestartForceExitStatus=75' '$unit'"
+check "the unit tells the recorder that it runs it" \
+    grep -qxF "Environment=CALVETRA_SUPERVISOR=systemd" "$unit"
+check "systemd accepts the unit and finds its program" systemd-analyze verify "$unit"
+# The unit as ./run.sh --install-service writes it: a '%' of the folder is a specifier to
+# systemd and must reach the unit doubled.
+cmake -DCALVETRA_UNIT_FILE="$work/units/calvetra.service" \
+    -DCALVETRA_PROGRAM_FOLDER="$work/Calvetra 100%/" \
+    -P "$source_dir/cmake/CalvetraServiceUnit.cmake" >/dev/null
+check "a '%' of the folder is doubled in the unit" \
+    grep -qxF 'ExecStart="'"$work"'/Calvetra 100%%/Calvetra"' "$work/units/calvetra.service"
 
 # The first init on the machine makes the folder's password; the folder works with it: the
 # main database is created and read back, and the launcher (told not to start the recorder at

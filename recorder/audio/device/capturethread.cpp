@@ -10,9 +10,10 @@ constexpr auto kIdleWait = std::chrono::milliseconds(200);
 } // namespace
 
 CaptureThread::CaptureThread(std::unique_ptr<CaptureBackend> backend,
-                             std::shared_ptr<DeviceNotificationQueue> queue, qsizetype bufferBytes)
+                             std::shared_ptr<DeviceNotificationQueue> queue, qsizetype bufferBytes,
+                             int stallTimeoutMs)
     : m_backend(std::move(backend)), m_queue(std::move(queue)), m_bufferBytes(bufferBytes),
-      m_buffer(bufferBytes, Qt::Uninitialized)
+      m_stallTimeoutMs(std::max(stallTimeoutMs, 1)), m_buffer(bufferBytes, Qt::Uninitialized)
 {}
 
 void CaptureThread::setCapturing(bool capturing)
@@ -93,6 +94,8 @@ void CaptureThread::run()
     bool capturing = false;
     bool failed = false;
     QElapsedTimer sinceBytes;
+    // No bytes yet since capturing (re)started: the stream may still be setting up.
+    bool awaitingFirstBytes = true;
     while (!failed) {
         const Commands commands = waitForCommands(!capturing);
         if (commands.close)
@@ -106,6 +109,7 @@ void CaptureThread::run()
                     continue;
                 }
                 sinceBytes.start();
+                awaitingFirstBytes = true;
             } else {
                 // A pause hands over what has been captured so far.
                 failed = !readAvailable();
@@ -118,15 +122,16 @@ void CaptureThread::run()
         if (!capturing)
             continue;
         const qint64 before = m_capturedBytes;
+        const qint64 stallMs = awaitingFirstBytes ? 2 * qint64(m_stallTimeoutMs) : m_stallTimeoutMs;
         // The wait ends by the time the device would count as stalled.
-        const auto waitMs =
-            std::clamp<qint64>(kStallTimeoutMs - sinceBytes.elapsed(), 1, kReadWaitMs);
+        const auto waitMs = std::clamp<qint64>(stallMs - sinceBytes.elapsed(), 1, kReadWaitMs);
         if (!readOnce(int(waitMs))) {
             failed = true;
         } else if (m_capturedBytes != before) {
             sinceBytes.restart();
-        } else if (sinceBytes.hasExpired(kStallTimeoutMs)) {
-            fail(-EIO);
+            awaitingFirstBytes = false;
+        } else if (sinceBytes.hasExpired(stallMs)) {
+            fail(kStallCode);
             failed = true;
         }
     }

@@ -4,6 +4,7 @@
 #include "recorder/audio/device/devicenotificationqueue.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,9 +12,10 @@
 // The capture thread of one open input device: it reads the device into buffers of a fixed
 // size and posts each full buffer, in order, to the component's queue. A stop of capturing
 // (pause or close) posts the partly filled buffer with the bytes it holds. A device that fails
-// - an error from the audio system, or no bytes at all for kStallTimeoutMs while capturing,
-// which is how a vanished sound server shows - is reported once and then closed by the thread
-// itself, so that a caller waiting for the close is never left hanging.
+// - an error from the audio system, or no bytes at all for the stall timeout while capturing,
+// which is how a sound server that is gone or hung shows - is reported once (a stall with
+// kStallCode) and then closed by the thread itself, so that a caller waiting for the close is
+// never left hanging.
 //
 // The component keeps a shared pointer and only calls the command methods; run() is the
 // thread's body and the only user of the backend.
@@ -23,10 +25,15 @@ public:
     // A read waits this long at most; commands end the wait at once (CaptureBackend::wakeUp),
     // so the bound only matters for the stall check and for backends without a wake-up.
     static constexpr int kReadWaitMs = 1000;
-    static constexpr int kStallTimeoutMs = 5000;
+    static constexpr int kDefaultStallTimeoutMs = 3000;
+    // The code a stalled device is reported with.
+    static constexpr int kStallCode = -ETIME;
 
+    // A capture start may wait twice `stallTimeoutMs` for its first bytes: a stream that a
+    // sound server has just set up delivers its first audio after one to three seconds.
     CaptureThread(std::unique_ptr<CaptureBackend> backend,
-                  std::shared_ptr<DeviceNotificationQueue> queue, qsizetype bufferBytes);
+                  std::shared_ptr<DeviceNotificationQueue> queue, qsizetype bufferBytes,
+                  int stallTimeoutMs = kDefaultStallTimeoutMs);
 
     // --- Commands, from the component's thread.
     void setCapturing(bool capturing);
@@ -53,6 +60,7 @@ private:
     std::unique_ptr<CaptureBackend> m_backend;
     std::shared_ptr<DeviceNotificationQueue> m_queue;
     const qsizetype m_bufferBytes;
+    const int m_stallTimeoutMs;
     QByteArray m_buffer;
     qsizetype m_filled = 0;
     std::atomic<qint64> m_capturedBytes{0};

@@ -9,7 +9,8 @@
 #include <cerrno>
 
 TWaveAudioIn::TWaveAudioIn(QObject* parent)
-    : TWaveAudioIO(parent), m_backendFactory([] { return std::make_unique<AlsaCaptureBackend>(); })
+    : TWaveAudioIO(parent), m_backendFactory([] { return std::make_unique<AlsaCaptureBackend>(); }),
+      m_stallTimeoutMs(CaptureThread::kDefaultStallTimeoutMs)
 {}
 
 TWaveAudioIn::~TWaveAudioIn()
@@ -81,7 +82,8 @@ int TWaveAudioIn::openDevice()
     if (rc != 0)
         return rc;
     std::shared_ptr<DeviceNotificationQueue> queue = newNotificationQueue();
-    m_captureThread = std::make_shared<CaptureThread>(std::move(backend), queue, bytes);
+    m_captureThread =
+        std::make_shared<CaptureThread>(std::move(backend), queue, bytes, m_stallTimeoutMs);
     startDevice(std::move(queue), *format, [thread = m_captureThread] { thread->run(); });
     return 0;
 }

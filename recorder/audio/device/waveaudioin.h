@@ -41,6 +41,11 @@ public:
 
     // The capture backend for the next opens; ALSA unless a test gives its own.
     void SetBackendFactory(BackendFactory factory);
+    // A device that delivers no bytes for this long while capturing has failed: the error
+    // path runs (LastError CaptureThread::kStallCode) and the device closes. Taken at the
+    // next open.
+    int StallTimeoutMs() const { return m_stallTimeoutMs; }
+    void SetStallTimeoutMs(int timeoutMs) { m_stallTimeoutMs = timeoutMs; }
 
 protected:
     // The format of a new run is known, before the device opens.
@@ -59,5 +64,6 @@ private:
 
     TPCMFormat m_pcmFormat = TPCMFormat::Mono16bit8000Hz;
     BackendFactory m_backendFactory;
+    int m_stallTimeoutMs;
     std::shared_ptr<CaptureThread> m_captureThread;
 };

@@ -145,8 +145,9 @@ void AudioLines::applyLineOptions()
         const int deviceId = presentDeviceId(options, devices);
         const bool on = options.active && deviceId >= 0;
         guarded("switching an audio line", [&] {
-            if (on)
-                line(n).activate(deviceId);
+            // A line that is on keeps waiting for a device that is not there yet.
+            if (options.active)
+                line(n).activate(deviceId >= 0 ? deviceId : -2);
             else
                 line(n).deactivate();
         });

@@ -44,8 +44,9 @@ public:
     // kept, a continuous line saves its open segment.
     void flushAll();
     // After the options have changed (their "Setează"): every line whose "Activ" is on and
-    // whose device is present listens on that device and is shown as recording; every other
-    // line has its recorder closed, without judging its run, and is shown as off.
+    // whose device is present listens on that device and is shown as recording; a line that
+    // is on while its device is not present waits for it (LineWatch retries it) and is shown
+    // as off; every line switched off has its recorder closed, without judging its run.
     void applyLineOptions();
 
     // The spoken prompts of `language`: each item whose file "Wavs/<language>/<name>.wav" of

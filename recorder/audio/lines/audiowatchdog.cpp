@@ -8,6 +8,7 @@
 #include "recorder/base/restartevents.h"
 #include "recorder/base/restarttexts.h"
 #include "recorder/base/runningconfig.h"
+#include "recorder/base/servicesupervision.h"
 #include "shared/guarded.h"
 
 #include <optional>
@@ -36,6 +37,15 @@ void AudioWatchdog::AudioRecorderError(int line)
         m_TMCheckAudio.start();
 }
 
+void AudioWatchdog::deviceRecovered(int line)
+{
+    if (!m_failedLines.removeOne(line) || !m_failedLines.isEmpty())
+        return;
+    m_audioFault = false;
+    m_refusedReason.clear();
+    m_TMCheckAudio.stop();
+}
+
 void AudioWatchdog::TMCheckAudioTimer()
 {
     if (!m_audioFault)
@@ -44,9 +54,9 @@ void AudioWatchdog::TMCheckAudioTimer()
     for (int n : m_failedLines)
         numbers << QString::number(n);
     const QString lines = numbers.join(QStringLiteral(", "));
-    const QString launcher = LauncherStart::programPath(m_folders.ProgramFolder);
+    const QString launcher = ServiceSupervision::wayBack(m_folders.ProgramFolder);
 
-    const QString reason = LauncherStart::whyNotStartable(m_folders.ProgramFolder);
+    const QString reason = ServiceSupervision::whyNoWayBack(m_folders.ProgramFolder);
     if (!reason.isEmpty()) {
         // Ending now would leave nothing to start the recorder again: every line would stop.
         if (reason != m_refusedReason) {

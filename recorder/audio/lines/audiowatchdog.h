@@ -12,9 +12,11 @@ struct RecorderFolders;
 struct RunningConfig;
 class TranslationStore;
 
-// The audio watchdog `TMCheckAudio`: a sound-card input that fails is not repaired in place.
-// The first device error of any line arms it; 15 s later it keeps what the lines hold and asks
-// for a restart of the whole recorder through the launcher, which opens every device anew.
+// The audio watchdog `TMCheckAudio`: the first device error of any line arms it; 15 s later it
+// keeps what the lines hold and asks for a restart of the whole recorder through the launcher,
+// which opens every device anew. Meanwhile the line watch opens a failed line's device again
+// every 5 s; when every failed line delivers audio again before the tick, the watchdog is
+// disarmed instead.
 //
 // Before asking, every line is flushed as at close (a level-activated line hands off the
 // conversation it holds, a continuous line saves its open segment, the failed line's own run is
@@ -37,6 +39,10 @@ public:
     // `AudioRecorder1Error` ... `AudioRecorder8Error`: the device of line `line` failed.
     // Arms the watchdog; the first tick comes 15 s after the first error.
     void AudioRecorderError(int line);
+    // The device of line `line` delivers audio again (LineWatch opened it anew): the line no
+    // longer needs the restart. When no failed line is left, the watchdog is disarmed; a
+    // restart would only cut every line's conversation.
+    void deviceRecovered(int line);
     // The watchdog step.
     void TMCheckAudioTimer();
 

@@ -41,9 +41,14 @@ LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent
     m_recorder->OnDeactivate = [this](TWaveAudioIO&) {
         Q_EMIT stateChanged();
     };
-    m_recorder->OnError = [this](TWaveAudioIO&) {
+    m_recorder->OnError = [this](TWaveAudioIO& device) {
         m_deviceFailed = true;
-        Q_EMIT deviceError();
+        // A device the line has had since its start that fails, open or at an open, is a
+        // device error; one that the line has not had yet is waited for.
+        if (device.Active() || m_hadDevice)
+            Q_EMIT deviceError();
+        else
+            Q_EMIT deviceUnavailable();
     };
 }
 
@@ -75,6 +80,7 @@ void LineRecorder::requestStop()
 
 void LineRecorder::AudioRecorderActivate()
 {
+    m_hadDevice = true;
     m_state.RunStartTick = m_context.clock.monotonicMs();
 }
 
@@ -335,7 +341,7 @@ void LineRecorder::restart()
         m_stopRequested = false;
         m_deviceFailed = false;
         if (lineOptions().active)
-            m_recorder->SetActive(true);
+            openRecorder();
         const QDateTime now = m_context.clock.now();
         m_state.RunStartTime = now.time();
         m_state.RunStartDate = now.date();
@@ -412,14 +418,46 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
     m_stopRequested = false;
     m_deviceFailed = false;
     m_switchedOff = false;
+    m_waitingForDevice = false;
+    m_hadDevice = false;
     m_state.RunStartTime = now.time();
     m_state.RunStartDate = now.date();
     if (deviceId < -1)
         return;
     m_recorder->SetDeviceID(deviceId);
     if (lineOptions().active)
-        m_recorder->SetActive(true);
+        openRecorder();
     Q_EMIT stateChanged();
+}
+
+void LineRecorder::openRecorder()
+{
+    m_recorder->SetStallTimeoutMs(m_context.config.lineStallTime * 1000);
+    m_recorder->SetActive(true);
+}
+
+bool LineRecorder::listening() const
+{
+    return !m_deviceFailed && !m_switchedOff && (m_recorder->Active() || m_stopRequested);
+}
+
+void LineRecorder::reopen(int deviceId)
+{
+    if ((m_switchedOff && !m_waitingForDevice) || m_closing || m_inRunStep ||
+        m_recorder->Active() || !lineOptions().active)
+        return;
+    m_TMCanal.stop();
+    m_recorder->SetDeviceID(deviceId);
+    if (m_waitingForDevice) {
+        // Its run was discarded when its device went from the options' list.
+        m_switchedOff = false;
+        m_waitingForDevice = false;
+        restart();
+        return;
+    }
+    // The run step judges what the failed device captured and opens it again.
+    m_stopRequested = true;
+    TMCanalTimer();
 }
 
 void LineRecorder::flush()
@@ -447,7 +485,21 @@ void LineRecorder::saveOpenSegment()
 
 void LineRecorder::activate(int deviceId)
 {
+    if (deviceId < -1) {
+        // Not present: the recorder closes as for a switch-off, and the line waits for its
+        // device (LineWatch opens it when it is there).
+        if (!m_waitingForDevice)
+            deactivate();
+        m_waitingForDevice = true;
+        return;
+    }
     m_switchedOff = false;
+    m_waitingForDevice = false;
+    if (m_deviceFailed) {
+        // The run the failed device left is judged, not dropped.
+        reopen(deviceId);
+        return;
+    }
     if (m_recorder->Active() || m_stopRequested)
         return;
     m_recorder->SetDeviceID(deviceId);
@@ -511,6 +563,7 @@ void LineRecorder::recoverRun()
 void LineRecorder::deactivate()
 {
     m_switchedOff = true;
+    m_waitingForDevice = false;
     // The run that the switch discards is not taken up at the next start either.
     m_runFile.remove();
     m_TMCanal.stop();

@@ -92,8 +92,19 @@ public:
     void saveOpenSegment();
 
     // The options switched the line on: its recorder opens on `deviceId` (when it is not
-    // open already) and the line listens as after a restart.
+    // open already) and the line listens as after a restart; a run left by a failed device is
+    // judged first. A `deviceId` below -1 (the device is not present) only switches the line
+    // on, for its device to be opened when it comes back (LineWatch).
     void activate(int deviceId);
+    // The device failed under the line, or could not be opened: the run it had is judged as a
+    // stop would have it judged, and the recorder opens again, on `deviceId`. Nothing happens
+    // while the recorder is open or stopping, or when the line is switched off.
+    void reopen(int deviceId);
+    // The device failed or could not be opened, and has not been opened again since.
+    bool deviceFailed() const { return m_deviceFailed; }
+    // The recorder captures, or is between two runs of the line (its stop is under way).
+    bool listening() const;
+
     // The options switched the line off: its recorder closes without a run step. The current
     // run is discarded at the next open; the open segment stays in memory and in its work file.
     void deactivate();
@@ -104,8 +115,12 @@ public:
 Q_SIGNALS:
     void levelChanged(int level);
     void stateChanged();
-    // The line's device failed.
+    // The line's device failed while it was open, or could not be opened again after the
+    // line had it.
     void deviceError();
+    // The line's device could not be opened, and the line has not had it since its start (it
+    // is not there yet, or its sound server is not up).
+    void deviceUnavailable();
     // A segment was closed and handed off.
     void recordingClosed(const QString& messageFile);
     // A segment has been closed into a recording; `recording` is the closed segment, valid
@@ -133,6 +148,7 @@ private:
     void closeSegment();
     void closeStep(LineFiles::CloseStep step);
     void restart();
+    void openRecorder();
 
     int m_line;
     LineContext m_context;
@@ -151,6 +167,11 @@ private:
     bool m_inRunStep = false;
     // Switched off by the options: the events of the closing recorder request no stop.
     bool m_switchedOff = false;
+    // Switched off because its device is not present, while the options keep it on: the line
+    // opens again when the device is there.
+    bool m_waitingForDevice = false;
+    // The recorder has opened since the line's start.
+    bool m_hadDevice = false;
     // The device failed since the recorder was last opened: the recorder closed by itself and
     // its run has not been judged.
     bool m_deviceFailed = false;

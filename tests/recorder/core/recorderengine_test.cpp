@@ -38,6 +38,34 @@ TEST(RecorderEngineGuardTest, TheCloseReleasesTheEntrySoThatARestartedRecorderIs
     EXPECT_FALSE(QFile::exists(endpoint)) << "nobody answers a probe any more";
 }
 
+TEST(RecorderEngineGuardTest, ASecondRecorderOfTheFolderDoesNotRunWhileTheFirstHoldsItsLock)
+{
+    TestProgramFolder folder;
+    folder.createMainDatabase();
+    ManualClock clock;
+    auto first =
+        std::make_unique<RecorderEngine>(clock, folder.path(), std::function<QStringList()>());
+    QString error;
+    ASSERT_TRUE(first->create(&error)) << qPrintable(error);
+    const QByteArray mainBefore = [&] {
+        QFile f(folder.mainDatabase());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    RecorderEngine second(clock, folder.path(), {});
+    EXPECT_FALSE(second.create(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Calvetra.lock"))) << qPrintable(error);
+    EXPECT_EQ(second.instanceServer(), nullptr) << "no endpoint, no entry of its own";
+    QFile main(folder.mainDatabase());
+    ASSERT_TRUE(main.open(QIODevice::ReadOnly));
+    EXPECT_EQ(main.readAll(), mainBefore) << "the second wrote into the main database";
+
+    // The first ends: the folder is free for the next.
+    first.reset();
+    RecorderEngine next(clock, folder.path(), {});
+    EXPECT_TRUE(next.create(&error)) << qPrintable(error);
+}
+
 // The running recorder on a main database that is damaged past its first page: the damage
 // shows only when a statement meets it, and must reach the repair then.
 class DamagedMainDatabaseTest : public ::testing::Test

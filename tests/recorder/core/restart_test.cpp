@@ -7,6 +7,7 @@
 #include "recorder/base/eventlog.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/base/restarttexts.h"
+#include "recorder/base/servicesupervision.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/supervision/restartscheduler.h"
 #include "shared/settingsstore.h"
@@ -21,6 +22,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// An environment variable set for as long as it lives.
+struct ScopedVariable
+{
+    ScopedVariable(const char* variable, const QByteArray& value) : name(variable)
+    {
+        qputenv(variable, value);
+    }
+    ~ScopedVariable() { qunsetenv(name); }
+    const char* name;
+};
 
 class RestartTest : public ::testing::Test
 {
@@ -57,7 +69,10 @@ protected:
     TestProgramFolder folder;
     // A Monday.
     ManualClock clock{QDateTime(QDate(2024, 3, 11), QTime(3, 0, 20))};
-    RecorderEngine engine{clock, folder.path(), {}};
+    // The recorder's process: it ends, and lets go of the program folder's lock, when reset.
+    std::unique_ptr<RecorderEngine> process =
+        std::make_unique<RecorderEngine>(clock, folder.path(), std::function<QStringList()>());
+    RecorderEngine& engine = *process;
 };
 
 TEST_F(RestartTest, TheLauncherStartsWithTheDelayOnlyAfterTheFullShutdown)
@@ -108,6 +123,56 @@ TEST_F(RestartTest, WithoutItsLauncherTheRecorderDoesNotClose)
     EXPECT_EQ(close.size(), 0);
 }
 
+TEST_F(RestartTest, UnderTheSystemdUnitARestartEndsWithTheStatusTheUnitRestartsOn)
+{
+    const ScopedVariable underUnit(ServiceSupervision::kVariable, "systemd");
+    // The unit is the way back: the launcher is not needed, and not started.
+    ASSERT_TRUE(QFile::remove(folder.path() + QStringLiteral("Start")));
+    SettingsStore& settings = core().settings();
+    settings.SetParam_Boolean(QStringLiteral("Restart active"), true);
+    settings.SetParam_Boolean(QStringLiteral("Restart Day1"), true);
+    settings.SetParam_Integer(QStringLiteral("Restart Time1Day1"), 4);
+    settings.SetParam_DateTime(QStringLiteral("Last restart"),
+                               QDateTime(QDate(2024, 3, 10), QTime(3, 0)));
+    const struct
+    {
+        const char* name;
+        std::function<void(RecorderEngine&)> cause;
+    } causes[] = {
+        {"the schedule",
+         [](RecorderEngine& e) {
+             e.restartScheduler().TMRestartTimer();
+         }},
+        {"the audio watchdog",
+         [](RecorderEngine& e) {
+             e.watchdog().AudioRecorderError(2);
+             e.watchdog().TMCheckAudioTimer();
+         }},
+    };
+    for (const auto& c : causes) {
+        SCOPED_TRACE(c.name);
+        // Each restart in a recorder of its own, on the same folder.
+        process.reset();
+        process =
+            std::make_unique<RecorderEngine>(clock, folder.path(), std::function<QStringList()>());
+        RecorderEngine& recorder = *process;
+        QString error;
+        ASSERT_TRUE(recorder.create(&error)) << qPrintable(error);
+        recorder.core().IdleSeen = true;
+        recorder.core().TMStartTimer();
+        QSignalSpy close(&recorder.core(), &RecorderCore::closeRequested);
+        c.cause(recorder);
+        ASSERT_EQ(close.size(), 1);
+        ASSERT_EQ(recorder.core().FormCloseQuery(), CloseAnswer::Allow);
+        recorder.core().FormClose();
+        EXPECT_FALSE(recorder.core().connections().main.isOpen());
+        EXPECT_EQ(recorder.core().exitStatus(0), ServiceSupervision::kRestartExitStatus);
+        EXPECT_TRUE(recorder.core().events().text().contains(ServiceSupervision::kUnitName))
+            << qPrintable(recorder.core().events().text());
+    }
+    EXPECT_TRUE(LauncherStandIn::calls(folder.path()).isEmpty());
+}
+
 TEST_F(RestartTest, TheScheduleAndTheWatchdogRestartThroughTheSameClose)
 {
     SettingsStore& settings = core().settings();
@@ -128,7 +193,8 @@ TEST_F(RestartTest, TheScheduleAndTheWatchdogRestartThroughTheSameClose)
     EXPECT_EQ(LauncherStandIn::waitForCalls(folder.path(), 1),
               QStringList{QStringLiteral("RESTART 10")});
 
-    // The next recorder shows why the last one restarted.
+    // The next recorder, once this process has ended, shows why the last one restarted.
+    process.reset();
     RecorderEngine next(clock, folder.path(), {});
     QString error;
     ASSERT_TRUE(next.create(&error)) << qPrintable(error);

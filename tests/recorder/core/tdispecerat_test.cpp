@@ -8,6 +8,7 @@
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/tparola.h"
 #include "recorder/core/usersession.h"
+#include "recorder/instance/tappdubluserver.h"
 #include "shared/database.h"
 #include "shared/passwordhash.h"
 #include "tests/support/manualclock.h"
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,6 +140,34 @@ TEST_F(MainWindowTest, CloseButtonWithCloseInTrayKeepsTheProgramAndExitCloses)
     EXPECT_TRUE(core.ExitRequested);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(core.connections().main.isOpen());
+}
+
+TEST_F(MainWindowTest, ASecondStartShowsAWindowHiddenInTheTrayOrMinimisedAgain)
+{
+    showAndStart();
+    ASSERT_NE(engine.instanceServer(), nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<void()> putAway;
+    } cases[] = {
+        {"hidden in the tray",
+         [&] {
+             window->hide();
+         }},
+        {"minimised",
+         [&] {
+             window->showMinimized();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.putAway();
+        // What code 14 of a second start makes the server say.
+        Q_EMIT engine.instanceServer()->restoreRequested();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->isMinimized());
+    }
 }
 
 TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)

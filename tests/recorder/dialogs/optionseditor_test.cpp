@@ -57,6 +57,7 @@ std::vector<std::pair<QString, QString>> designOrder()
     add(u"Port Orvane"_s, "S");
     add(u"Orvane IP address"_s, "S");
     add(u"Keep archive days"_s, "I");
+    add(u"Line stall time"_s, "I");
     for (const auto& [key, type] :
          {std::pair{"Device channel", "S"}, std::pair{"Record channel", "B"},
           std::pair{"ID Channel", "S"}, std::pair{"Type Channel", "I"}}) {
@@ -116,6 +117,7 @@ TEST_F(OptionsEditorTest, WhatSetStoresStartsTheNextRunAsConfirmed)
     v.startRecordingLevel = 0;
     v.minimRecordingLength = 60;
     v.stopRecordingTime = 30;
+    v.lineStallTime = 7;
     options.setValues(v);
     options.Seteaza();
 
@@ -166,6 +168,22 @@ TEST_F(OptionsEditorTest, AnAbsentDeviceIsKeptAtSetUntilAnotherIsChosen)
     options.Initializare(OptionsPage::LiniiAudio);
     options.Seteaza();
     EXPECT_EQ(s.GetParam_String(u"Device channel3"_s, u"x"_s), QString());
+}
+
+// A card plugged in after the start can be chosen at the next opening of the options, and a
+// line's card found by its kept name where the audio system now lists it.
+TEST_F(OptionsEditorTest, EachOpeningListsTheDevicesAgain)
+{
+    s.SetParam_String(u"Device channel3"_s, u"usb"_s);
+    startUp({u"line1"_s, u"line2"_s});
+    EXPECT_EQ(options.values().lines[2].absentDevice, u"usb"_s);
+
+    QStringList present{u"line1"_s, u"usb"_s, u"line2"_s};
+    options.setDeviceSource([&] { return present; });
+    options.open();
+    EXPECT_EQ(options.devices(), present);
+    EXPECT_EQ(options.values().lines[2].device, 1);
+    EXPECT_TRUE(options.values().lines[2].absentDevice.isEmpty());
 }
 
 TEST_F(OptionsEditorTest, EditsNotConfirmedNeverReachTheRunningRecorder)

@@ -178,7 +178,7 @@ TEST_F(OptionsDialogTest, BoxesAcceptOnlyTheirRanges)
     } ranges[] = {
         {"delay", dialog.Delay, 10, 300},     {"level", dialog.StartLevel, 0, 100},
         {"length", dialog.MinLength, 10, 60}, {"stop", dialog.StopTime, 5, 30},
-        {"width", dialog.Widths[4], 0, 50},
+        {"stall", dialog.StallTime, 1, 60},   {"width", dialog.Widths[4], 0, 50},
     };
     for (const auto& r : ranges) {
         SCOPED_TRACE(r.row);

@@ -4,17 +4,35 @@
 #include "recorder/instance/messageendpoint.h"
 #include "tests/support/manualclock.h"
 
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kExchangeMs = 5000; // bound for a handshake over local sockets to complete
+
+// A socket file as a killed process leaves it: bound, and nobody listening any more.
+bool leaveDeadSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
 
 class GuardTest : public ::testing::Test
 {
@@ -61,14 +79,15 @@ protected:
     ManualClock clock;
 };
 
-TEST_F(GuardTest, AFirstRecorderAnswersItsOwnProbeGoesOnAfterSixSecondsAndRemovesItsEntryAtTheEnd)
+TEST_F(GuardTest, TheOwnerRegistersItselfAndItsSplashWaitsSixSecondsForItsOwnAnswer)
 {
     auto server = makeServer();
     const QString own = server->AppHandle();
-    auto wait = InstanceCheck::begin(clock, place, *server);
-    EXPECT_EQ(registered(), own) << "the missing value is created with its own endpoint";
-    EXPECT_EQ(wait->client().RemAppHandle, own);
+    EXPECT_EQ(InstanceCheck::registerOwner(*server), std::nullopt) << "nothing was registered";
+    EXPECT_EQ(registered(), own);
 
+    auto wait = InstanceCheck::begin(clock, place, *server);
+    EXPECT_EQ(wait->client().RemAppHandle, own);
     QSignalSpy restored(server.get(), &TAppDubluServer::restoreRequested);
     const auto progress = runWait(*wait, [&] {
         EXPECT_TRUE(QTest::qWaitFor([&] { return wait->client().AppRaspuns; }, kExchangeMs));
@@ -76,100 +95,72 @@ TEST_F(GuardTest, AFirstRecorderAnswersItsOwnProbeGoesOnAfterSixSecondsAndRemove
     EXPECT_EQ(progress, std::vector<int>{34});
     EXPECT_EQ(wait->waitedMs(), 6000);
     EXPECT_FALSE(wait->client().dublat);
-    EXPECT_FALSE(InstanceCheck::end(*server, *wait));
-    EXPECT_TRUE(server->FPornit());
-    EXPECT_EQ(registered(), own);
     EXPECT_EQ(restored.count(), 0) << "its own probe does not bring it to the front";
 
     server.reset();
     EXPECT_FALSE(key().exists(InstanceCheck::kNumeApp));
 }
 
-TEST_F(GuardTest, ASecondRecorderBringsTheFirstToTheFrontAndEndsAfterItsWait)
+TEST_F(GuardTest, TheOwnerReplacesAnEntryLeftBehindAtOnce)
 {
-    auto first = makeServer();
-    auto firstWait = InstanceCheck::begin(clock, place, *first);
-    InstanceCheck::end(*first, *firstWait);
-    firstWait.reset();
-    QSignalSpy restored(first.get(), &TAppDubluServer::restoreRequested);
-
-    auto second = makeServer();
-    auto wait = InstanceCheck::begin(clock, place, *second);
-    EXPECT_EQ(wait->client().RemAppHandle, first->AppHandle());
-    QSignalSpy duplicate(&wait->client(), &TAppDubluClient::OnDublura);
-    const auto progress = runWait(*wait, [&] {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return restored.count() > 0; }, kExchangeMs));
-    });
-    EXPECT_EQ(progress, std::vector<int>{34});
-    EXPECT_EQ(wait->waitedMs(), 6000);
-    EXPECT_TRUE(wait->client().dublat);
-    EXPECT_EQ(duplicate.count(), 1);
-    EXPECT_TRUE(InstanceCheck::end(*second, *wait));
-    EXPECT_FALSE(second->FPornit());
-
-    // The duplicate leaves the entry to the first, also when it goes.
-    wait.reset();
-    second.reset();
-    EXPECT_EQ(registered(), first->AppHandle());
-    QTest::qWait(50);
-    EXPECT_EQ(restored.count(), 1) << "brought to the front once";
+    // The lock is held by the owner, so whatever the entry names is gone: no probe, no wait.
+    key().write(InstanceCheck::kNumeApp, QStringLiteral("ep-0123456789abcdef"));
+    auto server = makeServer();
+    EXPECT_EQ(InstanceCheck::registerOwner(*server), QStringLiteral("ep-0123456789abcdef"));
+    EXPECT_EQ(registered(), server->AppHandle());
 }
 
-TEST_F(GuardTest, AnEntryNobodyAnswersIsProbedAtSixEightAndTenSecondsThenReplacedAtTwelve)
+TEST_F(GuardTest, AnEndpointWithTwentyIdlePeersStillAnswersTheHandshake)
 {
-    // A listener that takes the probes and never answers (a recorder that hangs), and a name
-    // left by a recorder that is gone.
-    QLocalServer silent;
-    ASSERT_TRUE(silent.listen(place.directory + QStringLiteral("ep-silent")));
-    int probes = 0;
-    QObject::connect(&silent, &QLocalServer::newConnection, &silent, [&] {
-        while (QLocalSocket* s = silent.nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::readyRead, s, [&, s] {
-                if (s->readAll().startsWith("1147 10 "))
-                    ++probes;
-            });
-        }
-    });
+    auto first = makeServer();
+    InstanceCheck::registerOwner(*first);
+    QSignalSpy restored(first.get(), &TAppDubluServer::restoreRequested);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(place.directory + first->AppHandle());
+        ASSERT_TRUE(idle.back()->waitForConnected(kExchangeMs));
+    }
+    QTest::qWait(50); // the endpoint takes them all in
 
-    for (const char* stale : {"ep-silent", "ep-0123456789abcdef"}) {
-        SCOPED_TRACE(stale);
-        probes = 0;
-        key().write(InstanceCheck::kNumeApp, QString::fromLatin1(stale));
-        auto server = makeServer();
-        auto wait = InstanceCheck::begin(clock, place, *server);
-        const bool listening = silent.fullServerName().endsWith(QString::fromLatin1(stale));
-        int expectedProbes = 0;
-        const auto progress = runWait(*wait, [&] {
-            ++expectedProbes;
-            if (listening)
-                EXPECT_TRUE(QTest::qWaitFor([&] { return probes == expectedProbes; }, kExchangeMs));
-            else
-                QTest::qWait(20);
-        });
-        EXPECT_EQ(progress, (std::vector<int>{34, 68, 100, 100}));
-        EXPECT_EQ(wait->waitedMs(), 12000);
-        EXPECT_FALSE(wait->client().AppRaspuns);
-        EXPECT_FALSE(InstanceCheck::end(*server, *wait));
-        EXPECT_EQ(registered(), server->AppHandle());
-        if (listening) {
-            EXPECT_EQ(probes, 4) << "the first probe and three repeats";
-        }
+    TAppDubluClient probe(place);
+    probe.Start(first->AppHandle(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return probe.dublat; }, kExchangeMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return restored.count() == 1; }, kExchangeMs));
+
+    // Peers that say nothing are dropped after the read timeout.
+    const QLocalSocket& last = *idle.back();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return last.state() == QLocalSocket::UnconnectedState; },
+                                MessageEndpoint::kReadTimeoutMs + kExchangeMs));
+}
+
+TEST_F(GuardTest, AProbeOfAnEndpointNobodyListensOnIsKnownAtOnce)
+{
+    ASSERT_TRUE(leaveDeadSocket(place.directory + QStringLiteral("ep-dead")));
+    TAppDubluClient probe(place);
+    // A socket file whose process died refuses; a name without a file is not found.
+    for (const char* gone : {"ep-dead", "ep-missing"}) {
+        SCOPED_TRACE(gone);
+        probe.Start(QString::fromLatin1(gone), QString());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe.RemoteGone; }, kExchangeMs));
+        EXPECT_FALSE(probe.AppRaspuns);
     }
 }
 
-TEST_F(GuardTest, OfTwoRecordersWaitingAtOnceTheLaterIsTheDuplicate)
+TEST_F(GuardTest, StaleEndpointSocketsAreRemovedAndLiveOnesKept)
 {
-    auto a = makeServer();
-    auto b = makeServer();
-    // Both look the entry up before either has probed.
-    auto waitA = InstanceCheck::begin(clock, place, *a);
-    auto waitB = InstanceCheck::begin(clock, place, *b);
-    QSignalSpy restoredA(a.get(), &TAppDubluServer::restoreRequested);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return waitA->client().AppRaspuns && waitB->client().AppRaspuns; }, kExchangeMs));
-    EXPECT_FALSE(waitA->client().dublat);
-    EXPECT_TRUE(waitB->client().dublat);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return restoredA.count() == 1; }, kExchangeMs));
+    auto live = makeServer();
+    const QString stale = place.directory + QStringLiteral("ep-stale");
+    ASSERT_TRUE(leaveDeadSocket(stale));
+    // Other files of the folder are no endpoints.
+    QFile other(place.directory + QStringLiteral("ep-not-a-socket"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    EXPECT_EQ(MessageEndpoint::removeStaleEndpoints(place), 1);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(place.directory + live->AppHandle()));
+    EXPECT_TRUE(other.exists());
 }
 
 TEST_F(GuardTest, MessagesThatAreNotTheHandshakeAreIgnored)

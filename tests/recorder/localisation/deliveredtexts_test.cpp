@@ -50,8 +50,11 @@ TEST(DeliveredTextsTest, EveryIdTheProgramsReadHasARomanianAndAnEnglishText)
     EXPECT_EQ(order.first(), u"ID0000"_s) << "the language editor expects the names first";
     EXPECT_EQ(rows.value(u"ID0000"_s), (QStringList{u"Română"_s, u"English"_s}));
 
-    // The product's name and a word both languages share may stay as they are.
-    const QSet<QString> sameInBoth = {u"ID0012"_s, u"ID0024"_s, u"ID0047"_s};
+    // The product's name and words both languages share may stay as they are: "OK" and the
+    // names of writing systems in Qt's font chooser.
+    const QSet<QString> sameInBoth = {
+        u"ID0012"_s, u"ID0024"_s, u"ID0047"_s, u"ID0530"_s, u"ID0576"_s, u"ID0577"_s, u"ID0579"_s,
+        u"ID0580"_s, u"ID0581"_s, u"ID0583"_s, u"ID0584"_s, u"ID0585"_s, u"ID0599"_s, u"ID0601"_s};
     // The comma-below letters are the Romanian ones; the cedilla forms are their old stand-ins.
     const QRegularExpression cedilla(u"[şţŞŢ]"_s);
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {

@@ -80,7 +80,7 @@ TEST_F(QtTranslationsTest, TheTableAnswersQtsFileDialogTextsInTheLanguagesQtLack
         {"QFileSystemModel", "Date Modified", u"Data modificării"_s},
         {"QPlatformTheme", "Cancel", u"Renunță"_s},
         // Not in the table: Qt's own text.
-        {"QColorDialog", "Select Color", u"Select Color"_s},
+        {"QPrintDialog", "Print", u"Print"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -89,6 +89,12 @@ TEST_F(QtTranslationsTest, TheTableAnswersQtsFileDialogTextsInTheLanguagesQtLack
     // The table follows the store's language at once.
     translations.setState(LanguageState{1, false, false});
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "File &name:"), u"File &name:"_s);
+    // Reversed for "Force right to left", Qt's marker stays one for Qt to fill.
+    translations.setState(LanguageState{1, false, true});
+    EXPECT_EQ(
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(u"a.wav"_s),
+        u"?ti ecalper ot tnaw uoy oD\n.stsixe ydaerla a.wav"_s);
 }
 
 } // namespace

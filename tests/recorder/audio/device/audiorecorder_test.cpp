@@ -1,4 +1,5 @@
 #include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/device/capturethread.h"
 #include "recorder/audio/device/waveaudioerror.h"
 #include "tests/recorder/audio/device/deviceevents.h"
 #include "tests/recorder/audio/device/fakewavedevices.h"
@@ -218,6 +219,48 @@ TEST_F(RecorderTest, PausedBeforeOpenDoesNotCaptureAndAFailedStartPauses)
     recorder.SetActive(false);
     recorder.WaitForStop();
     EXPECT_FALSE(recorder.Active());
+}
+
+// A sound server that is gone or hung reports nothing: a device that delivers no bytes for the
+// stall time while capturing has failed, and closes by itself with what it captured.
+TEST_F(RecorderTest, ADeviceThatDeliversNothingForTheStallTimeFailsAndCloses)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray before; // what the device delivers before it falls silent
+    };
+    for (const Case& c : {Case{"silent from the start", {}},
+                          Case{"silent after a buffer", samples(8000, char(200))}}) {
+        SCOPED_TRACE(c.name);
+        log.entries.clear();
+        recorder.SetStallTimeoutMs(200);
+        ASSERT_NO_FATAL_FAILURE(openAndWaitForCapture());
+        if (!c.before.isEmpty())
+            device->feed(c.before);
+        ASSERT_TRUE(processEventsUntil([&] { return !recorder.Active(); }))
+            << log.entries.join(u", ").toStdString();
+        EXPECT_EQ(recorder.LastError(), CaptureThread::kStallCode);
+        EXPECT_TRUE(log.entries.contains(QStringLiteral("error %1").arg(CaptureThread::kStallCode)))
+            << log.entries.join(u", ").toStdString();
+        EXPECT_EQ(log.entries.last(), u"deactivate"_qs);
+        EXPECT_EQ(recorded(), c.before);
+    }
+}
+
+// A stream that a sound server has just set up delivers its first audio after a second or more:
+// the first bytes of a capture start may take twice the stall time.
+TEST_F(RecorderTest, TheFirstBytesOfAStartMayComeLate)
+{
+    recorder.SetStallTimeoutMs(1000);
+    ASSERT_NO_FATAL_FAILURE(openAndWaitForCapture());
+    EXPECT_FALSE(processEventsUntil([&] { return !recorder.Active(); }, 1400));
+    device->feed(samples(8000, char(200)));
+    waitForLevels(1);
+    EXPECT_TRUE(recorder.Active());
+    EXPECT_EQ(recorder.LastError(), 0);
+    recorder.SetActive(false);
+    recorder.WaitForStop();
 }
 
 TEST(AudioRecorderLifetime, DestroyingAnOpenRecorderClosesItWithoutEvents)

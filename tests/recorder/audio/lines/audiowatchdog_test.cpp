@@ -216,6 +216,27 @@ TEST_F(FailingDeviceWatchdogTest, ADeviceFailingMidConversationLosesNeitherLines
     EXPECT_EQ(restart.size(), 1);
 }
 
+// A device a line has not had since its start (not there yet after a restart) is only waited
+// for: arming the watchdog for it would restart the recorder over and over. One the line had is
+// a device error, also when it fails at its next open.
+TEST_F(FailingDeviceWatchdogTest, AnOpenThatFailsArmsTheWatchdogOnlyForADeviceTheLineHasHad)
+{
+    const auto unopenable = std::make_shared<FakeCaptureDevice>();
+    unopenable->openResult = -EBUSY;
+    config.lines[2].active = true;
+    lines.line(3).AudioRecorder().SetBackendFactory(fakeCaptureFactory(unopenable));
+    lines.line(3).start({}, {}, false, false, -1);
+    EXPECT_EQ(unopenable->opens.load(), 1);
+    EXPECT_FALSE(watchdog.AudioFaultFlag());
+
+    devices[0]->openResult = -EBUSY;
+    lines.line(1).deactivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lines.line(1).AudioRecorder().Active(); }, 5000));
+    lines.line(1).activate(-1);
+    EXPECT_TRUE(watchdog.AudioFaultFlag());
+    EXPECT_EQ(watchdog.failedLines(), QList<int>{1});
+}
+
 TEST_F(FailingDeviceWatchdogTest, WithoutItsLauncherTheRecorderStaysUpAndTriesAgain)
 {
     QSignalSpy restart(&watchdog, &AudioWatchdog::restartRequested);
@@ -239,6 +260,29 @@ TEST_F(FailingDeviceWatchdogTest, WithoutItsLauncherTheRecorderStaysUpAndTriesAg
     watchdog.TMCheckAudioTimer();
     EXPECT_EQ(restart.size(), 1);
     EXPECT_EQ(messages(2).size(), 1);
+}
+
+// The line watch opens a failed line's device again every 5 s: once every failed line delivers
+// again, restarting the whole recorder would only cut every line's conversation.
+TEST_F(AudioWatchdogTest, LinesThatCameBackBeforeTheTickNeedNoRestart)
+{
+    QSignalSpy restart(&watchdog, &AudioWatchdog::restartRequested);
+    watchdog.AudioRecorderError(1);
+    watchdog.AudioRecorderError(4);
+    watchdog.deviceRecovered(1);
+    EXPECT_TRUE(watchdog.AudioFaultFlag()) << "line 4 has not come back";
+    watchdog.deviceRecovered(4);
+    EXPECT_FALSE(watchdog.AudioFaultFlag());
+    EXPECT_FALSE(watchdog.TMCheckAudio().isActive());
+    watchdog.TMCheckAudioTimer();
+    EXPECT_EQ(restart.size(), 0);
+
+    // A later failure arms it again, and one that does not come back restarts.
+    watchdog.AudioRecorderError(4);
+    EXPECT_TRUE(watchdog.TMCheckAudio().isActive());
+    watchdog.TMCheckAudioTimer();
+    EXPECT_EQ(restart.size(), 1);
+    EXPECT_EQ(watchdog.failedLines(), QList<int>{4});
 }
 
 } // namespace
