@@ -15,6 +15,9 @@ namespace AtomicFile {
 namespace {
 
 constexpr int kNameAttempts = 100;
+// The longest file name (NAME_MAX of the usual file systems) and what the temporary name adds.
+constexpr qsizetype kMaxNameBytes = 255;
+constexpr qsizetype kSuffixBytes = 13;
 
 } // namespace
 
@@ -50,9 +53,15 @@ int createTemporary(const QString& path, QByteArray& name)
     struct stat target = {};
     const QByteArray encoded = QFile::encodeName(path);
     const bool haveTarget = ::stat(encoded.constData(), &target) == 0;
+    // The temporary file is the target's name + ".tmp-" + 8 hex digits, unless that name would
+    // be longer than a file name may be: then a short ".tmp-" + 8 hex digits in the same
+    // folder (renamed over the target, it must stay on its file system).
+    const qsizetype slash = encoded.lastIndexOf('/');
+    const QByteArray folder = encoded.left(slash + 1);
+    const bool shortName = encoded.size() - folder.size() + kSuffixBytes > kMaxNameBytes;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         name =
-            encoded + ".tmp-" +
+            (shortName ? folder : encoded) + ".tmp-" +
             QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)

@@ -1,18 +1,18 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart ...]
+#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench \
+cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench boundary_bench ingest_bench packtable_bench intake_bench \
+    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench \
     Calvetra calvetra-admin >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture store packtable backlog intake burst journal monitor filter export)
+[ ${#which[@]} -gt 0 ] || which=(segment capture boundary store packtable backlog intake burst journal monitor filter export repair)
 
 for bench in "${which[@]}"; do
     case "$bench" in
@@ -39,6 +39,13 @@ for bench in "${which[@]}"; do
         (cd "$build" && bench/crashrestart_bench 10)
         bash tools/test-audio.sh stop "$audio_dir"
         ;;
+    boundary)
+        audio_dir="$PWD/$build/audio"
+        eval "$(bash tools/test-audio.sh start "$audio_dir")"
+        trap 'bash tools/test-audio.sh stop "$audio_dir"' EXIT
+        "$build/bench/boundary_bench" "${BOUNDARY_SECONDS:-60}"
+        ;;
+    repair) (cd "$build" && bench/repair_bench 10) ;;
     capture)
         seconds=${CAPTURE_SECONDS:-60}
         audio_dir="$PWD/$build/audio"

@@ -159,6 +159,11 @@ void AttachmentStore::audioRefused(const QString& IDr, const QString& IDm)
     m_events.Evenimente(eventText(IntegrityTexts::kAudioRefused, {IDr, IDm}));
 }
 
+bool AttachmentStore::check(const QString& IDr, const QString& IDm)
+{
+    return readAudio(IDr, IDm, nullptr).has_value();
+}
+
 QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)
 {
     const auto audio = readAudio(IDr, IDm, nullptr);
@@ -175,10 +180,22 @@ QString AttachmentStore::get_file(const QString& IDr, const QString& IDm)
 bool AttachmentStore::save_file(const QString& IDr, const QString& IDm, const QString& fis,
                                 QString* sha256)
 {
+    return saveAs(IDr, IDm, fis + QStringLiteral(".wav"), sha256);
+}
+
+bool AttachmentStore::saveAs(const QString& IDr, const QString& IDm, const QString& path,
+                             QString* sha256)
+{
     const auto audio = readAudio(IDr, IDm, sha256);
     if (!audio)
         return false;
-    return writeAudio(*audio, fis);
+    // Written beside and renamed over the target: a failed write never destroys the file
+    // that was there.
+    QString error;
+    if (AtomicFile::write(path, *audio, &error))
+        return true;
+    qWarning("AttachmentStore: %s", qPrintable(error));
+    return false;
 }
 
 bool AttachmentStore::writeAudio(QByteArrayView audio, const QString& fis)

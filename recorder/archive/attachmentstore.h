@@ -45,6 +45,12 @@ public:
     // as it was. `sha256` receives the hash of the bytes written.
     bool save_file(const QString& IDr, const QString& IDm, const QString& fis,
                    QString* sha256 = nullptr);
+    // The same into the file `path` exactly as named (the save dialog's choice).
+    bool saveAs(const QString& IDr, const QString& IDm, const QString& path,
+                QString* sha256 = nullptr);
+    // Reads the recording's audio and drops it: a damaged archive is repaired, audio that no
+    // longer matches its hash gets its event. True when the audio was read and matches.
+    bool check(const QString& IDr, const QString& IDm);
     // The event of audio refused because it no longer matches its stored hash.
     void audioRefused(const QString& IDr, const QString& IDm);
     // The event log the store writes to, and the text of an event (IntegrityTexts) with its

@@ -1,5 +1,6 @@
 #include "recorder/archive/databaserepair.h"
 
+#include "recorder/archive/pagesalvage.h"
 #include "recorder/base/eventlog.h"
 #include "shared/clock.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sqlcipher/sqlite3.h>
 #include <vector>
@@ -354,10 +356,209 @@ std::optional<QString> buildFreshFile(ReadOnlyFile& damaged, const std::vector<S
     return std::nullopt;
 }
 
+// A schema row as its table holds it: type, name, table, root page, statement.
+struct SalvagedSchemaRow
+{
+    QString type;
+    QString name;
+    quint32 root = 0;
+    QString sql;
+};
+
+std::optional<SalvagedSchemaRow> schemaRowOf(const PageSalvage::Row& row)
+{
+    static const QStringList kTypes = {QStringLiteral("table"), QStringLiteral("index"),
+                                       QStringLiteral("trigger"), QStringLiteral("view")};
+    const QVariantList& v = row.values;
+    if (v.size() != 5 || !kTypes.contains(v[0].toString()) || v[1].typeId() != QMetaType::QString)
+        return std::nullopt;
+    return SalvagedSchemaRow{v[0].toString(), v[1].toString(),
+                             static_cast<quint32>(v[3].toLongLong()), v[4].toString()};
+}
+
+// Builds the fresh file at `freshPath` from the pages of `path`, whose schema SQLite cannot
+// read. nullopt when built; otherwise why not.
+std::optional<QString> buildFromPages(const QString& path, const DatabaseKey& key, int pageSize,
+                                      const std::vector<ExpectedSchemaEntry>& expected,
+                                      const QString& freshPath, RepairOutcome& outcome)
+{
+    CipherPages pages(path, key, pageSize);
+    PageSalvage salvage(pages);
+
+    // The schema rows that are whole: the schema's own tree from page 1, and trees left
+    // without a parent whose rows have the schema's form (a leaf of the schema whose parent,
+    // page 1, is damaged).
+    std::vector<SalvagedSchemaRow> schema;
+    if (salvage.headerReadable()) {
+        for (const PageSalvage::Row& row : salvage.tableRows(1)) {
+            if (const auto entry = schemaRowOf(row))
+                schema.push_back(*entry);
+        }
+    }
+    std::map<quint32, std::vector<PageSalvage::Row>> orphans;
+    for (const quint32 root : salvage.orphanRoots())
+        orphans[root] = salvage.tableRows(root);
+    for (auto it = orphans.begin(); it != orphans.end();) {
+        std::vector<SalvagedSchemaRow> found;
+        for (const PageSalvage::Row& row : it->second) {
+            if (const auto entry = schemaRowOf(row))
+                found.push_back(*entry);
+        }
+        if (!found.empty() && found.size() == it->second.size()) {
+            schema.insert(schema.end(), found.begin(), found.end());
+            it = orphans.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
+    // Tables: as the schema names them, then those expected that it no longer names.
+    std::vector<std::pair<QString, QString>> tables; // name, statement
+    std::map<QString, std::vector<PageSalvage::Row>> rowsOf;
+    QSet<QString> named;
+    for (const SalvagedSchemaRow& entry : schema) {
+        if (entry.type != QStringLiteral("table") ||
+            entry.name.startsWith(QStringLiteral("sqlite_")) || named.contains(entry.name))
+            continue;
+        named.insert(entry.name);
+        tables.emplace_back(entry.name, entry.sql);
+        auto orphan = orphans.find(entry.root);
+        if (orphan != orphans.end()) {
+            rowsOf[entry.name] = std::move(orphan->second);
+            orphans.erase(orphan);
+        } else {
+            rowsOf[entry.name] = salvage.tableRows(entry.root);
+        }
+    }
+    for (const ExpectedSchemaEntry& entry : expected) {
+        if (entry.type == QStringLiteral("table") && !named.contains(entry.name)) {
+            named.insert(entry.name);
+            tables.emplace_back(entry.name, entry.sql);
+        }
+    }
+    if (tables.empty())
+        return QStringLiteral("no table can be read from its pages");
+
+    try {
+        Database fresh(QStringLiteral("repair"), key);
+        fresh.open(freshPath, Database::OpenMode::CreateIfMissing, Database::Sharing::Shared,
+                   pageSize);
+        std::map<QString, QStringList> columnsOf;
+        for (const auto& [name, sql] : tables) {
+            fresh.exec(sql);
+            for (const QVariantList& column :
+                 fresh.select(QStringLiteral("PRAGMA table_info(") + quoteIdentifier(name) + u')'))
+                columnsOf[name] << column.value(1).toString();
+        }
+        // A tree nobody names goes to the one table whose columns its rows fit: the same
+        // number, or else (columns added since) the fewest more.
+        for (auto& [root, rows] : orphans) {
+            if (rows.empty())
+                continue;
+            qsizetype width = 0;
+            for (const PageSalvage::Row& row : rows)
+                width = std::max(width, row.values.size());
+            QString best;
+            qsizetype bestColumns = 0;
+            bool ambiguous = false;
+            for (const auto& [name, columns] : columnsOf) {
+                const qsizetype n = columns.size();
+                if (n < width)
+                    continue;
+                if (best.isEmpty() || n < bestColumns) {
+                    best = name;
+                    bestColumns = n;
+                    ambiguous = false;
+                } else if (n == bestColumns) {
+                    ambiguous = true;
+                }
+            }
+            if (best.isEmpty() || ambiguous) {
+                qWarning("repairing %s: %d rows of page %u fit no single table and are left out",
+                         qPrintable(path), int(rows.size()), root);
+                ++outcome.damagedStretches;
+                continue;
+            }
+            auto& into = rowsOf[best];
+            into.insert(into.end(), std::make_move_iterator(rows.begin()),
+                        std::make_move_iterator(rows.end()));
+        }
+        for (const auto& [name, columns] : columnsOf) {
+            auto& rows = rowsOf[name];
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const PageSalvage::Row& a, const PageSalvage::Row& b) {
+                                 return a.rowid < b.rowid;
+                             });
+            QStringList quoted{QStringLiteral("rowid")};
+            for (const QString& c : columns)
+                quoted << quoteIdentifier(c);
+            // A row seen twice (a stale copy of its page) is kept once, the first found.
+            Statement insert(
+                fresh,
+                QStringLiteral("INSERT OR IGNORE INTO ") + quoteIdentifier(name) +
+                    QStringLiteral(" (") + quoted.join(QStringLiteral(", ")) +
+                    QStringLiteral(") VALUES (") +
+                    QStringList(quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                    u')');
+            fresh.begin();
+            for (const PageSalvage::Row& row : rows) {
+                insert.reset();
+                insert.bind(1, row.rowid);
+                for (qsizetype i = 0; i < columns.size(); ++i)
+                    insert.bind(int(i) + 2, row.values.value(i));
+                insert.step();
+                outcome.rowsCopied += fresh.changes();
+            }
+            fresh.commit();
+        }
+        // Indexes and triggers of the schema, and those expected that it no longer names.
+        QStringList statements;
+        QSet<QString> made;
+        for (const SalvagedSchemaRow& entry : schema) {
+            if (entry.type != QStringLiteral("table") && !entry.sql.isEmpty() &&
+                !made.contains(entry.name)) {
+                made.insert(entry.name);
+                statements << entry.sql;
+            }
+        }
+        for (const ExpectedSchemaEntry& entry : expected) {
+            if (entry.type != QStringLiteral("table") && !made.contains(entry.name)) {
+                made.insert(entry.name);
+                statements << entry.sql;
+            }
+        }
+        for (const QString& sql : statements) {
+            try {
+                fresh.exec(sql);
+            } catch (const DatabaseError& e) {
+                qWarning("repairing into %s: %s is left out: %s", qPrintable(freshPath),
+                         qPrintable(sql), e.what());
+            }
+        }
+        fresh.close();
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    }
+    outcome.damagedStretches += salvage.damagedPages() + salvage.damagedRows();
+    return std::nullopt;
+}
+
+// True when some page of the file reads with the key at this page size: the file is one of
+// this key, whatever else is damaged.
+bool readsWithKey(const QString& path, const DatabaseKey& key, int pageSize)
+{
+    CipherPages pages(path, key, pageSize);
+    for (quint32 n = 1; n <= std::min<quint32>(pages.pageCount(), 64); ++n) {
+        if (pages.page(n))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now,
-                                 int pageSize)
+                                 int pageSize, const std::vector<ExpectedSchemaEntry>& expected)
 {
     if (!QFileInfo(path).isFile())
         return notRepairable(QStringLiteral("the file does not exist"));
@@ -372,8 +573,24 @@ RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, co
         if (!schema) {
             if (size == pageSize)
                 continue;
-            return notRepairable(QStringLiteral(
-                "its first page cannot be read with the key (wrong password, or not a database)"));
+            // SQLite cannot read the schema at either size. A file whose schema its owner
+            // gives (the main database: small, its rows held in memory while it is rebuilt)
+            // is rebuilt from its pages, at the size they decrypt with; any other stays.
+            if (expected.empty())
+                return notRepairable(QStringLiteral("its schema cannot be read with the key "
+                                                    "(wrong password, or not a database)"));
+            const auto sized = readsWithKey(path, key, pageSize)    ? std::optional<int>(pageSize)
+                               : readsWithKey(path, key, otherSize) ? std::optional<int>(otherSize)
+                                                                    : std::nullopt;
+            if (!sized)
+                return notRepairable(QStringLiteral("no page can be read with the key (wrong "
+                                                    "password, or not a database)"));
+            if (const auto failure =
+                    buildFromPages(path, key, *sized, expected, freshPath, outcome)) {
+                removeDatabaseFile(freshPath);
+                return notRepairable(*failure);
+            }
+            break;
         }
         if (!isDamaged(damaged))
             return outcome;
@@ -420,19 +637,26 @@ QString repairEventText(const EventLog& events, const QString& path, const Repai
     return {};
 }
 
-DatabaseRepair::DatabaseRepair(const Clock& clock, EventLog& events)
-    : m_clock(clock), m_events(events)
+DatabaseRepair::DatabaseRepair(const Clock& clock, EventLog& events, QObject* parent)
+    : QObject(parent), m_clock(clock), m_events(events)
 {}
+
+void DatabaseRepair::expectSchema(const QString& path, std::vector<ExpectedSchemaEntry> schema)
+{
+    m_expected.insert(path, std::move(schema));
+}
 
 bool DatabaseRepair::repair(const QString& path, const DatabaseKey& key, int pageSize)
 {
-    const RepairOutcome outcome = repairDatabaseFile(path, key, m_clock.now(), pageSize);
+    const RepairOutcome outcome =
+        repairDatabaseFile(path, key, m_clock.now(), pageSize, m_expected.value(path));
     switch (outcome.result) {
     case RepairOutcome::Result::NotDamaged:
         return false;
     case RepairOutcome::Result::Repaired:
         m_reportedUnrepairable.remove(path);
         m_events.Evenimente(repairEventText(m_events, path, outcome));
+        Q_EMIT fileRepaired(path);
         return true;
     case RepairOutcome::Result::NotRepairable:
         if (!m_reportedUnrepairable.contains(path)) {

@@ -3,9 +3,12 @@
 #include "shared/database.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <vector>
 
 class Clock;
 class EventLog;
@@ -29,16 +32,33 @@ struct RepairOutcome
     QString reason;
 };
 
+// One entry of the schema a file must have (an owner that knows its file gives it): a table,
+// index or trigger and the statement that makes it.
+struct ExpectedSchemaEntry
+{
+    QString type;
+    QString name;
+    QString sql;
+};
+
 // Checks the database file at `path` and, when it is damaged, rebuilds it: every row of every
 // table that can still be read is copied, in rowid order, into a fresh file made with the
 // same key; the damaged file (with its write-ahead log) is renamed aside and the fresh file
 // takes the original name. The damaged file is only read, never changed or deleted. A file
-// whose first page or schema cannot be read with the key (wrong password, not a database) is
-// not repairable and stays as it is. No connection may be open on the file meanwhile.
+// whose schema SQLite cannot read is rebuilt from its pages (CipherPages, PageSalvage) when
+// its owner gives the schema it must have (`expected`; the main database): the schema rows
+// that are whole, the tables they name, and the trees of tables whose schema rows were lost,
+// each given to the table whose columns its rows fit; a table of `expected` that nothing was
+// found of is made empty. Such a file is read into memory while it is rebuilt, which is why
+// only files with an expected schema are. A file of which no page reads with the key (wrong
+// password, not a database, its salt destroyed), and one without an expected schema whose
+// schema cannot be read, are not repairable and stay as they are. No connection may be open
+// on the file meanwhile.
 // `pageSize` is the cipher page size the file most likely has; the other size in use is tried
 // too, and the rebuilt file keeps the size the damaged one has.
 RepairOutcome repairDatabaseFile(const QString& path, const DatabaseKey& key, const QDateTime& now,
-                                 int pageSize = Database::kSmallPages);
+                                 int pageSize = Database::kSmallPages,
+                                 const std::vector<ExpectedSchemaEntry>& expected = {});
 
 // The event-log line for an outcome of a repair; empty for NotDamaged.
 QString repairEventText(const EventLog& events, const QString& path, const RepairOutcome& outcome);
@@ -51,10 +71,12 @@ QString repairEventText(const EventLog& events, const QString& path, const Repai
 // other connection of this process may be open on the file when it runs; a connection of
 // another process (the launcher on the main database) keeps reading the damaged copy until it
 // opens the file again.
-class DatabaseRepair
+class DatabaseRepair : public QObject
 {
+    Q_OBJECT
+
 public:
-    DatabaseRepair(const Clock& clock, EventLog& events);
+    DatabaseRepair(const Clock& clock, EventLog& events, QObject* parent = nullptr);
 
     // Runs `work`, which uses `connection` (and may open it on a file first). When the work
     // fails with damage of the file the connection is on (DatabaseCorruption, SQLITE_CORRUPT
@@ -87,6 +109,16 @@ public:
     // No connection may be open on the file.
     bool repair(const QString& path, const DatabaseKey& key, int pageSize);
 
+    // The schema the file at `path` must have: a repair that cannot read the file's own
+    // schema gives the rows it finds to these tables, and makes those it finds nothing of.
+    void expectSchema(const QString& path, std::vector<ExpectedSchemaEntry> schema);
+
+Q_SIGNALS:
+    // `path` holds a rebuilt file now; no connection of this process is open on it yet (the
+    // one that met the damage is opened again after this). Rows the damage took are missing
+    // from it: an owner that knows what a file must hold puts back what it can.
+    void fileRepaired(const QString& path);
+
 private:
     // Closes the connection, repairs its file and opens it again when `reopen`; true when
     // repaired. A failed reopening is a warning naming `where`.
@@ -96,4 +128,5 @@ private:
     EventLog& m_events;
     // Files already reported as not repairable: reported once per run of the program.
     QSet<QString> m_reportedUnrepairable;
+    QHash<QString, std::vector<ExpectedSchemaEntry>> m_expected;
 };

@@ -17,14 +17,14 @@ struct Row
 };
 
 // %1 the files moved (message file first), %2 why (one of the reasons below).
-inline constexpr const char* kSetAside = "ID0470";
+inline constexpr const char* kSetAside = "ID0620";
 // The reasons; %1 is the file's name.
-inline constexpr const char* kSymbolicLink = "ID0471";
-inline constexpr const char* kNotARegularFile = "ID0472";
-inline constexpr const char* kFolder = "ID0473";
-inline constexpr const char* kNotAWave = "ID0474";
-inline constexpr const char* kTooLarge = "ID0475";
-inline constexpr const char* kNoDescription = "ID0476";
+inline constexpr const char* kSymbolicLink = "ID0621";
+inline constexpr const char* kNotARegularFile = "ID0622";
+inline constexpr const char* kFolder = "ID0623";
+inline constexpr const char* kNotAWave = "ID0624";
+inline constexpr const char* kTooLarge = "ID0625";
+inline constexpr const char* kNoDescription = "ID0626";
 
 inline constexpr Row kRows[] = {
     {kSetAside, "Fișierele %1 au fost mutate în Messages/Rejected/ și nu au fost arhivate: %2",

@@ -1,5 +1,6 @@
 #include "recorder/base/audittrail.h"
 
+#include "recorder/base/auditwitness.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
@@ -7,6 +8,7 @@
 #include "shared/settingsstore.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 namespace {
 
@@ -72,13 +74,30 @@ QString AuditTrail::chainHash(const QString& previousHash, const AuditRow& row)
 
 bool AuditTrail::append(const QString& user, const QString& action, const QString& object)
 {
-    return guarded("audit trail: appending a row", [&] {
+    const std::optional<AuditRow> row = store(user, action, object);
+    // Witnessed once it is stored: a witness of a row that was never stored would show a
+    // removal that did not happen.
+    if (row)
+        witness(*row);
+    return row.has_value();
+}
+
+void AuditTrail::witness(const AuditRow& row) const
+{
+    AuditWitness::witness(AuditWitness::fileBeside(m_db.fileName()), m_db.fileName(),
+                          {row.seq, row.hash, row.time});
+}
+
+std::optional<AuditRow> AuditTrail::store(const QString& user, const QString& action,
+                                          const QString& object)
+{
+    AuditRow row;
+    const bool stored = guarded("audit trail: appending a row", [&] {
         ensureTable();
         Transaction transaction(m_db);
         const auto last = m_db.select(QStringLiteral("SELECT Seq, Hash FROM %1 ORDER BY Seq "
                                                      "DESC LIMIT 1")
                                           .arg(quoteIdentifier(kTable)));
-        AuditRow row;
         row.seq = last.empty() ? 1 : last.front().value(0).toLongLong() + 1;
         const QDateTime now = m_clock.now();
         row.time = FormatDT::date(now.date()) + u' ' + FormatDT::time(now.time());
@@ -93,6 +112,9 @@ bool AuditTrail::append(const QString& user, const QString& action, const QStrin
             throw std::runtime_error("the head of the chain could not be stored");
         transaction.commit();
     });
+    if (!stored)
+        return std::nullopt;
+    return row;
 }
 
 std::vector<AuditRow> AuditTrail::rows(const QDate& from, const QDate& to, qint64 afterSeq,
@@ -172,4 +194,69 @@ AuditTrail::Verification AuditTrail::verify() const
                           .arg(named));
     }
     return result;
+}
+
+AuditTrail::WitnessCheck AuditTrail::verifyWitnesses() const
+{
+    WitnessCheck check;
+    check.file = AuditWitness::fileBeside(m_db.fileName());
+    const bool haveTable = m_db.tableExists(kTable);
+    const qint64 lastRow =
+        haveTable ? m_db.selectValue(QStringLiteral("SELECT ifnull(max(Seq), 0) FROM %1")
+                                         .arg(quoteIdentifier(kTable)))
+                        ->toLongLong()
+                  : 0;
+    QFile file(check.file);
+    if (check.file.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        if (lastRow > 0) {
+            check.kind = WitnessCheck::Kind::NoWitnessFile;
+            check.rowsAfterLastWitness = lastRow;
+            check.reason = QStringLiteral("the witness file %1 is missing").arg(check.file);
+        }
+        return check;
+    }
+    constexpr qint64 kLongestLine = 256;
+    qint64 lastWitnessed = 0;
+    while (!file.atEnd()) {
+        QByteArray bytes = file.readLine(kLongestLine);
+        if (!bytes.endsWith('\n') && !file.atEnd()) {
+            // Longer than any head: skipped to its end.
+            while (!file.atEnd() && !file.readLine(kLongestLine).endsWith('\n')) {
+            }
+            ++check.unreadableLines;
+            continue;
+        }
+        const auto head = AuditWitness::parseLine(QString::fromUtf8(bytes));
+        if (!head) {
+            if (!bytes.trimmed().isEmpty())
+                ++check.unreadableLines;
+            continue;
+        }
+        ++check.witnessed;
+        lastWitnessed = std::max(lastWitnessed, head->seq);
+        const auto hash = haveTable
+                              ? m_db.selectValue(QStringLiteral("SELECT Hash FROM %1 WHERE Seq = ?")
+                                                     .arg(quoteIdentifier(kTable)),
+                                                 {head->seq})
+                              : std::nullopt;
+        if (hash && hash->toString() == head->hash)
+            continue;
+        if (++check.notFitting > 1)
+            continue;
+        check.kind = hash ? WitnessCheck::Kind::Rewritten : WitnessCheck::Kind::Removed;
+        check.seq = head->seq;
+        check.hash = head->hash;
+        check.time = head->time;
+    }
+    check.rowsAfterLastWitness = std::max<qint64>(0, lastRow - lastWitnessed);
+    if (check.kind == WitnessCheck::Kind::Rewritten || check.kind == WitnessCheck::Kind::Removed)
+        check.reason =
+            QStringLiteral("row %1, witnessed at %2, %3 (%4 witnessed heads do not fit)")
+                .arg(check.seq)
+                .arg(check.time, check.kind == WitnessCheck::Kind::Rewritten
+                                     ? QStringLiteral("has another hash now: rows up to it were "
+                                                      "rewritten")
+                                     : QStringLiteral("is no longer there: rows were removed"))
+                .arg(check.notFitting);
+    return check;
 }

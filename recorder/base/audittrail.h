@@ -14,6 +14,8 @@ namespace AuditAction {
 inline const QString Login = QStringLiteral("login");
 inline const QString Logout = QStringLiteral("logout");
 inline const QString FailedLogin = QStringLiteral("failed login");
+inline const QString LoginWithoutRights = QStringLiteral("login without rights");
+inline const QString Language = QStringLiteral("language");
 inline const QString Playback = QStringLiteral("playback");
 inline const QString Save = QStringLiteral("save");
 inline const QString Export = QStringLiteral("export");
@@ -39,7 +41,9 @@ struct AuditRow
 // every UPDATE and DELETE), and chained: each row's hash covers its own content and the hash
 // of the row before it, and the setting "Audit trail head" holds the number and hash of the
 // last row. A row altered, removed from the middle or from the end is therefore evident to
-// verify(), even when somebody with the database key dropped the triggers.
+// verify(), even when somebody with the database key dropped the triggers. Somebody with the
+// key can still rewrite the whole chain and the head; so each new head is also witnessed
+// outside the database (AuditWitness), and verifyWitnesses() compares the chain with them.
 class AuditTrail
 {
 public:
@@ -72,15 +76,48 @@ public:
 
     // Creates the table and its triggers when missing.
     void ensureTable();
-    // Appends one row, hash and head in one transaction. False, with a warning, when it could
-    // not be stored; the trail stays as it was.
+    // Appends one row, hash and head in one transaction, and witnesses the new head. False,
+    // with a warning, when it could not be stored; the trail stays as it was.
     bool append(const QString& user, const QString& action, const QString& object);
+    // Stores the row and the head as append() does, without witnessing it: for a change
+    // that is stored together with its row in the caller's transaction, which witnesses the
+    // row once that transaction is committed. nullopt, with a warning, when it failed.
+    std::optional<AuditRow> store(const QString& user, const QString& action,
+                                  const QString& object);
+    // Witnesses a stored row's head outside the database (AuditWitness).
+    void witness(const AuditRow& row) const;
 
     // The rows of the days `from` to `to` (either may be null: no bound), oldest first, at
     // most `limit` of them after the row `afterSeq`.
     std::vector<AuditRow> rows(const QDate& from, const QDate& to, qint64 afterSeq = 0,
                                int limit = 1000) const;
     Verification verify() const;
+
+    // How the chain compares with the heads witnessed outside the database.
+    struct WitnessCheck
+    {
+        enum class Kind
+        {
+            Fits,          // every witnessed head is a row of the chain, with its hash
+            Rewritten,     // a witnessed row has another hash now: rows were rewritten
+            Removed,       // a witnessed row is no longer there: rows were removed
+            NoWitnessFile, // the chain has rows, and the witness file is gone
+        };
+        Kind kind = Kind::Fits;
+        QString file;
+        qint64 witnessed = 0;       // heads read from the file
+        qint64 unreadableLines = 0; // lines of the file that are no head
+        qint64 notFitting = 0;      // witnessed heads that the chain does not fit
+        // The first witnessed head that does not fit (file order).
+        qint64 seq = 0;
+        QString hash;
+        QString time;
+        // Rows after the last witnessed one: written by a program that did not witness yet,
+        // or whose witness a crash right after the row cut off.
+        qint64 rowsAfterLastWitness = 0;
+        QString reason; // in English, as the admin tool prints it; empty when it fits
+    };
+    WitnessCheck verifyWitnesses() const;
 
     static QString chainHash(const QString& previousHash, const AuditRow& row);
     static inline const QString kFirstPrevious = QString(64, u'0');

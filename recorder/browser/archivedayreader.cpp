@@ -219,6 +219,13 @@ DayResult ArchiveDayReader::read(const ArchivePaths::ArchiveFile& archive, const
             fail(e);
             return result;
         }
+        if ((e.code() & 0xff) == SQLITE_ERROR) {
+            // A statement the engine refuses fails the same way on every day and says nothing
+            // of the file: not read again, not taken for damage.
+            fail(e);
+            result.queryFailed = true;
+            return result;
+        }
         qWarning("ArchiveDayReader: day archive %s not locked alone, read shared: %s",
                  qPrintable(archive.file), e.what());
     } catch (const std::exception& e) {

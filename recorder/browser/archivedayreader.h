@@ -47,6 +47,8 @@ struct DayResult
     QString file;
     DayRows rows;
     bool failed = false;
+    // The engine refused the statement itself (not the file): no sign of damage.
+    bool queryFailed = false;
     QString error;
 };
 

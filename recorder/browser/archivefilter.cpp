@@ -80,8 +80,10 @@ ListQuery filterCondition(const FilterCriteria& criteria)
         q.params << criteria.extension;
     }
     if (!criteria.number.isEmpty()) {
-        conditions << QStringLiteral("C4 LIKE ?");
-        q.params << QString(u'%' + criteria.number + u'%');
+        // The text anywhere in the number, taken literally: "%" and "_" are characters like any
+        // other, and no text is too long to look for (LIKE refuses long patterns).
+        conditions << QStringLiteral("instr(C4, ?) > 0");
+        q.params << criteria.number;
     }
     if (!criteria.trunk.isEmpty()) {
         conditions << QStringLiteral("C5 = ?");
@@ -350,6 +352,12 @@ bool ArchiveFilter::step()
 void ArchiveFilter::mergeDay(const Pending& day)
 {
     DayResult result = m_pool->take(day.number);
+    if (result.failed && result.queryFailed) {
+        // The day's file is not at fault: no event names it as unreadable.
+        qWarning("ArchiveFilter: the filter's query failed on %s: %s", qPrintable(day.file),
+                 qPrintable(result.error));
+        return;
+    }
     if (result.failed) {
         skip(day.file, result.error);
         return;

@@ -213,6 +213,15 @@ CallRecordRow CallListModel::rowAt(int row) const
     return m_rows.at(size_t(row));
 }
 
+int CallListModel::rowOfRecord(const QString& cnp) const
+{
+    if (m_filterView || cnp.isEmpty())
+        return -1;
+    const auto found = std::find_if(m_rows.begin(), m_rows.end(),
+                                    [&](const CallRecordRow& row) { return row.cnp == cnp; });
+    return found == m_rows.end() ? -1 : int(found - m_rows.begin());
+}
+
 bool CallListModel::reopen(const QString& extension, const ListOrder& order, const char* where)
 {
     auto rows = read(extension, order, m_fetchSize + 1, 0, where);

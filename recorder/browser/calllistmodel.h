@@ -72,6 +72,9 @@ public:
     const QString& userExtension() const { return m_extension; }
     // The row at `row` (0 <= row < rowCount()).
     CallRecordRow rowAt(int row) const;
+    // The row of the monitor view whose record id (CNP) is `cnp` among the rows read; -1 when
+    // none is, and always in the filter view.
+    int rowOfRecord(const QString& cnp) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -76,8 +76,8 @@ QString saveTarget(const QString& chosen)
 {
     const QString extension = QStringLiteral(".wav");
     if (chosen.endsWith(extension, Qt::CaseInsensitive))
-        return chosen.left(chosen.size() - extension.size());
-    return chosen;
+        return chosen;
+    return chosen + extension;
 }
 
 } // namespace ExportNames

@@ -26,8 +26,8 @@ QString cleanCallType(const QString& c8);
 // empty, never a name with a folder in it.
 QString exportFileName(const CallRecordRow& row);
 
-// The name to give the attachment store for a file chosen in the save dialog: the chosen path
-// without a trailing ".wav" (in any letter case), which the store adds again.
+// The file written for a name chosen in the save dialog: the chosen path as it is when it ends
+// in ".wav" in any letter case (the file the dialog asked about), otherwise with ".wav" added.
 QString saveTarget(const QString& chosen);
 
 } // namespace ExportNames

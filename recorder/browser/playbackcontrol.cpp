@@ -73,6 +73,11 @@ void PlaybackControl::Redare(const QString& c9, const QString& c12)
     if (!m_loggedIn || c9.isEmpty())
         return;
     guarded("Redare", [&] {
+        // "Stop" enables "Redare" before the device has closed: the player still looks paused
+        // and active then, and resuming it would play nothing. Its close is waited for, and
+        // the row's recording is loaded.
+        if (m_stopping)
+            m_player.WaitForStop();
         if (m_player.Paused() && m_player.Active()) {
             m_player.SetPaused(false);
             setEnabled(Action::Redare, false);
@@ -121,6 +126,21 @@ void PlaybackControl::Redare(const QString& c9, const QString& c12)
     });
 }
 
+void PlaybackControl::Redare(const CallRecordRow& row)
+{
+    // Set before playing: playbackStarted is emitted inside.
+    if (!(m_player.Paused() && m_player.Active() && !m_stopping))
+        m_row = row;
+    Redare(row.c9, row.c12);
+}
+
+std::optional<CallRecordRow> PlaybackControl::playingRow() const
+{
+    if (m_row && !m_playingRecordingId.isEmpty() && m_row->c9 == m_playingRecordingId)
+        return m_row;
+    return std::nullopt;
+}
+
 void PlaybackControl::Pauza()
 {
     if (!enabled(Action::Pauza))
@@ -141,6 +161,7 @@ void PlaybackControl::Stop()
     guarded("Stop", [this] {
         if (!m_player.Active())
             return;
+        m_stopping = true;
         m_player.SetActive(false);
         // The deactivation does the rest when the device has closed.
         setEnabled(Action::Redare, m_loggedIn);
@@ -153,12 +174,8 @@ void PlaybackControl::Inainte()
     if (!enabled(Action::Inainte))
         return;
     guarded("Inainte", [this] {
-        const qint64 position = m_player.Position();
-        const qint64 length = m_player.Wave().Length();
-        // Unsigned, as the position and length of the device are: below 10 s of length the
-        // limit wraps and the step is always taken.
-        if (quint64(position) < quint64(length - kSeekMarginMs)) {
-            m_player.SetPosition(position + kSeekStepMs);
+        if (forwardCanStep()) {
+            m_player.SetPosition(m_player.Position() + kSeekStepMs);
             updatePositionCaption();
         }
     });
@@ -267,12 +284,28 @@ void PlaybackControl::updatePositionCaption()
 {
     setCaptions(playbackPositionCaption(m_texts, m_player.Position(), m_player.Wave().Length()),
                 m_volumeCaption);
+    updateForwardEnabled();
 }
 
 void PlaybackControl::updateCaptions()
 {
     setCaptions(playbackPositionCaption(m_texts, m_player.Position(), m_player.Wave().Length()),
                 playbackVolumeCaption(m_texts, m_player.Volume()));
+    updateForwardEnabled();
+}
+
+bool PlaybackControl::forwardCanStep() const
+{
+    // Unsigned, as the position and length of the device are: below 10 s of length the limit
+    // wraps and the step is always taken.
+    return quint64(m_player.Position()) < quint64(m_player.Wave().Length() - kSeekMarginMs);
+}
+
+void PlaybackControl::updateForwardEnabled()
+{
+    // "Înainte" is enabled only where it steps: not in the last 10 s.
+    if (m_player.Active() && m_enabled[index(Action::Stop)])
+        setEnabled(Action::Inainte, forwardCanStep());
 }
 
 void PlaybackControl::removeTempFile()
@@ -296,6 +329,7 @@ void PlaybackControl::playerActivated()
 
 void PlaybackControl::playerDeactivated()
 {
+    m_stopping = false;
     guarded("deactivation", [this] {
         m_player.WaitForStop();
         m_player.SetWave(nullptr);

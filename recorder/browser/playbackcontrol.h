@@ -1,11 +1,13 @@
 #pragma once
 
+#include "recorder/archive/callrecordrow.h"
 #include "recorder/base/messagetexts.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <optional>
 
 class AttachmentStore;
 class TAudioPlayer;
@@ -66,10 +68,15 @@ public:
     // A row without recording, a recording not found, a file that does not load or an empty
     // wave: nothing plays and the actions stay as they were.
     void Redare(const QString& c9, const QString& c12);
+    // The same for a row of the call list, which playingRow() then gives.
+    void Redare(const CallRecordRow& row);
+    // The row given to Redare last, when its recording is the one loaded.
+    std::optional<CallRecordRow> playingRow() const;
     void Pauza();
     void Stop();
     // Forward 5 s while the position is below the length minus 10 s (compared unsigned, so a
-    // recording shorter than 10 s always steps).
+    // recording shorter than 10 s always steps). Disabled where it would not step, as the
+    // position moves.
     void Inainte();
     // Back 5 s when the position is above 10 s.
     void Inapoi();
@@ -111,6 +118,8 @@ private:
     void setPlayingRecordingId(const QString& id);
     void updatePositionCaption();
     void updateCaptions();
+    bool forwardCanStep() const;
+    void updateForwardEnabled();
     void removeTempFile();
     void playerActivated();
     void playerDeactivated();
@@ -121,7 +130,10 @@ private:
     QTimer m_positionTimer;
     std::array<bool, kActionCount> m_enabled{};
     bool m_loggedIn = false;
+    // "Stop" asked the player to close, and its deactivation has not run yet.
+    bool m_stopping = false;
     QString m_playingRecordingId;
+    std::optional<CallRecordRow> m_row;
     QString m_playbackTempFile;
     QString m_positionCaption;
     QString m_volumeCaption;

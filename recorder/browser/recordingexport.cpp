@@ -87,10 +87,18 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
         return false;
     const QString target = ExportNames::saveTarget(chosenFile);
     QString sha256;
-    if (!saveFile(store, row, target, "saving a recording", &sha256))
+    try {
+        if (!store.saveAs(row.c9, row.c12, target, &sha256)) {
+            qWarning("saving a recording: recording %s of line %s not written to %s",
+                     qPrintable(row.c9), qPrintable(row.c12), qPrintable(target));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        qWarning("saving a recording: recording %s: %s", qPrintable(row.c9), e.what());
         return false;
+    }
     writeChecksums(store, QFileInfo(target).absolutePath(),
-                   {{sha256, QFileInfo(target).fileName() + QStringLiteral(".wav")}});
+                   {{sha256, QFileInfo(target).fileName()}});
     return true;
 }
 

@@ -63,8 +63,8 @@ private:
 
 // "Salvează" for `row`: its recording into the file chosen in the save dialog. Nothing happens
 // (false) when the row has no extension (C3) or no recording (C9). A chosen name that ends in
-// ".wav" is not given a second one. False also when the recording is not in the archive or the
-// file could not be written (traced).
+// ".wav" in any letter case is written as chosen; any other gets ".wav". False also when the
+// recording is not in the archive or the file could not be written (traced).
 // The saved file's SHA-256 is added to the SHA256SUMS file of its folder (ChecksumFile).
 bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QString& chosenFile);
 // Adds `files` (SHA-256, name) to the SHA256SUMS file of `folder`; a failure is traced and

@@ -31,6 +31,14 @@ void AuditTrailModel::textsChanged()
 
 QString AuditTrailModel::actionText(const QString& action, const StorageTexts& texts)
 {
+    static const std::array<std::pair<const QString*, const char*>, 2> kOwnIds{{
+        {&AuditAction::LoginWithoutRights, "ID0905"},
+        {&AuditAction::Language, "ID0906"},
+    }};
+    for (const auto& [name, id] : kOwnIds) {
+        if (*name == action)
+            return texts.message(QString::fromLatin1(id), {});
+    }
     static const std::array<std::pair<const QString*, int>, 11> kIds{{
         {&AuditAction::Login, 418},
         {&AuditAction::Logout, 419},

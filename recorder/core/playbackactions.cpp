@@ -83,7 +83,7 @@ void PlaybackActions::Action5Execute()
     guarded("playing the current row", [this] {
         const std::optional<CallRecordRow> row = m_currentRow();
         if (row)
-            m_control.Redare(row->c9, row->c12);
+            m_control.Redare(*row);
     });
 }
 

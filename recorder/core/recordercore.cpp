@@ -9,6 +9,7 @@
 #include "recorder/base/launcherstart.h"
 #include "recorder/base/restartevents.h"
 #include "recorder/base/servicesupervision.h"
+#include "recorder/localisation/deliveredrows.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -26,7 +27,41 @@ RecorderCore::RecorderCore(const Clock& clock, const QString& programFolder, QOb
     m_Timer2.setInterval(100);
     connect(&m_TMStart, &QTimer::timeout, this, &RecorderCore::TMStartTimer);
     connect(&m_Timer2, &QTimer::timeout, this, &RecorderCore::Timer2Timer);
+    connect(&m_repair, &DatabaseRepair::fileRepaired, this, &RecorderCore::refillAfterRepair);
     addOwnStartupSteps();
+}
+
+std::vector<ExpectedSchemaEntry> RecorderCore::mainDatabaseSchema(const Clock& clock)
+{
+    // The tables as the admin tool and the recorder make them, made once in memory.
+    Database model(QStringLiteral("CalvetraSchema"), DatabaseKey());
+    model.openInMemory();
+    SettingsStore(model).Param_Exists(QStringLiteral("Language")); // makes "Parameters"
+    model.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+    model.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
+    model.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
+    AuditTrail(model, clock).ensureTable();
+    std::vector<ExpectedSchemaEntry> schema;
+    for (const QVariantList& row : model.select(QStringLiteral(
+             "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid")))
+        schema.push_back(
+            {row.value(0).toString(), row.value(1).toString(), row.value(2).toString()});
+    return schema;
+}
+
+void RecorderCore::refillAfterRepair(const QString& path)
+{
+    if (!m_connections || path != m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile)
+        return;
+    const QString delivered = m_folders.DataFolder + DeliveredRows::kFileName;
+    const std::optional<int> added =
+        DeliveredRows::refill(path, m_connections->main.key(), delivered);
+    if (added && *added > 0)
+        m_events.Evenimente(
+            m_events.text(QStringLiteral("ID0470"),
+                          QStringLiteral("Translation table refilled after the repair: %1 "
+                                         "missing rows of the delivered table added from %2"),
+                          {QString::number(*added), delivered}));
 }
 
 RecorderCore::~RecorderCore() = default;
@@ -68,6 +103,10 @@ bool RecorderCore::FormCreate(QString* error)
     try {
         const DatabaseKey key = DatabaseKey::derive(DatabasePassword::load(m_folders.DataFolder));
         m_connections = std::make_unique<DatabaseConnections>(key);
+        // A main database whose schema cannot be read is rebuilt with these tables, so that
+        // the recorder keeps its settings and records on.
+        m_repair.expectSchema(m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
+                              mainDatabaseSchema(m_clock));
         m_repair.openRepairing(m_connections->main,
                                m_folders.DataFolder + ArchiveSchema::kMainDatabaseFile,
                                Database::OpenMode::ExistingOnly);

@@ -124,6 +124,9 @@ public:
     void setStatusPanel(int panel, const QString& text);
     bool isTMStartActive() const { return m_TMStart.isActive(); }
 
+    // The tables, indexes and triggers of the main database, as a repair rebuilds them.
+    static std::vector<ExpectedSchemaEntry> mainDatabaseSchema(const Clock& clock);
+
 Q_SIGNALS:
     void statusPanelChanged(int panel, const QString& text);
     // The main window is to close (Algorithm of the close rules decides).
@@ -131,6 +134,9 @@ Q_SIGNALS:
     void startupFinished();
 
 private:
+    // After a repair of the main database: the rows of the delivered translation table that
+    // the damage took are put back (never an operator's text), with an event.
+    void refillAfterRepair(const QString& path);
     void addOwnStartupSteps();
     void loadLanguageState();
     // Runs a settings load; when it met damage in the main database, repairs the file and

@@ -1,6 +1,7 @@
 #include "recorder/core/recorderengine.h"
 
 #include "recorder/archive/archiveretention.h"
+#include "recorder/archive/attachmentscrub.h"
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/freespace.h"
@@ -15,6 +16,7 @@
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/core/auditobjects.h"
 #include "recorder/core/usersession.h"
 #include "recorder/core/usersstore.h"
 #include "recorder/dialogs/autostartentry.h"
@@ -146,14 +148,21 @@ void RecorderEngine::joinStorageGuards()
         RetentionContext{m_core.clock(), m_core.config(), m_core.paths(),
                          m_core.folders().MessagesFolder, m_core.events(), m_core.storageTexts(),
                          m_core.audit(), m_archive->pump().pendingCallLines(), *m_intake});
+    m_scrub = std::make_unique<AttachmentScrub>(
+        m_core.clock(), m_core.paths(), m_core.connections().main.key(), m_archive->attachments());
     // The thresholds may have been set with the admin tool: read again at every "Setează".
-    connect(m_options.get(), &OptionsEditor::settingsChanged, this,
-            [this](const QStringList& names) {
-                guarded("reading the disk thresholds",
-                        [this] { m_diskGuard->loadThresholds(m_core.settings()); });
-                for (const QString& name : names)
-                    audit(AuditAction::Options, name);
+    connect(m_options.get(), &OptionsEditor::settingsChanged, this, [this](const QStringList&) {
+        guarded("reading the disk thresholds",
+                [this] { m_diskGuard->loadThresholds(m_core.settings()); });
+    });
+    // One row per "Setează" that changed anything, with each key's old and new value.
+    connect(m_options.get(), &OptionsEditor::optionsEdited, this,
+            [this](const QStringList& changes) {
+                audit(AuditAction::Options, changes.join(QStringLiteral("; ")));
             });
+    connect(m_options.get(), &OptionsEditor::autostartRefused, this, [this](const QString& path) {
+        m_core.Evenimente(m_core.storageTexts().message(QStringLiteral("ID0904"), {path}));
+    });
 }
 
 namespace {
@@ -168,9 +177,9 @@ void RecorderEngine::audit(const QString& action, const QString& object)
     m_core.audit().append(m_core.user().auditName(), action, object);
 }
 
-void RecorderEngine::auditSave(const QString& recordingId, const QString& file)
+void RecorderEngine::auditSave(const CallRecordRow& row, const QString& file)
 {
-    audit(AuditAction::Save, recordingId + QStringLiteral(" -> ") + file);
+    audit(AuditAction::Save, AuditObjects::saved(m_core.storageTexts(), row, file));
 }
 
 void RecorderEngine::auditExport(const QString& folder, int files)
@@ -302,9 +311,11 @@ void RecorderEngine::joinStartupAndShutdown()
                 [this] { m_diskGuard->loadThresholds(m_core.settings()); });
         m_diskGuard->enable();
         m_retention->enable();
+        m_scrub->enable();
     });
     // Nothing is removed while the recorder closes.
     m_core.addShutdownStep([this] {
+        m_scrub->stop();
         m_retention->stop();
         m_diskGuard->stop();
     });
@@ -393,11 +404,16 @@ void RecorderEngine::changeLanguage(LanguageState state)
     TranslationStore& translations = m_core.translations();
     if (state.language < 0)
         state.language = translations.state().language;
+    const LanguageState before = translations.state();
     translations.open(m_core.connections().main);
     translations.setState(state);
     SchimbaLimba();
     if (!saveLanguageState(m_core.settings(), state))
         qWarning("language save: the language settings were not all stored");
+    const QString change = AuditObjects::languageChange(m_core.storageTexts(), before, state,
+                                                        translations.languageNames());
+    if (!change.isEmpty())
+        audit(AuditAction::Language, change);
 }
 
 void RecorderEngine::joinOperatorSide()
@@ -433,7 +449,10 @@ void RecorderEngine::joinOperatorSide()
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
     connect(m_playback.get(), &PlaybackControl::playbackStarted, this,
             [this](const QString& recordingId, const QString&) {
-                audit(AuditAction::Playback, recordingId);
+                // The row played names the call; a recording played by id alone is named so.
+                const std::optional<CallRecordRow> row = m_playback->playingRow();
+                audit(AuditAction::Playback,
+                      row ? AuditObjects::call(m_core.storageTexts(), *row) : recordingId);
             });
 
     // A login or logout stops the player and has it stopped, then opens the monitor view of

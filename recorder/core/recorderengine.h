@@ -15,7 +15,9 @@
 #include <optional>
 
 class ArchiveFilter;
+struct CallRecordRow;
 class ArchiveRetention;
+class AttachmentScrub;
 class FreeSpaceSource;
 class OptionsEditor;
 class OtherSettingsEditor;
@@ -126,11 +128,13 @@ public:
     DiskGuard& diskGuard() { return *m_diskGuard; }
     // "Keep the archive for N days", checked every minute, acting once a day.
     ArchiveRetention& retention() { return *m_retention; }
+    // The daily read-back of the day before's recordings.
+    AttachmentScrub& scrub() { return *m_scrub; }
 
     // A row of the audit trail for the user logged in.
     void audit(const QString& action, const QString& object);
-    // "Salvează" wrote the recording `recordingId` into `file`.
-    void auditSave(const QString& recordingId, const QString& file);
+    // "Salvează" wrote the recording of `row` into `file`.
+    void auditSave(const CallRecordRow& row, const QString& file);
     // "Exportă" wrote `files` recordings into `folder`.
     void auditExport(const QString& folder, int files);
 
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<FreeSpaceSource> m_freeSpace;
     std::unique_ptr<DiskGuard> m_diskGuard;
     std::unique_ptr<ArchiveRetention> m_retention;
+    std::unique_ptr<AttachmentScrub> m_scrub;
     CallListDisplay m_callListDisplay;
     bool m_monitorView = true;
     bool m_recordsReady = false;

@@ -8,6 +8,8 @@
 #include "recorder/base/audittrail.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
+#include "recorder/browser/exportnames.h"
+#include "recorder/browser/exportreport.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/core/playbackactions.h"
@@ -33,6 +35,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -74,6 +77,10 @@ TDispecerat::TDispecerat(RecorderEngine& engine, QWidget* parent)
     Translate = new TTranslate(
         m_core.connections().main, m_core.settings(), m_core.translations(),
         [this](const LanguageState& state) { m_engine.changeLanguage(state); }, this);
+    Translate->setEditRecorder([this](const QString& what) {
+        guarded("recording a translation edit",
+                [&] { m_engine.audit(AuditAction::Translations, what); });
+    });
     connect(&Users->table(), &UsersTable::userChanged, this,
             [this](const QString& change, const QString& loginName) {
                 m_engine.audit(AuditAction::Users, change + QStringLiteral(": ") + loginName);
@@ -146,16 +153,23 @@ void TDispecerat::createActions()
 
     Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
     connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
-    // Also an export stopped part way took files out.
+    // Also an export stopped part way took files out. Its caption then says what it did.
     connect(Export, &RecordingExport::finished, this, [this](int filesWritten, bool) {
         guarded("recording the export",
                 [&] { m_engine.auditExport(m_exportFolder, filesWritten); });
+        ExportCaption->setText(ExportReport::done(m_core.storageTexts(), filesWritten,
+                                                  Export->rowsFailed(), m_exportFolder));
     });
-    // While it runs the export walks the list's current row through the rows.
+    // While it runs the export walks the list's current row through the rows. Over a snapshot
+    // of the monitor view the live list may have moved (new rows, a trim): the row exported
+    // is found there by its record id, and one no longer listed is not shown.
     connect(Export, &RecordingExport::progress, this, [this](int row, int) {
         CallListModel& list = m_engine.callList();
+        const int live = m_exportOverSnapshot && m_exportRows
+                             ? list.rowOfRecord(m_exportRows->rowAt(row).cnp)
+                             : row;
         const int column = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
-        const QModelIndex at = list.index(row, column);
+        const QModelIndex at = list.index(live, column);
         if (at.isValid())
             DBGrid1->setCurrentIndex(at);
     });
@@ -409,7 +423,24 @@ void TDispecerat::Timer3Finished(Timer3Next next)
 
 void TDispecerat::Action1Execute()
 {
-    guarded("Action1Execute", [this] { m_engine.session().Action1Execute(Parola->asker()); });
+    if (!m_core.user().nobody())
+        return;
+    // The dialog stays open while the name and password log nobody in, and says why.
+    guarded("Action1Execute", [this] {
+        Parola->askUntil([this](const LoginEntry& entry) {
+            const TranslationStore& tr = m_core.translations();
+            switch (m_engine.session().login([&entry] { return entry; })) {
+            case LoginOutcome::WrongCredentials:
+                return tr.GetTranslation(QStringLiteral("ID0907"));
+            case LoginOutcome::NoRights:
+                return tr.GetTranslation(QStringLiteral("ID0908"));
+            case LoginOutcome::LoggedIn:
+            case LoginOutcome::Cancelled:
+                break;
+            }
+            return QString();
+        });
+    });
 }
 
 void TDispecerat::DBGrid1DblClick()
@@ -438,8 +469,14 @@ void TDispecerat::Action15Execute()
             return;
         const QString file = dialog.selectedFiles().constFirst();
         m_exportFolders->fileChosen(file);
-        if (saveRecording(m_engine.archive().attachments(), *row, file))
-            m_engine.auditSave(row->c9, file);
+        const QString written = ExportNames::saveTarget(file);
+        if (saveRecording(m_engine.archive().attachments(), *row, file)) {
+            m_engine.auditSave(*row, written);
+            ExportCaption->setText(
+                ExportReport::done(m_core.storageTexts(), 1, 0, QFileInfo(written).absolutePath()));
+        } else {
+            ExportCaption->setText(ExportReport::saveFailed(m_core.storageTexts(), written));
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 #include "recorder/core/tfiltru.h"
 
+#include "recorder/archive/archiveschema.h"
 #include "recorder/base/captions.h"
 #include "recorder/localisation/qttranslations.h"
 #include "shared/clock.h"
@@ -58,6 +59,17 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     Edit1 = new QLineEdit(this);
     Edit2 = new QLineEdit(this);
     Edit3 = new QLineEdit(this);
+    // A text longer than its column can match no stored value: each field holds at most what
+    // the archive keeps of C3, C4 and C5.
+    const auto sizeOf = [](const QString& column) {
+        for (const FieldDef& field : ArchiveSchema::callRecord())
+            if (field.name == column)
+                return field.size;
+        return 0;
+    };
+    Edit1->setMaxLength(sizeOf(QStringLiteral("C3")));
+    Edit2->setMaxLength(sizeOf(QStringLiteral("C4")));
+    Edit3->setMaxLength(sizeOf(QStringLiteral("C5")));
     CheckBox1 = new QCheckBox(QStringLiteral("Apeluri intrare"), this);
     CheckBox2 = new QCheckBox(QStringLiteral("Apeluri iesire"), this);
     CheckBox3 = new QCheckBox(QStringLiteral("Apeluri interne"), this);

@@ -46,9 +46,15 @@ TParola::TParola(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
+    Message = new QLabel(this);
+    Message->setAccessibleName(QStringLiteral("Mesaj"));
+    Message->setWordWrap(true);
+    Message->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    Message->hide();
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addLayout(boxes);
+    layout->addWidget(Message);
     layout->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &TParola::confirm);
@@ -87,12 +93,38 @@ AskLogin TParola::asker()
     };
 }
 
+void TParola::askUntil(const std::function<QString(const LoginEntry&)>& check)
+{
+    m_check = check;
+    exec();
+    m_check = nullptr;
+    EnteredPassword.clear();
+}
+
 void TParola::confirm()
 {
     EnteredName = Edit1->text();
     EnteredPassword = Edit2->text();
     LoginConfirmed = true;
+    if (m_check) {
+        const QString refused = m_check({EnteredName, EnteredPassword, true});
+        EnteredPassword.clear();
+        if (!refused.isEmpty()) {
+            LoginConfirmed = false;
+            showMessage(refused);
+            Edit2->clear();
+            Edit2->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     accept();
+}
+
+void TParola::showMessage(const QString& text)
+{
+    Message->setText(text);
+    Message->setAccessibleName(text.isEmpty() ? QStringLiteral("Mesaj") : text);
+    Message->setVisible(!text.isEmpty());
 }
 
 void TParola::done(int result)
@@ -111,6 +143,7 @@ void TParola::clearEntry()
     LoginConfirmed = false;
     Edit1->clear();
     Edit2->clear();
+    showMessage(QString());
 }
 
 void TParola::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -28,6 +29,7 @@ public:
     QLineEdit* Edit2 = nullptr;     // the password
     QPushButton* Button1 = nullptr; // "Bine"
     QPushButton* Button2 = nullptr; // "Renunţă"
+    QLabel* Message = nullptr;      // why the last "Bine" did not log in; hidden when empty
 
     // The results of the last showing.
     QString EnteredName;
@@ -41,6 +43,10 @@ public:
     LoginEntry ask();
     // ask() as the login session wants it; valid as long as the dialog lives.
     AskLogin asker();
+    // Shows the dialog modally; each "Bine" hands the entry to `check`, and the dialog stays
+    // open with the text it answers (the password box emptied) until it answers an empty text
+    // or the dialog is cancelled.
+    void askUntil(const std::function<QString(const LoginEntry&)>& check);
 
     void done(int result) override;
 
@@ -51,4 +57,7 @@ protected:
 private:
     void confirm();
     void clearEntry();
+    void showMessage(const QString& text);
+
+    std::function<QString(const LoginEntry&)> m_check;
 };

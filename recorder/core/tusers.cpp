@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
@@ -117,8 +118,13 @@ TUsers::TUsers(Database& mainDatabase, RecordIdGenerator& ids, bool rightAlignme
     auto* body = new QHBoxLayout;
     body->addLayout(list, 3);
     body->addWidget(FieldEditor1, 2);
+    Message = new QLabel(this);
+    Message->setAccessibleName(QStringLiteral("Mesaj"));
+    Message->setWordWrap(true);
+    Message->setStyleSheet(QStringLiteral("QLabel { color: #a00000; }"));
+    Message->hide();
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(Message, 1);
     buttons->addWidget(AdvGlowButton1);
     buttons->addWidget(AdvGlowButton2);
     auto* layout = new QVBoxLayout(this);
@@ -136,8 +142,9 @@ TUsers::TUsers(Database& mainDatabase, RecordIdGenerator& ids, bool rightAlignme
     connect(NavInsert, &QToolButton::clicked, this, &TUsers::insertRow);
     connect(NavDelete, &QToolButton::clicked, this, &TUsers::deleteRow);
     connect(AdvGlowButton1, &QPushButton::clicked, this, [this] {
-        m_table.post();
-        accept();
+        // An incomplete row keeps the window open, to be completed or dropped by "Renunţă".
+        if (postOrSayWhy() || !m_table.refusedIncomplete())
+            accept();
     });
     connect(AdvGlowButton2, &QPushButton::clicked, this, &QDialog::reject);
     connect(&m_table, &QAbstractItemModel::rowsInserted, this, &TUsers::setButtonsEnabled);
@@ -155,6 +162,7 @@ void TUsers::applyTexts(const TranslationStore& tr)
     setAccessibleCaption(this, windowTitle());
     setCaption(AdvGlowButton1, text("ID0128"));
     setCaption(AdvGlowButton2, text("ID0042"));
+    m_incompleteText = text("ID0909");
     const std::pair<QToolButton*, const char*> navigator[] = {
         {NavFirst, "ID0179"}, {NavPrior, "ID0180"},  {NavNext, "ID0181"},
         {NavLast, "ID0182"},  {NavInsert, "ID0183"}, {NavDelete, "ID0184"},
@@ -237,9 +245,17 @@ void TUsers::currentRowChanged(int row)
     // Leaving a row stores its pending change, as moving in the list always has.
     const int pending = m_table.pendingRow();
     if (pending >= 0 && pending != row) {
-        // A new row that could not be stored is dropped; it was the last one.
-        if (!m_table.post())
+        if (!postOrSayWhy()) {
+            if (m_table.refusedIncomplete()) {
+                // The list goes back to the row to complete.
+                moveTo(pending);
+                return;
+            }
+            // A new row that could not be written is dropped; it was the last one.
             row = std::min(row, m_table.rowCount() - 1);
+        }
+        // An untouched new row was dropped: it was the last one.
+        row = std::min(row, m_table.rowCount() - 1);
     }
     FieldEditor1->setCurrentRow(row);
     setButtonsEnabled();
@@ -262,6 +278,16 @@ void TUsers::deleteRow()
     moveTo(std::min(row, m_table.rowCount() - 1));
 }
 
+bool TUsers::postOrSayWhy()
+{
+    const bool posted = m_table.post();
+    const QString why = m_table.refusedIncomplete() ? m_incompleteText : QString();
+    Message->setText(why);
+    Message->setAccessibleName(why.isEmpty() ? QStringLiteral("Mesaj") : why);
+    Message->setVisible(!why.isEmpty());
+    return posted;
+}
+
 void TUsers::setButtonsEnabled()
 {
     const int rows = m_table.rowCount();
@@ -279,5 +305,7 @@ void TUsers::done(int result)
     if (result != Accepted)
         m_table.cancel();
     m_table.close();
+    Message->clear();
+    Message->hide();
     QDialog::done(result);
 }

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class Database;
+class QLabel;
 class QPushButton;
 class QTableView;
 class QToolButton;
@@ -34,6 +35,7 @@ public:
     TFieldEditor* FieldEditor1 = nullptr;
     QPushButton* AdvGlowButton1 = nullptr; // "Setează"
     QPushButton* AdvGlowButton2 = nullptr; // "Renunţă"
+    QLabel* Message = nullptr;             // why a row could not be stored; hidden when empty
 
     // The interface texts of the current language: title, buttons and column titles (also of
     // the record editor), and "Right alignment" for the list; an open list opens again.
@@ -63,7 +65,12 @@ private:
     void insertRow();
     void deleteRow();
     void setButtonsEnabled();
+    // Stores the pending row; false, with the reason shown, when it is incomplete.
+    bool postOrSayWhy();
 
     UsersTable m_table;
+    QString m_incompleteText = QStringLiteral(
+        "Un utilizator are nevoie de un nume și de unul din drepturile Administrator, "
+        "Supervisor sau User.");
     bool m_rightAlignment = false;
 };

@@ -48,15 +48,33 @@ void UserSession::refreshStatusPanel()
 
 bool UserSession::Action1Execute(const AskLogin& askLogin)
 {
+    return login(askLogin) == LoginOutcome::LoggedIn;
+}
+
+LoginOutcome UserSession::login(const AskLogin& askLogin)
+{
     if (!m_context.user.nobody())
-        return false;
+        return LoginOutcome::Cancelled;
     const LoginEntry entry = askLogin();
     if (!entry.LoginConfirmed)
-        return false;
-    const auto found = m_context.users.lookup(entry.EnteredName, entry.EnteredPassword);
+        return LoginOutcome::Cancelled;
+    const auto found = m_context.users.lookup(entry.EnteredName, entry.EnteredPassword,
+                                              UsersStore::Qualifies::WithRights);
     if (!found) {
+        // Only now is a row without rights looked for: it is told apart in the audit trail,
+        // and logs nobody in.
+        const auto withoutRights = m_context.users.lookup(entry.EnteredName, entry.EnteredPassword);
+        if (withoutRights) {
+            CurrentUser tried;
+            tried.UserName = withoutRights->name;
+            tried.UserLogin = withoutRights->loginName;
+            record(tried.auditName(), AuditAction::LoginWithoutRights, withoutRights->rights);
+            // As a logout: nobody is logged in, and the window shows so.
+            Activare(false, false, false);
+            return LoginOutcome::NoRights;
+        }
         record(entry.EnteredName, AuditAction::FailedLogin, QString());
-        return false;
+        return LoginOutcome::WrongCredentials;
     }
     m_context.user.UserName = found->name;
     m_context.user.UserRights = found->rights;
@@ -65,7 +83,7 @@ bool UserSession::Action1Execute(const AskLogin& askLogin)
     record(m_context.user.auditName(), AuditAction::Login, found->rights);
     const RightsFlags flags = rightsFlagsOf(found->rights);
     Activare(flags.admin, flags.supervisor, flags.user);
-    return flags.any();
+    return LoginOutcome::LoggedIn;
 }
 
 void UserSession::Action2Execute()
@@ -92,8 +110,9 @@ Timer3Next UserSession::Timer3Timer()
     m_Timer3.stop();
     Timer3Next next = Timer3Next::Nothing;
     guarded("automatic login (Timer3)", [&] {
-        const auto found = m_context.users.lookup(QString(), QString());
-        if (found && found->rights == kRightsAdministrator) {
+        const auto found =
+            m_context.users.lookup(QString(), QString(), UsersStore::Qualifies::Administrator);
+        if (found) {
             m_context.user.UserName = found->name;
             m_context.user.UserRights = found->rights;
             m_context.user.UserExtension = found->extension;
@@ -110,7 +129,9 @@ bool UserSession::closeCredentialsValid(const LoginEntry& entry)
 {
     if (!entry.LoginConfirmed)
         return false;
-    if (m_context.users.lookup(entry.EnteredName, entry.EnteredPassword))
+    // A row without rights is no user (a stray empty row must not open the close).
+    if (m_context.users.lookup(entry.EnteredName, entry.EnteredPassword,
+                               UsersStore::Qualifies::WithRights))
         return true;
     record(entry.EnteredName, AuditAction::FailedLogin, QStringLiteral("close"));
     return false;

@@ -43,6 +43,15 @@ struct LoginContext
     static LoginContext of(RecorderCore& core, UsersStore& users);
 };
 
+// How a login ended.
+enum class LoginOutcome
+{
+    LoggedIn,         // the user's rights are applied
+    Cancelled,        // the dialog was cancelled, or somebody is logged in already
+    WrongCredentials, // no user has that name and password
+    NoRights,         // the name and password are a user's whose rights are none of the three
+};
+
 // What the automatic login step leaves to the main window.
 enum class Timer3Next
 {
@@ -69,6 +78,10 @@ public:
     // "Deschide": when nobody is logged in, asks and logs in with the credentials entered.
     // True when somebody was logged in by it. Wrong credentials change nothing.
     bool Action1Execute(const AskLogin& askLogin);
+    // The same, telling how it ended. A matching row with rights is taken before an older one
+    // without; credentials of a user without rights log nobody in. Each attempt is audited:
+    // "login", "failed login" or "login without rights".
+    LoginOutcome login(const AskLogin& askLogin);
     // "Închide": logout.
     void Action2Execute();
 

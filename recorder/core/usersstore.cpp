@@ -1,6 +1,7 @@
 #include "recorder/core/usersstore.h"
 
 #include "recorder/archive/archiveschema.h"
+#include "recorder/core/rights.h"
 #include "shared/database.h"
 #include "shared/passwordhash.h"
 
@@ -42,7 +43,25 @@ void spendOneHash(const QString& password)
 
 } // namespace
 
-std::optional<UserRecord> UsersStore::lookup(const QString& name, const QString& password)
+namespace {
+
+bool rowQualifies(const QString& rights, UsersStore::Qualifies qualifies)
+{
+    switch (qualifies) {
+    case UsersStore::Qualifies::AnyRow:
+        return true;
+    case UsersStore::Qualifies::WithRights:
+        return rightsFlagsOf(rights).any();
+    case UsersStore::Qualifies::Administrator:
+        return rights == kRightsAdministrator;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<UserRecord> UsersStore::lookup(const QString& name, const QString& password,
+                                             Qualifies qualifies)
 {
     try {
         const auto rows = m_db.select(QStringLiteral("SELECT rowid, C0, C1, C2, C3, C4 FROM \"%1\" "
@@ -53,7 +72,7 @@ std::optional<UserRecord> UsersStore::lookup(const QString& name, const QString&
             spendOneHash(password);
         for (const QVariantList& row : rows) {
             const QString stored = row[2].toString();
-            if (!passwordMatches(password, stored))
+            if (!passwordMatches(password, stored) || !rowQualifies(row[3].toString(), qualifies))
                 continue;
             if (!PasswordHash::isHashForm(stored))
                 upgradeTypedPassword(row[0].toLongLong(), stored, password);

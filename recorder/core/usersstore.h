@@ -25,10 +25,21 @@ class UsersStore
 public:
     explicit UsersStore(Database& mainDatabase) : m_db(mainDatabase) {}
 
+    // Which of the rows whose name and password match the lookup takes.
+    enum class Qualifies
+    {
+        AnyRow,        // the first, whatever its rights
+        WithRights,    // the first whose C2 is one of the three rights texts
+        Administrator, // the first whose C2 is "Administrator"
+    };
+
     // The credential lookup: of the rows whose C0 equals `name`, in table order, the first
-    // whose password verifies against `password`; nullopt when none does, or when the table
-    // cannot be read (a warning says why). A name stored as NULL counts as an empty name.
-    std::optional<UserRecord> lookup(const QString& name, const QString& password);
+    // whose password verifies against `password` and that `qualifies`; nullopt when none does,
+    // or when the table cannot be read (a warning says why). A name stored as NULL counts as
+    // an empty name. A row that matches but does not qualify is passed over, so that an older
+    // row without rights never hides the user's own row.
+    std::optional<UserRecord> lookup(const QString& name, const QString& password,
+                                     Qualifies qualifies = Qualifies::AnyRow);
 
 private:
     // Stores the hash of `password` in place of the typed password of row `rowId`, unless

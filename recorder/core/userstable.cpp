@@ -135,17 +135,36 @@ bool UsersTable::insert()
     endInsertRows();
     m_state = State::Insert;
     m_pendingRow = at;
-    m_modified = true;
     return true;
+}
+
+bool UsersTable::isComplete(const QString& c0, const QString& c2, const QString& c3)
+{
+    const bool named = !c0.trimmed().isEmpty() || !c3.trimmed().isEmpty();
+    return named && rightsTexts().contains(c2);
 }
 
 bool UsersTable::post()
 {
+    m_refusedIncomplete = false;
     if (m_state == State::Browse)
         return true;
     const bool inserting = m_state == State::Insert;
     const bool newPassword = m_newPassword.has_value();
-    const bool writes = inserting || m_modified || newPassword;
+    const bool writes = m_modified || newPassword;
+    if (inserting && !writes) {
+        // A "+" nobody typed into stores nothing.
+        cancel();
+        return true;
+    }
+    if (writes) {
+        const Row& pending = m_rows[static_cast<size_t>(m_pendingRow)];
+        if (!isComplete(pending.values[C0].toString(), pending.values[C2].toString(),
+                        pending.values[C3].toString())) {
+            m_refusedIncomplete = true;
+            return false;
+        }
+    }
     bool written = false;
     try {
         written = m_state == State::Insert ? postInsert() : postEdit();

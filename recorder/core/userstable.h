@@ -76,8 +76,15 @@ public:
     // Appends an empty row in insert state, with CNP := CodRec; a pending change is posted
     // first. False when that post failed or the table is not open.
     bool insert();
-    // Writes the pending edit or insert. True also when nothing was pending.
+    // Writes the pending edit or insert. True also when nothing was pending, and when the
+    // pending row is a new one nobody typed into: it is dropped, as cancel() does. A row that
+    // would be written without a name (C0 or, for the automatic login, C3) or without one of
+    // rightsTexts() is refused: false, the pending change stays for the operator to complete
+    // and refusedIncomplete() is true until the next post.
     bool post();
+    bool refusedIncomplete() const { return m_refusedIncomplete; }
+    // A row with these values may be stored.
+    static bool isComplete(const QString& c0, const QString& c2, const QString& c3);
     // Forgets the pending edit or insert: an inserted row disappears, an edited one takes its
     // stored values again.
     void cancel();
@@ -121,5 +128,6 @@ private:
     Row m_saved;                          // the pending row as it was stored
     std::optional<QString> m_newPassword; // typed for the pending row
     bool m_modified = false;
+    bool m_refusedIncomplete = false;
     QStringList m_titles;
 };

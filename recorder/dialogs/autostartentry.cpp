@@ -68,12 +68,41 @@ bool AutostartEntry::exists() const
     return info.exists() || info.isSymLink();
 }
 
+bool AutostartEntry::startsLauncher() const
+{
+    const QFileInfo info(filePath());
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    QFile file(filePath());
+    // A desktop entry is a few lines; a large file of the name is no entry of ours.
+    constexpr qint64 kMaxEntryBytes = 64 * 1024;
+    if (info.size() > kMaxEntryBytes || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QString exec =
+        QStringLiteral("Exec=") + execArgument(m_programFolder + QStringLiteral("Start"));
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed == exec || trimmed.startsWith(exec + u' '))
+            return true;
+    }
+    return false;
+}
+
 bool AutostartEntry::apply(bool on) const
 {
     const QString path = filePath();
     if (on) {
-        if (exists())
+        if (startsLauncher())
             return true;
+        const QFileInfo present(path);
+        if (present.isDir() && !present.isSymLink()) {
+            qWarning("Autostart entry: \"%s\" is a folder; it is left as it is and the launcher "
+                     "does not start at log-on",
+                     qUtf8Printable(path));
+            return false;
+        }
+        // A link is replaced by the file itself (the rename takes the link's place, never
+        // its target's).
         if (!QDir().mkpath(m_folder)) {
             qWarning("Autostart entry: the folder \"%s\" cannot be made", qUtf8Printable(m_folder));
             return false;

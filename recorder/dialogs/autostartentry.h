@@ -18,10 +18,15 @@ public:
     static QString defaultFolder();
 
     QString filePath() const;
-    // A file (or link) of the entry's name is present.
+    // Anything of the entry's name is present (a file, a link, a folder).
     bool exists() const;
-    // On: writes the entry when none is present; a present one is left as it is. Off: removes
-    // it when present. False, with a warning, when that failed; nothing else is touched.
+    // The entry is in place: a regular file (not a link) whose Exec line starts the launcher
+    // of the program folder, with or without further arguments.
+    bool startsLauncher() const;
+    // On: writes the entry unless startsLauncher() already holds; a file of another content
+    // and a link (also a dangling one) are replaced, a folder is left and refused. Off: removes
+    // what is present, except a folder. False, with a warning, when that failed; nothing else
+    // is touched.
     bool apply(bool on) const;
 
     // The whole desktop entry that starts `launcherPath`.

@@ -70,6 +70,9 @@ void OptionsEditor::Initializare(OptionsPage page)
 OptionsApplied OptionsEditor::Seteaza()
 {
     OptionsApplied applied;
+    // What the recorder ran with, to tell what this "Setează" changes.
+    const auto before = optionKeyTexts(
+        optionsFromRunning(m_context.config, m_context.display, m_devices), m_devices);
     applyToDisplay(m_values, m_context.display);
     QStringList changed;
     applied.storeFailures = storeOptions(m_values, m_devices, m_context.settings, &changed);
@@ -82,11 +85,17 @@ OptionsApplied OptionsEditor::Seteaza()
         applied.autostartDone = AutostartEntry(m_context.autostartFolder, m_context.programFolder)
                                     .apply(m_values.automatic);
     });
+    if (!applied.autostartDone)
+        Q_EMIT autostartRefused(
+            AutostartEntry(m_context.autostartFolder, m_context.programFolder).filePath());
     for (size_t i = 0; i < m_values.lines.size(); ++i)
         applied.lineRuns[i] = lineRuns(m_values.lines[i]);
     Q_EMIT lineOptionsChanged();
     Q_EMIT callListDisplayChanged();
     if (!changed.isEmpty())
         Q_EMIT settingsChanged(changed);
+    const QStringList edits = optionChanges(before, optionKeyTexts(m_values, m_devices));
+    if (!edits.isEmpty())
+        Q_EMIT optionsEdited(edits);
     return applied;
 }

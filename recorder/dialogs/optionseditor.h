@@ -82,6 +82,12 @@ Q_SIGNALS:
     void callListDisplayChanged();
     // "Setează" changed the stored value of these settings (in the order stored).
     void settingsChanged(const QStringList& names);
+    // "Setează" changed what the recorder runs with: "key: old → new" for each key changed,
+    // in the order stored. Not emitted when nothing changed.
+    void optionsEdited(const QStringList& changes);
+    // The autostart entry at `path` could not be put in place or removed (a folder of its
+    // name, or a write that failed).
+    void autostartRefused(const QString& path);
 
 private:
     OptionsContext m_context;

@@ -47,6 +47,24 @@ private:
     int m_failures = 0;
 };
 
+// The same keys as text, without storing anything.
+class KeyTexts
+{
+public:
+    void text(const QString& key, const QString& value) { m_keys.emplace_back(key, value); }
+    void integer(const QString& key, int value) { text(key, QString::number(value)); }
+    void boolean(const QString& key, bool value)
+    {
+        text(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    void colour(const QString& key, DesignColour value)
+    {
+        text(key, QStringLiteral("0x%1").arg(value.value, 8, 16, QLatin1Char('0')));
+    }
+
+    std::vector<std::pair<QString, QString>> m_keys;
+};
+
 QString numbered(const char* key, int n)
 {
     return QString::fromLatin1(key) + QString::number(n);
@@ -57,12 +75,9 @@ QString key(const char* name)
     return QString::fromLatin1(name);
 }
 
-} // namespace
-
-int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsStore& settings,
-                 QStringList* changed)
+// Every key of the five pages in the order stored, to `w`.
+template <typename Keys> void writeKeys(Keys& w, const OptionsValues& v, const QStringList& devices)
 {
-    Writer w(settings, changed);
     for (int n = 1; n <= 4; ++n) {
         const ColourSet& set = v.colourSets.set(n);
         w.text(numbered("Font name", n), set.font.name);
@@ -102,5 +117,34 @@ int storeOptions(const OptionsValues& v, const QStringList& devices, SettingsSto
         w.text(numbered("ID Channel", n), v.lines[size_t(n - 1)].id);
     for (int n = 1; n <= kLineCount; ++n)
         w.integer(numbered("Type Channel", n), v.lines[size_t(n - 1)].type);
+}
+
+} // namespace
+
+int storeOptions(const OptionsValues& values, const QStringList& devices, SettingsStore& settings,
+                 QStringList* changed)
+{
+    Writer w(settings, changed);
+    writeKeys(w, values, devices);
     return w.failures();
+}
+
+std::vector<std::pair<QString, QString>> optionKeyTexts(const OptionsValues& values,
+                                                        const QStringList& devices)
+{
+    KeyTexts keys;
+    writeKeys(keys, values, devices);
+    return std::move(keys.m_keys);
+}
+
+QStringList optionChanges(const std::vector<std::pair<QString, QString>>& before,
+                          const std::vector<std::pair<QString, QString>>& after)
+{
+    QStringList changes;
+    for (size_t i = 0; i < after.size(); ++i) {
+        const QString old = i < before.size() ? before[i].second : QString();
+        if (old != after[i].second)
+            changes << QStringLiteral("%1: %2 \u2192 %3").arg(after[i].first, old, after[i].second);
+    }
+    return changes;
 }

@@ -2,6 +2,10 @@
 
 #include "recorder/dialogs/optionsvalues.h"
 
+#include <QStringList>
+#include <utility>
+#include <vector>
+
 class SettingsStore;
 
 // Stores every key of the five pages, in this order: for each colour set 1 to 4 its font name,
@@ -14,3 +18,11 @@ class SettingsStore;
 // keys whose stored value the writes changed (or that were absent) go into `changed`.
 int storeOptions(const OptionsValues& values, const QStringList& devices, SettingsStore& settings,
                  QStringList* changed = nullptr);
+
+// The keys storeOptions writes, in the same order, each with its value as text (integers in
+// decimal, flags "true"/"false", colours "0x00BBGGRR").
+std::vector<std::pair<QString, QString>> optionKeyTexts(const OptionsValues& values,
+                                                        const QStringList& devices);
+// "key: old → new" for every key whose text differs between two optionKeyTexts, in order.
+QStringList optionChanges(const std::vector<std::pair<QString, QString>>& before,
+                          const std::vector<std::pair<QString, QString>>& after);

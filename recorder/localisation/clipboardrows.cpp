@@ -122,4 +122,32 @@ std::optional<int> addLanguages(Database& db, const QString& text)
     return changed;
 }
 
+std::optional<int> addMissingRows(Database& db, const QString& text)
+{
+    if (!accepted(text))
+        return std::nullopt;
+    int added = 0;
+    Transaction t(db);
+    db.ensureTable(TranslateTable::kName, TranslateTable::layout());
+    for (const QString& line : splitTextLines(text)) {
+        const Row row = readLine(line);
+        if (row.id.isEmpty() || row.id.size() > kIdSize)
+            continue;
+        const QString id = row.id.toUpper();
+        if (db.selectValue(QStringLiteral("SELECT 1 FROM \"Translate\" WHERE C0 = ?"), {id}))
+            continue;
+        // The language names stay the first row, which the editor relies on.
+        const bool first = id == QLatin1StringView("ID0000");
+        const QString columns = first ? QStringLiteral("rowid, C0, C1") : QStringLiteral("C0, C1");
+        const QString values =
+            first ? QStringLiteral("(SELECT ifnull(min(rowid), 1) - 1 FROM \"Translate\"), ?, ?")
+                  : QStringLiteral("?, ?");
+        db.exec(QStringLiteral("INSERT INTO \"Translate\" (%1) VALUES (%2)").arg(columns, values),
+                {id, storedText(row.texts)});
+        ++added;
+    }
+    t.commit();
+    return added;
+}
+
 } // namespace ClipboardRows

@@ -38,4 +38,10 @@ std::optional<int> importTable(Database& db, const QString& text);
 // transaction. nullopt when the text is not accepted; otherwise the number of rows changed.
 std::optional<int> addLanguages(Database& db, const QString& text);
 
+// Adds the rows of `text` whose id the table does not hold (after a repair that lost rows),
+// leaving every row that is there as it is, an operator's texts included. A missing "ID0000"
+// (the language names) goes before the first row; the others after the last. One transaction.
+// nullopt when the text is not accepted; otherwise the number of rows added.
+std::optional<int> addMissingRows(Database& db, const QString& text);
+
 } // namespace ClipboardRows

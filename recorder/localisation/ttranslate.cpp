@@ -270,6 +270,16 @@ void TTranslate::postMemo()
         text += QString(line).replace(u'\t', u' ') + QStringLiteral("\r\n");
     m_db.exec(QStringLiteral("UPDATE \"Translate\" SET C1 = ? WHERE rowid = ?"),
               {text, m_rows[size_t(m_memoRow)].rowId});
+    recordEdit(QStringLiteral("ID0914"), {m_rows[size_t(m_memoRow)].id});
+}
+
+void TTranslate::recordEdit(const QString& textId, const QStringList& values) const
+{
+    if (!m_recordEdit)
+        return;
+    // In the interface language; a table without the text still names what happened.
+    const QString what = m_translations.GetTranslation(textId, values);
+    m_recordEdit(what.isEmpty() ? (QStringList{textId} + values).join(u' ') : what);
 }
 
 void TTranslate::AdvSmoothButton1Click()
@@ -316,7 +326,8 @@ void TTranslate::Action1Execute()
         postMemo();
         m_memoRow = -1;
         // One transaction: a failure leaves the table as it was.
-        ClipboardRows::importTable(m_db, text);
+        if (const std::optional<int> rows = ClipboardRows::importTable(m_db, text))
+            recordEdit(QStringLiteral("ID0915"), {QString::number(*rows)});
     });
     guarded("language editor: reading the table", [this] { openTable(); });
 }
@@ -328,7 +339,8 @@ void TTranslate::Action3Execute()
         return;
     guarded("language editor: add", [this, &text] {
         postMemo();
-        ClipboardRows::addLanguages(m_db, text);
+        if (const std::optional<int> rows = ClipboardRows::addLanguages(m_db, text))
+            recordEdit(QStringLiteral("ID0916"), {QString::number(*rows)});
     });
     const QString current = DBGrid1->currentRow() >= 0 && DBGrid1->currentRow() < int(m_rows.size())
                                 ? m_rows[size_t(DBGrid1->currentRow())].id

@@ -32,9 +32,13 @@ public:
     static constexpr int kLabels = 25;
     // Applies a language state to the running recorder and stores it.
     using SaveLanguage = std::function<void(const LanguageState&)>;
+    // Told what changed the translation table: an edited text, an import, added languages.
+    using RecordEdit = std::function<void(const QString& what)>;
 
     TTranslate(Database& mainDatabase, SettingsStore& settings,
                const TranslationStore& translations, SaveLanguage save, QWidget* parent = nullptr);
+    // Where the changes of the table are recorded (the audit trail).
+    void setEditRecorder(RecordEdit record) { m_recordEdit = std::move(record); }
 
     QTableWidget* DBGrid1 = nullptr;
     QPlainTextEdit* DBMemo1 = nullptr;
@@ -85,7 +89,9 @@ private:
 
     Database& m_db;
     const TranslationStore& m_translations;
+    void recordEdit(const QString& textId, const QStringList& values) const;
     SaveLanguage m_save;
+    RecordEdit m_recordEdit;
     std::vector<Row> m_rows;
     int m_memoRow = -1;
     bool m_memoEdited = false;

@@ -1,15 +1,15 @@
 // The real recorder records real audio: a private PulseAudio's null sinks are its lines (see
-// tools/test-audio.sh, which ./test.sh starts).
-#include "recorder/archive/archivepaths.h"
-#include "recorder/archive/dayarchive.h"
+// tools/test-audio.sh, which ./test.sh starts). The tests assume that rig with its low-latency
+// listener on every line's monitor, so that the sinks render in small blocks as hardware does.
 #include "recorder/audio/wave.h"
-#include "shared/database.h"
 #include "shared/durationtext.h"
 #include "shared/formatdt.h"
+#include "tests/support/capturestreams.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/samplematch.h"
+#include "tests/support/storedrecordings.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QDir>
@@ -80,49 +80,19 @@ protected:
         ASSERT_EQ(run.exitCode, 0) << name << run.err.constData();
     }
 
-    struct StoredRecording
-    {
-        QString kind;
-        QString duration;
-        QByteArray audio;
-    };
-
-    // The stored recordings of a line: their rows in "Records" and their audio.
     std::vector<StoredRecording> recordingsOf(const QString& lineId)
     {
-        std::vector<StoredRecording> out;
-        try {
-            Database main(QStringLiteral("check"), TestProgramFolder::key());
-            main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
-            const ArchivePaths paths(folder.path() + QStringLiteral("Records/"));
-            for (const auto& row :
-                 main.select(QStringLiteral("SELECT C1, C7, C9, C10 FROM Records WHERE C12 = ?"),
-                             {lineId})) {
-                StoredRecording r{row[3].toString(), row[1].toString(), {}};
-                const auto file =
-                    paths.attachmentArchive(*FormatDT::parseDate(row[0].toString()), lineId);
-                Database archive(QStringLiteral("check"), TestProgramFolder::key());
-                if (DayArchive::openForReading(archive, file.file, file.table))
-                    r.audio = archive
-                                  .selectValue(QStringLiteral("SELECT C1 FROM ") + file.table +
-                                                   QStringLiteral(" WHERE C0 = ?"),
-                                               {row[2]})
-                                  .value_or(QVariant())
-                                  .toByteArray();
-                out.push_back(r);
-            }
-        } catch (const DatabaseError&) {
-        }
-        return out;
+        return storedRecordings(folder, lineId);
     }
 
-    // Capture streams open on the private sound server.
-    static int captureStreams()
+    // Until both lines of `recorder` capture.
+    static bool waitForLines(const QProcess& recorder)
     {
-        const auto run =
-            runProgram(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
-                                                 QStringLiteral("source-outputs")});
-        return int(run.out.count('\n'));
+        QElapsedTimer listening;
+        listening.start();
+        while (captureStreamsOf(recorder.processId()) < 2 && listening.elapsed() < 30000)
+            QThread::msleep(100);
+        return captureStreamsOf(recorder.processId()) >= 2;
     }
 
     QStringList dropFiles(const QString& prefix) const
@@ -149,18 +119,6 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
         f.write(speechThenSilence(&speech));
     }
 
-    // Readers that keep the two sources running, so that opening a capture stream on them is
-    // quick (a fresh source delivers its first audio only after a second or more).
-    QProcess keepAlive1;
-    QProcess keepAlive2;
-    for (auto [reader, source] :
-         {std::pair{&keepAlive1, "line1.monitor"}, std::pair{&keepAlive2, "line2.monitor"}}) {
-        reader->setStandardOutputFile(QProcess::nullDevice());
-        reader->start(QStringLiteral("parec"), {QStringLiteral("-d"), QString::fromLatin1(source),
-                                                QStringLiteral("--latency-msec=50")});
-        ASSERT_TRUE(reader->waitForStarted(5000));
-    }
-
     // The continuous line ends its segment at every fifth minute of the clock; one falling
     // inside the speech would split it between two segments. The run begins after such a
     // boundary when the next one is too close for the whole run (about a minute).
@@ -171,18 +129,9 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
 
     QProcess recorder;
     ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
-    // Until both lines capture (their streams show on the sound server beside the two
-    // readers); the speech then falls into their first run, well before its hang time of
-    // silence has passed.
-    QElapsedTimer listening;
-    listening.start();
-    // The most streams seen: a line's stream is closed and opened again at each restart, so
-    // asking a second time can find one less.
-    int streams = 0;
-    while ((streams = std::max(streams, captureStreams())) < 4 && listening.elapsed() < 30000)
-        QThread::msleep(100);
-    ASSERT_GE(streams, 4) << "the lines never started capturing";
-    // A stream on a freshly started sound server delivers its first audio late.
+    // Until both lines capture; the speech then falls into their first run, well before its
+    // hang time of silence has passed.
+    ASSERT_TRUE(waitForLines(recorder)) << "the lines never started capturing";
     QThread::msleep(1500);
 
     QProcess line1;
@@ -202,10 +151,6 @@ TEST_F(LinesEndToEndTest, SpeechOnALevelLineBecomesOneRecordingWhileAContinuousL
     ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
     ASSERT_TRUE(recorder.waitForFinished(15000));
     EXPECT_EQ(recorder.exitCode(), 0);
-    keepAlive1.kill();
-    keepAlive2.kill();
-    keepAlive1.waitForFinished(3000);
-    keepAlive2.waitForFinished(3000);
 
     // Exactly one recording of line 1, stored with its audio; its hand-off files are gone.
     const auto rows = recordingsOf(QStringLiteral("101"));
@@ -263,27 +208,9 @@ TEST_F(LinesEndToEndTest, AKillInTheMiddleOfAConversationLosesAtMostItsLastTenSe
         f.write(out.image());
     }
 
-    QProcess keepAlive1;
-    QProcess keepAlive2;
-    for (auto [reader, source] :
-         {std::pair{&keepAlive1, "line1.monitor"}, std::pair{&keepAlive2, "line2.monitor"}}) {
-        reader->setStandardOutputFile(QProcess::nullDevice());
-        reader->start(QStringLiteral("parec"), {QStringLiteral("-d"), QString::fromLatin1(source),
-                                                QStringLiteral("--latency-msec=50")});
-        ASSERT_TRUE(reader->waitForStarted(5000));
-    }
-    const auto waitForLines = [&] {
-        QElapsedTimer listening;
-        listening.start();
-        int streams = 0;
-        while ((streams = std::max(streams, captureStreams())) < 4 && listening.elapsed() < 30000)
-            QThread::msleep(100);
-        return streams >= 4;
-    };
-
     QProcess recorder;
     ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
-    ASSERT_TRUE(waitForLines()) << "the lines never started capturing";
+    ASSERT_TRUE(waitForLines(recorder)) << "the lines never started capturing";
     QThread::msleep(1500);
 
     QProcess line1;
@@ -315,10 +242,6 @@ TEST_F(LinesEndToEndTest, AKillInTheMiddleOfAConversationLosesAtMostItsLastTenSe
     ::kill(static_cast<pid_t>(restarted.processId()), SIGTERM);
     ASSERT_TRUE(restarted.waitForFinished(15000));
     EXPECT_EQ(restarted.exitCode(), 0);
-    keepAlive1.kill();
-    keepAlive2.kill();
-    keepAlive1.waitForFinished(3000);
-    keepAlive2.waitForFinished(3000);
 
     // What must be there: the conversation from its start to 10 s before the kill.
     const qsizetype kept = qsizetype(std::min<qint64>(killedAtMs - 10000, 60000)) * 8;

@@ -64,6 +64,27 @@ protected:
         return false;
     }
 
+    // Places the hand-off of a conversation of line 3 (9 November 2024) into the drop folder
+    // and waits until the recorder has stored it; its audio.
+    QByteArray handOffConversation()
+    {
+        QFile source(QStringLiteral(CALVETRA_SOURCE_DIR "/data/demo/conversation3.wav"));
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray wav = source.readAll();
+        const QString drop = folder.path() + QStringLiteral("Messages/");
+        writeFile(drop + QStringLiteral("A3_2024111009303000012345678.wav"), wav);
+        writeFile(drop + QStringLiteral("M3_2024111009303000012345678.msg"),
+                  "2024-11-09\r\n09:30:30\r\n103\r\n00:00:29\r\n0\r\n103\r\n"
+                  "A3_2024111009303000012345678.wav\r\n\r\n");
+        // The pump's first look at the drop folder comes ten seconds after the start.
+        QElapsedTimer t;
+        t.start();
+        while (!QDir(drop).isEmpty(QDir::Files) && t.elapsed() < 30000)
+            QThread::msleep(200);
+        EXPECT_TRUE(QDir(drop).isEmpty(QDir::Files)) << "both files are gone once stored";
+        return wav;
+    }
+
     void writeFile(const QString& path, const QByteArray& bytes = "data")
     {
         QFile f(path);
@@ -132,21 +153,7 @@ TEST_F(RecorderEndToEndTest, AHandOffPlacedIntoARunningRecorderIsStoredWithItsAu
     startRecorder();
     ASSERT_TRUE(waitForRecordsTable(30000));
 
-    QFile source(QStringLiteral(CALVETRA_SOURCE_DIR "/data/demo/conversation3.wav"));
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray wav = source.readAll();
-    const QString drop = folder.path() + QStringLiteral("Messages/");
-    writeFile(drop + QStringLiteral("A3_2024111009303000012345678.wav"), wav);
-    writeFile(drop + QStringLiteral("M3_2024111009303000012345678.msg"),
-              "2024-11-09\r\n09:30:30\r\n103\r\n00:00:29\r\n0\r\n103\r\n"
-              "A3_2024111009303000012345678.wav\r\n\r\n");
-
-    // The pump's first look at the drop folder comes ten seconds after the start.
-    QElapsedTimer t;
-    t.start();
-    while (!QDir(drop).isEmpty(QDir::Files) && t.elapsed() < 30000)
-        QThread::msleep(200);
-    EXPECT_TRUE(QDir(drop).isEmpty(QDir::Files)) << "both files are gone once stored";
+    const QByteArray wav = handOffConversation();
 
     ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
     ASSERT_TRUE(recorder.waitForFinished(10000));
@@ -169,6 +176,37 @@ TEST_F(RecorderEndToEndTest, AHandOffPlacedIntoARunningRecorderIsStoredWithItsAu
     ASSERT_EQ(audio.size(), 1u);
     EXPECT_EQ(audio[0][0], live[0][1]);
     EXPECT_EQ(audio[0][1].toByteArray(), wav);
+}
+
+// A damaged schema page of the main database (page 1: the file header and the root of the
+// schema) used to end the recorder with status 2 at start. The real recorder repairs it, keeps
+// the damaged file, and stores what arrives meanwhile.
+TEST_F(RecorderEndToEndTest, ADamagedSchemaPageIsRepairedAndTheRecorderStoresOn)
+{
+    createDatabaseWithoutRecords();
+    {
+        QFile file(folder.mainDatabase());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(16)) << "the salt before it stays";
+        file.write(QByteArray(1024 - 16, '\xA5'));
+    }
+    startRecorder();
+    ASSERT_TRUE(waitForRecordsTable(30000)) << "the recorder ended: " << recorder.exitCode();
+
+    handOffConversation();
+
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    EXPECT_EQ(recorder.exitCode(), 0);
+    EXPECT_EQ(QDir(folder.dataFolder())
+                  .entryList({QStringLiteral("MainDatabase.dbe.damaged-*")}, QDir::Files)
+                  .size(),
+              1);
+    Database main(QStringLiteral("check"), TestProgramFolder::key());
+    main.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+    EXPECT_EQ(main.selectValue(QStringLiteral("SELECT C0 FROM Users"))->toString(),
+              QStringLiteral("Administrator"));
+    EXPECT_EQ(main.selectValue(QStringLiteral("SELECT count(*) FROM Records"))->toInt(), 1);
 }
 
 TEST_F(RecorderEndToEndTest, RefusesToRunWithoutItsMainDatabase)

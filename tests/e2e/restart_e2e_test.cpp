@@ -4,6 +4,7 @@
 // countdowns it allows) and starts the recorder again.
 #include "recorder/audio/wave.h"
 #include "shared/formatdt.h"
+#include "tests/support/capturestreams.h"
 #include "tests/support/folderprocesses.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
@@ -57,9 +58,21 @@ protected:
             p->kill();
             p->waitForFinished(3000);
         }
-        if (!unloadedSinkArguments.isEmpty())
+        if (!unloadedSinkArguments.isEmpty()) {
             pactl(QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink")} +
                   unloadedSinkArguments);
+            restoreRigListeners();
+        }
+    }
+
+    // The sound server moved the rig's listener of an unloaded sink to another source: the
+    // rig puts a new one on the sink that is back, so that the sink renders in small blocks
+    // again for the tests after this one.
+    static void restoreRigListeners()
+    {
+        runProgram(QStringLiteral("bash"),
+                   {QStringLiteral(CALVETRA_SOURCE_DIR "/tools/test-audio.sh"),
+                    QStringLiteral("start"), qEnvironmentVariable("CALVETRA_TEST_AUDIO")});
     }
 
     ProgramRun admin(const QStringList& args, const QByteArray& input = {})
@@ -82,13 +95,6 @@ protected:
     static ProgramRun pactl(const QStringList& args)
     {
         return runProgram(QStringLiteral("pactl"), args);
-    }
-    // Capture streams open on the sound server.
-    static int captureStreams()
-    {
-        return int(pactl({QStringLiteral("list"), QStringLiteral("short"),
-                          QStringLiteral("source-outputs")})
-                       .out.count('\n'));
     }
     // The recording ids stored for line `id` in "Records".
     QStringList storedRecordings(const char* id)
@@ -135,7 +141,7 @@ protected:
                 const auto pids =
                     FolderProcesses::running(folder.path() + QStringLiteral("Calvetra"));
                 pid = pids.isEmpty() ? 0 : pids.front();
-                return pid != 0 && captureStreams() >= streams;
+                return pid != 0 && captureStreamsOf(pid) >= streams;
             },
             timeoutMs);
         return pid;
@@ -167,7 +173,8 @@ protected:
         } else {
             ASSERT_TRUE(RecorderProcess::start(first, folder.path()));
         }
-        ASSERT_TRUE(waitUntil([&] { return captureStreams() >= streams; }, 30000))
+        ASSERT_TRUE(
+            waitUntil([&] { return captureStreamsOf(first.processId()) >= streams; }, 30000))
             << "the lines never started capturing";
         QThread::msleep(1500); // a fresh stream delivers its first audio late
     }
@@ -271,6 +278,7 @@ TEST_F(RestartEndToEndTest, AnUnloadedSinkBringsTheRecorderBackAndTheOtherLinesC
                   .exitCode,
               0);
     unloadedSinkArguments.clear();
+    restoreRigListeners();
 
     // The recorder is back on both lines and stores line 8's conversation, cut at the restart.
     EXPECT_NE(restartedRecorder(2, 30000), 0) << "it did not come back on both lines";

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -71,6 +72,30 @@ ssize_t writeByteByByte(int fd, const void* data, size_t size)
         return -1;
     }
     return ::write(fd, data, size > 0 ? 1 : 0);
+}
+
+TEST(AtomicFileTest, NamesUpToTheLongestAFileMayHaveAreWrittenAndReplaced)
+{
+    // The temporary name beside the target adds 13 bytes: from 243 bytes on it would be too
+    // long for the file system, and the write failed.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const int bytes : {242, 243, 250, 255}) {
+        SCOPED_TRACE(bytes);
+        const QString path = dir.filePath(QString(bytes - 4, u'a') + QStringLiteral(".wav"));
+        QString error;
+        ASSERT_TRUE(AtomicFile::write(path, "first", &error)) << error.toStdString();
+        ASSERT_TRUE(AtomicFile::write(path, "second", &error)) << error.toStdString();
+        EXPECT_EQ(readFile(path), QByteArray("second"));
+        EXPECT_EQ(filesIn(dir.path()), QStringList{QFileInfo(path).fileName()});
+        QFile::remove(path);
+    }
+    // One byte more than a name may have is refused, and leaves nothing behind.
+    const QString tooLong = dir.filePath(QString(256, u'a'));
+    QString error;
+    EXPECT_FALSE(AtomicFile::write(tooLong, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(filesIn(dir.path()).isEmpty());
 }
 
 TEST(AtomicFileTest, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile)

@@ -7,11 +7,14 @@
 #include "shared/database.h"
 #include "shared/databasekey.h"
 #include "shared/passwordhash.h"
+#include "shared/settingsstore.h"
 #include "tests/support/programrun.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,8 +54,11 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
 
     const auto tables = admin({QStringLiteral("sql"), folder.mainDatabase(),
                                QStringLiteral("SELECT name FROM sqlite_master ORDER BY name")});
-    EXPECT_EQ(lines(tables), (QStringList{QStringLiteral("Parameters"), QStringLiteral("Records"),
-                                          QStringLiteral("Translate"), QStringLiteral("Users")}));
+    EXPECT_EQ(lines(tables),
+              (QStringList{QStringLiteral("AuditTrail"), QStringLiteral("AuditTrail no delete"),
+                           QStringLiteral("AuditTrail no update"), QStringLiteral("Parameters"),
+                           QStringLiteral("Records"), QStringLiteral("Translate"),
+                           QStringLiteral("Users")}));
 
     Database db(QStringLiteral("check"), TestProgramFolder::key());
     db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
@@ -390,25 +396,177 @@ TEST_F(AdminTest, AuditPrintsTheTrailAndVerifyFindsATamperedRow)
     auto run = admin({QStringLiteral("audit"), QStringLiteral("--verify")});
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     const QStringList out = lines(run);
-    ASSERT_EQ(out.size(), 3);
-    EXPECT_TRUE(out[1].startsWith(QStringLiteral("2\t"))) << qPrintable(out[1]);
+    // The first row is the init's own.
+    ASSERT_EQ(out.size(), 5);
+    EXPECT_TRUE(out[2].startsWith(QStringLiteral("3\t"))) << qPrintable(out[2]);
     EXPECT_TRUE(
-        out[1].contains(QStringLiteral("\tana\tsave\t2024031410000512345678 -> /tmp/a.wav\t")));
-    EXPECT_EQ(out[2], QStringLiteral("audit: the chain is intact (2 rows)"));
+        out[2].contains(QStringLiteral("\tana\tsave\t2024031410000512345678 -> /tmp/a.wav\t")));
+    EXPECT_EQ(out[3], QStringLiteral("audit: the chain is intact (3 rows)"));
 
     {
         Database db(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
         db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
         db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no update\""));
-        db.exec(QStringLiteral("UPDATE AuditTrail SET Object = '/tmp/other.wav' WHERE Seq = 2"));
+        db.exec(QStringLiteral("UPDATE AuditTrail SET Object = '/tmp/other.wav' WHERE Seq = 3"));
     }
     run = admin({QStringLiteral("audit"), QStringLiteral("--verify")});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_TRUE(
-        lines(run).last().startsWith(QStringLiteral("audit: the chain is broken at row 2")));
+    EXPECT_TRUE(lines(run)[3].startsWith(QStringLiteral("audit: the chain is broken at row 3")));
     EXPECT_EQ(
         admin({QStringLiteral("audit"), QStringLiteral("--from"), QStringLiteral("x")}).exitCode,
         2);
+}
+
+// Each change made through the tool leaves an audit row naming the tool and the system user;
+// a change that is refused leaves none.
+TEST_F(AdminTest, EveryChangeThroughTheToolLeavesAnAuditRowNamingTheToolAndTheUser)
+{
+    QFile tsv(folder.dataFolder() + QStringLiteral("translate.tsv"));
+    ASSERT_TRUE(tsv.open(QIODevice::WriteOnly));
+    tsv.write("ID0000\tRomână\tEnglish\n");
+    tsv.close();
+    init();
+    const auto set = [&](const char* type, const char* name, const char* value) {
+        return admin({QStringLiteral("set"), QString::fromLatin1(type), QString::fromLatin1(name),
+                      QString::fromLatin1(value)})
+            .exitCode;
+    };
+    EXPECT_EQ(set("boolean", "Record channel1", "false"), 0);
+    EXPECT_EQ(set("integer", "Monitor rows", "many"), 2) << "no value: refused";
+    EXPECT_EQ(admin({QStringLiteral("translations")}).exitCode, 0);
+    EXPECT_EQ(admin({QStringLiteral("translations"), folder.path() + QStringLiteral("none.tsv")})
+                  .exitCode,
+              1);
+
+    const QString user =
+        QStringLiteral("calvetra-admin (") + QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+    const auto run = admin({QStringLiteral("audit"), QStringLiteral("--verify")});
+    EXPECT_EQ(run.exitCode, 0) << run.out.constData();
+    const QStringList out = lines(run);
+    ASSERT_EQ(out.size(), 5) << run.out.constData();
+    const QStringList expected[] = {
+        {QStringLiteral("users"), QStringLiteral("init: administrator Administrator")},
+        {QStringLiteral("options"), QStringLiteral("Record channel1 = false")},
+        {QStringLiteral("translations"), folder.dataFolder() + QStringLiteral("translate.tsv")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(qPrintable(expected[i][0]));
+        const QStringList fields = out[i].split(u'\t');
+        ASSERT_EQ(fields.size(), 6);
+        EXPECT_TRUE(fields[2].startsWith(user)) << qPrintable(fields[2]);
+        EXPECT_EQ(fields[3], expected[i][0]);
+        EXPECT_EQ(fields[4], expected[i][1]);
+    }
+    EXPECT_EQ(out[3], QStringLiteral("audit: the chain is intact (3 rows)"));
+    EXPECT_TRUE(out[4].startsWith(QStringLiteral("audit: 3 witnessed heads in ")))
+        << qPrintable(out[4]);
+}
+
+// With the key the tool prints, the triggers are dropped, the first row deleted, the rest
+// chained again and the head rewritten: the chain is whole in itself, its witnesses are not.
+TEST_F(AdminTest, AuditVerifySaysWhenTheKeyHolderRewroteTheChain)
+{
+    init();
+    for (const char* value : {"1", "2", "3"})
+        ASSERT_EQ(admin({QStringLiteral("set"), QStringLiteral("integer"),
+                         QStringLiteral("Monitor rows"), QString::fromLatin1(value)})
+                      .exitCode,
+                  0);
+    const ProgramRun printed = admin({QStringLiteral("key")});
+    ASSERT_EQ(printed.exitCode, 0);
+    {
+        Database db(QStringLiteral("attacker"),
+                    DatabaseKey::fromHex(QString::fromLatin1(printed.out.trimmed())));
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no update\""));
+        db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no delete\""));
+        db.exec(QStringLiteral("DELETE FROM AuditTrail WHERE Seq = 1"));
+        QString previous = AuditTrail::kFirstPrevious;
+        qint64 seq = 0;
+        for (const QVariantList& values :
+             db.select(QStringLiteral("SELECT Time, UserName, Action, Object, Seq FROM AuditTrail "
+                                      "ORDER BY Seq"))) {
+            AuditRow row{++seq,
+                         values[0].toString(),
+                         values[1].toString(),
+                         values[2].toString(),
+                         values[3].toString(),
+                         {}};
+            row.hash = AuditTrail::chainHash(previous, row);
+            previous = row.hash;
+            db.exec(QStringLiteral("UPDATE AuditTrail SET Seq = ?, Hash = ? WHERE Seq = ?"),
+                    {row.seq, row.hash, values[4]});
+        }
+        ASSERT_TRUE(SettingsStore(db).SetParam_String(AuditTrail::kHeadSetting,
+                                                      QString::number(seq) + u' ' + previous));
+    }
+    const auto run = admin({QStringLiteral("audit"), QStringLiteral("--verify")});
+    EXPECT_EQ(run.exitCode, 3);
+    const QStringList out = lines(run);
+    ASSERT_GE(out.size(), 2);
+    EXPECT_EQ(out[out.size() - 2], QStringLiteral("audit: the chain is intact (3 rows)"));
+    EXPECT_TRUE(out.last().startsWith(
+        QStringLiteral("audit: the chain does not fit its witnesses: row 1, witnessed at ")))
+        << qPrintable(out.last());
+    EXPECT_TRUE(out.last().contains(QStringLiteral("rows up to it were rewritten (4 witnessed "
+                                                   "heads do not fit)")))
+        << qPrintable(out.last());
+}
+
+// A damaged attachment archive: "verify" names each recording it could not read - the one
+// whose audio is damaged, the one the call archive names and no archive holds, those of an
+// archive that does not open at all - and still checks the rest.
+TEST_F(AdminTest, VerifyNamesEachRecordingItCouldNotRead)
+{
+    const ArchivePaths paths(folder.path() + QStringLiteral("Records/"));
+    const QDate day(2024, 3, 14);
+    Database db(QStringLiteral("archive"), TestProgramFolder::key());
+    const QByteArray audio(300000, 'a');
+    const auto id = [](int n) {
+        return QStringLiteral("202403141%1000%1%1%1%1%1%1%1%1").arg(n);
+    };
+    const auto good = paths.attachmentArchive(day, QStringLiteral("001"));
+    DayArchive::openForWriting(db, good.file, good.table, ArchiveSchema::attachment(),
+                               Database::kLargePages);
+    for (int n = 1; n <= 3; ++n)
+        db.exec(QStringLiteral("INSERT INTO Msg_20240314 (C0, C1, C2) VALUES (?, ?, ?)"),
+                {id(n), audio, AttachmentHash::of(audio)});
+    db.close();
+    const auto calls = paths.callArchive(day);
+    DayArchive::openForWriting(db, calls.file, calls.table, ArchiveSchema::callRecord());
+    for (const auto& [n, line] : {std::pair{1, "001"}, std::pair{2, "001"}, std::pair{3, "001"},
+                                  std::pair{4, "001"}, std::pair{5, "003"}})
+        db.exec(QStringLiteral("INSERT INTO Rec_20240314 (C9, C12, CNP) VALUES (?, ?, ?)"),
+                {id(n), QString::fromLatin1(line), QString(id(n) + QStringLiteral("000"))});
+    db.close();
+    // The middle of the second recording's audio, and an archive of line 003 that is no
+    // database any more.
+    QFile damaged(good.file);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.seek(300000 + 150000));
+    damaged.write(QByteArray(2000, '\xA5'));
+    damaged.close();
+    const auto gone = paths.attachmentArchive(day, QStringLiteral("003"));
+    QDir().mkpath(QFileInfo(gone.file).absolutePath());
+    QFile garbage(gone.file);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(40000, '\x5A'));
+    garbage.close();
+
+    const auto run = admin({QStringLiteral("verify"), QStringLiteral("2024-03-14")});
+    EXPECT_EQ(run.exitCode, 4) << run.err.constData();
+    const QStringList out = lines(run);
+    ASSERT_EQ(out.size(), 5) << run.out.constData();
+    const QString prefix = QStringLiteral("unreadable recording\t2024-03-14\t");
+    EXPECT_EQ(out[0].section(u'\t', 0, 3), prefix + good.file + u'\t' + id(2));
+    EXPECT_TRUE(out[0].contains(QStringLiteral("its audio cannot be read"))) << qPrintable(out[0]);
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("unreadable\t2024-03-14\t") + gone.file))
+        << qPrintable(out[1]);
+    EXPECT_EQ(out[2].section(u'\t', 0, 3), prefix + good.file + u'\t' + id(4));
+    EXPECT_EQ(out[3].section(u'\t', 0, 3), prefix + gone.file + u'\t' + id(5));
+    EXPECT_EQ(out[4], QStringLiteral("1 days, 2 archives: 2 recordings checked, 0 do not match, "
+                                     "0 without a stored hash (not read since they were "
+                                     "archived), 1 archives unreadable, 3 recordings unreadable"));
 }
 
 } // namespace

@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <openssl/rand.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +66,40 @@ QString readPasswordFile(AdminContext& ctx, const QString& path)
     return text;
 }
 
+// Who made a change through this tool, as its audit row names them: the tool and the system
+// user it runs as (and, under sudo, the user who asked for it).
+QString auditUser()
+{
+    const uid_t uid = getuid();
+    const passwd* entry = getpwuid(uid);
+    QString user = entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+    if (uid == 0) {
+        if (const QByteArray by = qgetenv("SUDO_USER"); !by.isEmpty())
+            user += QStringLiteral(", sudo by ") + QString::fromLocal8Bit(by);
+    }
+    return QStringLiteral("calvetra-admin (%1)").arg(user);
+}
+
+// A change of the main database and its audit row, stored together: `change` runs inside
+// the transaction, and the row is witnessed once both are committed. False when the change
+// or its row could not be stored; nothing of either is then kept.
+bool changeWithAuditRow(Database& db, const QString& action, const QString& object,
+                        const std::function<bool()>& change)
+{
+    const SystemClock clock;
+    AuditTrail trail(db, clock);
+    Transaction t(db);
+    trail.ensureTable();
+    if (!change())
+        return false;
+    const std::optional<AuditRow> row = trail.store(auditUser(), action, object);
+    if (!row)
+        return false;
+    t.commit();
+    trail.witness(*row);
+    return true;
+}
+
 // The delivered translation table, in the clipboard format of the language editor, replaces
 // the table "Translate" (one transaction). nullopt when the file cannot be read or its first
 // line is not a row.
@@ -90,12 +127,21 @@ int loadTranslations(AdminContext& ctx, const QStringList& args)
     const QString text = QString::fromUtf8(file.readAll());
     Database db(QStringLiteral("CalvetraDatabase"), loadKey(ctx));
     db.open(mainDatabasePath(ctx), Database::OpenMode::ExistingOnly);
-    const std::optional<int> rows = ClipboardRows::importTable(db, text);
+    std::optional<int> rows;
+    const bool stored =
+        changeWithAuditRow(db, AuditAction::Translations, QFileInfo(path).absoluteFilePath(), [&] {
+            rows = ClipboardRows::importTable(db, text);
+            return rows.has_value();
+        });
     if (!rows) {
         ctx.err << "translations: " << path
                 << " is not a translation table (its first line is no id, TAB, texts); "
                    "nothing was changed\n";
         return 2;
+    }
+    if (!stored) {
+        ctx.err << "translations: the audit row could not be stored; nothing was changed\n";
+        return 3;
     }
     ctx.out << "loaded " << *rows << " translation rows into " << mainDatabasePath(ctx) << "\n";
     return 0;
@@ -137,20 +183,23 @@ int init(AdminContext& ctx, const QStringList& args)
     SystemClock clock;
     RecordIdGenerator ids(clock);
     ids.seed();
-    {
-        Transaction t(db);
-        SettingsStore(db).Param_Exists(QStringLiteral("Language")); // creates "Parameters"
-        db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
-        db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
-        db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
-        const int texts =
-            fillTranslate(db, dataFolder(ctx) + QStringLiteral("translate.tsv")).value_or(0);
-        db.exec(QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
-                               "VALUES (?, ?, 'Administrator', ?, '', 0, ?)"),
-                {adminName, PasswordHash::hash(password), adminName, ids.CodRec()});
-        t.commit();
-        ctx.out << "created " << path << " (" << texts << " translation rows)\n";
-    }
+    int texts = 0;
+    const bool stored = changeWithAuditRow(
+        db, AuditAction::Users, QStringLiteral("init: administrator ") + adminName, [&] {
+            SettingsStore(db).Param_Exists(QStringLiteral("Language")); // creates "Parameters"
+            db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+            db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
+            db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
+            texts =
+                fillTranslate(db, dataFolder(ctx) + QStringLiteral("translate.tsv")).value_or(0);
+            db.exec(QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                                   "VALUES (?, ?, 'Administrator', ?, '', 0, ?)"),
+                    {adminName, PasswordHash::hash(password), adminName, ids.CodRec()});
+            return true;
+        });
+    if (!stored)
+        throw std::runtime_error("the audit row of the new database could not be stored");
+    ctx.out << "created " << path << " (" << texts << " translation rows)\n";
     if (passwordFile.isEmpty())
         ctx.out << "password of user " << adminName << ": " << password << "\n";
     return 0;
@@ -253,22 +302,19 @@ int getSetting(AdminContext& ctx, const QStringList& args)
     return 0;
 }
 
-int setSetting(AdminContext& ctx, const QStringList& args)
+constexpr int kBadValue = 2;
+constexpr int kNotStored = 3;
+
+// Stores one setting of `type` from its text; nullopt when stored, kBadValue when the text is
+// no value of the type, kNotStored when the store failed.
+std::optional<int> storeSetting(SettingsStore& s, SettingType type, const QString& name,
+                                const QString& text)
 {
-    if (args.size() != 3)
-        return ctx.err << adminUsage(), 2;
-    const auto type = parseType(args[0]);
-    if (!type)
-        return ctx.err << "unknown setting type " << args[0] << "\n", 2;
-    OpenMain main(ctx);
-    SettingsStore s(main.db);
-    const QString& name = args[1];
-    const QString& text = args[2];
-    const auto bad = [&] {
-        return ctx.err << "not a " << args[0] << " value: " << text << "\n", 2;
+    const auto bad = [] {
+        return kBadValue;
     };
     bool ok = false;
-    switch (*type) {
+    switch (type) {
     case SettingType::String:
         ok = s.SetParam_String(name, text);
         break;
@@ -318,6 +364,33 @@ int setSetting(AdminContext& ctx, const QStringList& args)
         ok = s.SetParam_Memo(name, text);
         break;
     }
+    return ok ? std::nullopt : std::optional<int>(kNotStored);
+}
+
+int setSetting(AdminContext& ctx, const QStringList& args)
+{
+    if (args.size() != 3)
+        return ctx.err << adminUsage(), 2;
+    const auto type = parseType(args[0]);
+    if (!type)
+        return ctx.err << "unknown setting type " << args[0] << "\n", 2;
+    OpenMain main(ctx);
+    SettingsStore s(main.db);
+    const QString& name = args[1];
+    const QString& text = args[2];
+    const auto bad = [&] {
+        return ctx.err << "not a " << args[0] << " value: " << text << "\n", 2;
+    };
+    // The setting and its audit row are stored together; a text that is no value of the type
+    // changes nothing.
+    std::optional<int> refusal;
+    const bool ok =
+        changeWithAuditRow(main.db, AuditAction::Options, name + QStringLiteral(" = ") + text, [&] {
+            refusal = storeSetting(s, *type, name, text);
+            return !refusal;
+        });
+    if (refusal && *refusal == kBadValue)
+        return bad();
     if (!ok)
         return ctx.err << "setting " << name << " could not be stored\n", 3;
     return 0;
@@ -384,7 +457,15 @@ int verifyAttachments(AdminContext& ctx, const QStringList& args)
     const auto summary = AttachmentVerify::verify(
         paths, loadKey(ctx), *from, *to, [&](const AttachmentVerify::Finding& finding) {
             if (finding.kind == AttachmentVerify::Finding::Kind::Unreadable) {
-                ctx.out << "unreadable\t" << finding.archive << "\t" << finding.detail << "\n";
+                ctx.out << "unreadable\t" << FormatDT::date(finding.day) << "\t" << finding.archive
+                        << "\t" << finding.detail << "\n";
+                return;
+            }
+            if (finding.kind == AttachmentVerify::Finding::Kind::RecordingUnreadable) {
+                ctx.out << "unreadable recording\t" << FormatDT::date(finding.day) << "\t"
+                        << finding.archive << "\t" << finding.recordingId << "\t" << finding.detail
+                        << "\n";
+                ctx.out.flush();
                 return;
             }
             ctx.out << "mismatch\t" << FormatDT::date(finding.day) << "\t" << finding.archive
@@ -395,8 +476,17 @@ int verifyAttachments(AdminContext& ctx, const QStringList& args)
     ctx.out << summary.days << " days, " << summary.archives << " archives: " << summary.checked
             << " recordings checked, " << summary.mismatched << " do not match, "
             << summary.withoutHash << " without a stored hash (not read since they were "
-            << "archived), " << summary.unreadable << " archives unreadable\n";
-    return summary.mismatched > 0 || summary.unreadable > 0 ? 4 : 0;
+            << "archived), " << summary.unreadable << " archives unreadable, "
+            << summary.unreadableRecordings << " recordings unreadable";
+    if (summary.unnamedRows > 0)
+        ctx.out << ", " << summary.unnamedRows
+                << " damaged rows without a readable recording id (named above when the day's "
+                   "call archive names them)";
+    ctx.out << "\n";
+    return summary.mismatched > 0 || summary.unreadable > 0 || summary.unreadableRecordings > 0 ||
+                   summary.unnamedRows > 0
+               ? 4
+               : 0;
 }
 
 // "audit [--verify] [--from DATE] [--to DATE]": the trail, one row per line (number, time, user,
@@ -441,13 +531,36 @@ int audit(AdminContext& ctx, const QStringList& args)
     if (!verify)
         return 0;
     const AuditTrail::Verification check = trail.verify();
-    if (check.intact) {
+    if (check.intact)
         ctx.out << "audit: the chain is intact (" << check.rows << " rows)\n";
-        return 0;
+    else
+        ctx.out << "audit: the chain is broken at row " << check.brokenAt << ": " << check.reason
+                << "\n";
+    // A chain that is whole in itself may still have been rewritten by somebody with the key:
+    // the heads witnessed outside the database tell.
+    const AuditTrail::WitnessCheck witnesses = trail.verifyWitnesses();
+    switch (witnesses.kind) {
+    case AuditTrail::WitnessCheck::Kind::Fits:
+        ctx.out << "audit: " << witnesses.witnessed << " witnessed heads in " << witnesses.file
+                << " fit the chain";
+        if (witnesses.rowsAfterLastWitness > 0)
+            ctx.out << " (" << witnesses.rowsAfterLastWitness
+                    << " rows after the last witnessed one)";
+        ctx.out << "\n";
+        break;
+    case AuditTrail::WitnessCheck::Kind::NoWitnessFile:
+        ctx.out << "audit: not witnessed: " << witnesses.reason << "\n";
+        break;
+    case AuditTrail::WitnessCheck::Kind::Rewritten:
+    case AuditTrail::WitnessCheck::Kind::Removed:
+        ctx.out << "audit: the chain does not fit its witnesses: " << witnesses.reason << "\n";
+        break;
     }
-    ctx.out << "audit: the chain is broken at row " << check.brokenAt << ": " << check.reason
-            << "\n";
-    return 3;
+    if (witnesses.unreadableLines > 0)
+        ctx.out << "audit: " << witnesses.unreadableLines << " lines of " << witnesses.file
+                << " are no witnessed head\n";
+    const bool witnessed = witnesses.kind == AuditTrail::WitnessCheck::Kind::Fits;
+    return check.intact && witnessed ? 0 : 3;
 }
 
 } // namespace

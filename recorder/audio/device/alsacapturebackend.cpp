@@ -1,6 +1,7 @@
 #include "recorder/audio/device/alsacapturebackend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -26,6 +27,8 @@ AlsaCaptureBackend::~AlsaCaptureBackend()
 int AlsaCaptureBackend::open(const QString& deviceName, const WaveFormatRecord& format,
                              qsizetype bufferBytes, int bufferCount)
 {
+    m_deviceName = deviceName;
+    m_format = format;
     const qint64 bufferMs = format.msForBytes(bufferBytes);
     const auto ringMs = std::max<qint64>(kMinRingMs, bufferMs * std::max(bufferCount, 1));
     const auto periodMs = std::clamp<qint64>(bufferMs, 1, kMaxPeriodMs);
@@ -86,6 +89,18 @@ qint64 AlsaCaptureBackend::read(char* data, qint64 maxBytes, int timeoutMs)
     if (got < 0)
         return restartAfter(int(got));
     return qint64(got) * m_pcm.bytesPerFrame();
+}
+
+int AlsaCaptureBackend::checkPresent()
+{
+    snd_pcm_t* pcm = m_pcm.handle();
+    if (pcm == nullptr || snd_pcm_type(pcm) != SND_PCM_TYPE_IOPLUG)
+        return 0;
+    AlsaPcm probe;
+    const int rc = probe.open(m_deviceName, SND_PCM_STREAM_CAPTURE, m_format, 100000, 50000);
+    probe.close();
+    // A device that takes one stream only is there when it is busy with ours.
+    return rc == -EBUSY ? 0 : std::min(rc, 0);
 }
 
 int AlsaCaptureBackend::stop()

@@ -1,5 +1,7 @@
 #include "recorder/audio/device/audiorecorder.h"
 
+#include "shared/guarded.h"
+
 TAudioRecorder::TAudioRecorder(QObject* parent) : TWaveAudioIn(parent) {}
 
 TAudioRecorder::~TAudioRecorder()
@@ -9,6 +11,7 @@ TAudioRecorder::~TAudioRecorder()
 
 void TAudioRecorder::captureStarting(const WaveFormatRecord& format)
 {
+    m_cutPending = false;
     // A wave left reading by its user must not keep the new run out.
     if (m_wave.State() != TWaveStreamState::wssReady)
         m_wave.Clear();
@@ -18,6 +21,38 @@ void TAudioRecorder::captureStarting(const WaveFormatRecord& format)
 qint64 TAudioRecorder::captureData(QByteArrayView samples)
 {
     return m_wave.Write(samples.data(), samples.size());
+}
+
+bool TAudioRecorder::CutRun()
+{
+    if (!Active() || m_wave.State() != TWaveStreamState::wssWriting || !DeviceFormat())
+        return false;
+    if (deliveringBuffer())
+        m_cutPending = true;
+    else
+        cutNow();
+    return true;
+}
+
+void TAudioRecorder::bufferDelivered()
+{
+    if (!m_cutPending)
+        return;
+    m_cutPending = false;
+    cutNow();
+}
+
+void TAudioRecorder::cutNow()
+{
+    if (m_wave.State() != TWaveStreamState::wssWriting || !DeviceFormat())
+        return;
+    m_wave.EndRewrite();
+    // Shares the bytes; the new rewrite below lets go of them without a copy.
+    const QByteArray ended = m_wave.image();
+    m_wave.BeginRewrite(*DeviceFormat());
+    if (OnRunCut) {
+        guarded("handing out a cut run", [&] { OnRunCut(*this, ended); });
+    }
 }
 
 void TAudioRecorder::deviceClosed()

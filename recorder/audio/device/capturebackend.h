@@ -27,6 +27,10 @@ public:
     // the next read if none is waiting, so that the capture thread sees a command at once. A
     // backend without it lets reads run to their timeout.
     virtual void wakeUp() {}
+    // Whether the device opened is still there, for a device whose loss a read cannot show:
+    // 0, or the code of the device's loss. A sound server moves the stream of a source that
+    // went away to another source, so the stream goes on delivering, another line's audio.
+    virtual int checkPresent() { return 0; }
     // Stops capturing; bytes not yet read are dropped.
     virtual int stop() = 0;
     virtual void close() = 0;

@@ -59,6 +59,18 @@ void CaptureThread::fail(int code)
     m_queue->post({DeviceNotification::Kind::Failed, {}, code});
 }
 
+bool CaptureThread::presenceLost()
+{
+    if (m_sincePresenceCheck.isValid() && !m_sincePresenceCheck.hasExpired(kPresenceCheckMs))
+        return false;
+    m_sincePresenceCheck.start();
+    const int rc = m_backend->checkPresent();
+    if (rc >= 0)
+        return false;
+    fail(rc);
+    return true;
+}
+
 bool CaptureThread::readOnce(int timeoutMs)
 {
     const qint64 got =
@@ -125,7 +137,7 @@ void CaptureThread::run()
         const qint64 stallMs = awaitingFirstBytes ? 2 * qint64(m_stallTimeoutMs) : m_stallTimeoutMs;
         // The wait ends by the time the device would count as stalled.
         const auto waitMs = std::clamp<qint64>(stallMs - sinceBytes.elapsed(), 1, kReadWaitMs);
-        if (!readOnce(int(waitMs))) {
+        if (!readOnce(int(waitMs)) || presenceLost()) {
             failed = true;
         } else if (m_capturedBytes != before) {
             sinceBytes.restart();

@@ -3,6 +3,7 @@
 #include "recorder/audio/device/capturebackend.h"
 #include "recorder/audio/device/devicenotificationqueue.h"
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -28,6 +29,9 @@ public:
     static constexpr int kDefaultStallTimeoutMs = 3000;
     // The code a stalled device is reported with.
     static constexpr int kStallCode = -ETIME;
+    // How often a capturing device is asked whether it is still there
+    // (CaptureBackend::checkPresent).
+    static constexpr int kPresenceCheckMs = 5000;
 
     // A capture start may wait twice `stallTimeoutMs` for its first bytes: a stream that a
     // sound server has just set up delivers its first audio after one to three seconds.
@@ -55,6 +59,8 @@ private:
     // Reads what the device already holds, without waiting.
     bool readAvailable();
     void postPartialBuffer();
+    // The device is gone (checked every kPresenceCheckMs): reported as a failure.
+    bool presenceLost();
     void fail(int code);
 
     std::unique_ptr<CaptureBackend> m_backend;
@@ -64,6 +70,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_filled = 0;
     std::atomic<qint64> m_capturedBytes{0};
+    QElapsedTimer m_sincePresenceCheck;
 
     std::mutex m_mutex;
     std::condition_variable m_commanded;

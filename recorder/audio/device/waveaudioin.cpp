@@ -110,9 +110,19 @@ void TWaveAudioIn::handleNotification(const DeviceNotification& notification)
     case DeviceNotification::Kind::Captured:
         if (notification.samples.isEmpty())
             break;
-        fireLevel(notification.samples);
-        if (captureData(notification.samples) < notification.samples.size())
-            errorPath(-EFBIG);
+        m_deliveringBuffer = true;
+        try {
+            fireLevel(notification.samples);
+            if (captureData(notification.samples) < notification.samples.size()) {
+                m_deliveringBuffer = false;
+                errorPath(-EFBIG);
+            }
+        } catch (...) {
+            m_deliveringBuffer = false;
+            throw;
+        }
+        m_deliveringBuffer = false;
+        bufferDelivered();
         break;
     case DeviceNotification::Kind::StartFailed:
         setPausedFlag(true);

@@ -53,6 +53,10 @@ protected:
     // Captured bytes, after their OnLevel; returns how many were taken (fewer runs the error
     // path with -EFBIG).
     virtual qint64 captureData(QByteArrayView samples) { return samples.size(); }
+    // A captured buffer has been handled: its OnLevel has run and its bytes were taken.
+    virtual void bufferDelivered() {}
+    // A captured buffer is being handled (its OnLevel, then captureData).
+    bool deliveringBuffer() const { return m_deliveringBuffer; }
 
 private:
     int openDevice() override;
@@ -66,4 +70,5 @@ private:
     BackendFactory m_backendFactory;
     int m_stallTimeoutMs;
     std::shared_ptr<CaptureThread> m_captureThread;
+    bool m_deliveringBuffer = false;
 };

@@ -41,6 +41,9 @@ LineRecorder::LineRecorder(int line, const LineContext& context, QObject* parent
     m_recorder->OnDeactivate = [this](TWaveAudioIO&) {
         Q_EMIT stateChanged();
     };
+    m_recorder->OnRunCut = [this](TAudioRecorder&, const QByteArray& image) {
+        runCut(image);
+    };
     m_recorder->OnError = [this](TWaveAudioIO& device) {
         m_deviceFailed = true;
         // A device the line has had since its start that fails, open or at an open, is a
@@ -68,14 +71,63 @@ void LineRecorder::requestStop()
 {
     if (m_switchedOff)
         return;
+    // An open recorder cuts its stream: the run ends after the buffer of this level event and
+    // the next one starts with the sample after it. One cut per level event, whatever asked.
+    if (m_cutThisLevel)
+        return;
+    if (m_recorder->Active() && m_recorder->CutRun()) {
+        m_cutThisLevel = true;
+        return;
+    }
+    // A closed recorder (its device failed and closed) holds its last run in its wave.
     m_stopRequested = true;
-    if (m_recorder->Active())
-        m_recorder->SetActive(false);
-    // The run step itself takes the level events of the close it waits for; arming it again
-    // from there would start a run step on the restarted recorder, which would then wait for
-    // that recorder's next stop and hold up the whole main thread until it came.
+    armRunStep();
+}
+
+void LineRecorder::armRunStep()
+{
+    // The run step itself takes the events of a close it waits for; arming it again from there
+    // would leave a run step behind with nothing to judge.
     if (!m_inRunStep && !m_TMCanal.isActive())
         m_TMCanal.start();
+}
+
+EndedRun LineRecorder::endCurrentRun(const QByteArray& image)
+{
+    EndedRun run;
+    run.image = image;
+    run.startDate = m_state.RunStartDate;
+    run.startTime = m_state.RunStartTime;
+    run.hadSound = m_state.HadSound;
+    run.continuesStretch = m_state.ContinuesStretch;
+    run.split = m_state.SplitPending && !m_splitCut;
+    if (run.split)
+        m_splitCut = true;
+    // Only the oldest waiting run can have one: no run file is written while runs wait.
+    run.hasRunFile = m_endedRuns.empty() && m_runFile.savedBytes() > 0;
+    return run;
+}
+
+void LineRecorder::beginRun()
+{
+    const QDateTime now = m_context.clock.now();
+    const qint64 nowTick = m_context.clock.monotonicMs();
+    m_state.LastLoudTick = nowTick;
+    m_state.RunStartTick = nowTick;
+    m_state.HadSound = false;
+    m_state.RunStartTime = now.time();
+    m_state.RunStartDate = now.date();
+    // Speech that goes on across a recycle is one stretch: its spoken time went before the
+    // run the recycle cut.
+    m_state.ContinuesStretch = m_state.RecycleStop;
+}
+
+void LineRecorder::runCut(const QByteArray& image)
+{
+    m_endedRuns.push_back(endCurrentRun(image));
+    beginRun();
+    armRunStep();
+    Q_EMIT stateChanged();
 }
 
 void LineRecorder::AudioRecorderActivate()
@@ -86,6 +138,7 @@ void LineRecorder::AudioRecorderActivate()
 
 void LineRecorder::AudioRecorderLevel(int level)
 {
+    m_cutThisLevel = false;
     try {
         Q_EMIT levelChanged(level);
         m_state.RecycleStop = false;
@@ -119,6 +172,9 @@ void LineRecorder::AudioRecorderLevel(int level)
             k != m_state.LastSplitMinute) {
             m_state.LastSplitMinute = k;
             m_state.SplitPending = true;
+            // A split asked for again before the run of the last one was judged gets a cut of
+            // its own.
+            m_splitCut = false;
             requestStop();
         }
         if (!m_state.SplitPending) {
@@ -161,12 +217,12 @@ void LineRecorder::writeSegmentState()
         throw std::runtime_error("cannot write the segment state file");
 }
 
-void LineRecorder::beginSegmentWithRun()
+void LineRecorder::beginSegmentWithRun(const EndedRun& run)
 {
     // A level-activated recording is the conversation of its kept run: it starts when that
     // run started, not when the line's previous recording was closed.
-    m_state.SegmentStartDate = m_state.RunStartDate;
-    m_state.SegmentStartTime = m_state.RunStartTime;
+    m_state.SegmentStartDate = run.startDate;
+    m_state.SegmentStartTime = run.startTime;
     try {
         writeSegmentState();
     } catch (const std::exception& e) {
@@ -182,7 +238,6 @@ void LineRecorder::closeStep(LineFiles::CloseStep step)
 
 void LineRecorder::closeSegment()
 {
-    m_state.SplitPending = false;
     LineFiles::RecordingMessage message;
     message.date = m_state.SegmentStartDate;
     message.time = m_state.SegmentStartTime;
@@ -238,7 +293,8 @@ void LineRecorder::saveRunIfDue()
 {
     // A run without sound is dropped by the run step, and so it would be after a crash: it is
     // never written. Neither is a run whose stop is already under way.
-    if (!m_state.HadSound || m_stopRequested || m_inRunStep || m_switchedOff)
+    if (!m_state.HadSound || m_stopRequested || m_inRunStep || m_switchedOff || m_cutThisLevel ||
+        !m_endedRuns.empty())
         return;
     const QByteArrayView samples = m_recorder->Wave().writtenSamples();
     // The recorder captures in the line format, that of every segment.
@@ -258,31 +314,47 @@ void LineRecorder::saveRunIfDue()
     m_runFile.save(*format, QDateTime(m_state.RunStartDate, m_state.RunStartTime), samples);
 }
 
-void LineRecorder::judgeRun(const TWaveStreamAdapter& run)
+void LineRecorder::splitDone()
 {
-    const qint64 runMs = run.Length();
+    if (!m_splitCut)
+        return; // asked for again, and not yet cut: the next cut closes the segment
+    const bool anotherWaits = std::any_of(m_endedRuns.begin(), m_endedRuns.end(),
+                                          [](const EndedRun& r) { return r.split; });
+    if (anotherWaits)
+        return;
+    m_state.SplitPending = false;
+    m_splitCut = false;
+}
+
+void LineRecorder::judgeRun(const TWaveStreamAdapter& wave, const EndedRun& run)
+{
+    const qint64 runMs = wave.Length();
     const RunningConfig& config = m_context.config;
-    if (m_state.HadSound &&
-        (runMs > qint64(config.minimRecordingLength) * 1000 || m_state.SplitPending)) {
-        const bool continuous = isContinuous();
+    const bool continuous = isContinuous();
+    // A continuous line keeps whatever was said, however short; a level-activated recording
+    // has its minimum length. A run of pure silence is dropped on both.
+    if (run.hadSound && (continuous || runMs > qint64(config.minimRecordingLength) * 1000)) {
         const bool segmentEmpty =
             m_segment.Wave().DataSize() <= m_context.silentTemplate.Wave().DataSize();
-        if (!m_state.RecycleStop && continuous && config.addRecordingTime)
-            AdaugaOra(m_segment.Wave(), m_context.prompts, FormatDT::time(m_state.RunStartTime));
-        if (appendToSegment(m_segment.Wave(), run) && !continuous && segmentEmpty)
-            beginSegmentWithRun();
+        if (continuous && config.addRecordingTime && (!run.continuesStretch || segmentEmpty))
+            AdaugaOra(m_segment.Wave(), m_context.prompts, FormatDT::time(run.startTime));
+        if (appendToSegment(m_segment.Wave(), wave) && !continuous && segmentEmpty)
+            beginSegmentWithRun(run);
     }
     if (m_segment.Wave().Length() > 1000) {
         saveWorkFile();
         // The work file holds what was kept of the run: the run file has done its work.
         m_runFile.remove();
-        if (!(isContinuous() && !m_state.SplitPending))
-            closeSegment();
+        if (continuous && !run.split)
+            return;
+        if (run.split)
+            splitDone();
+        closeSegment();
         return;
     }
     m_runFile.remove();
-    if (m_state.SplitPending) {
-        m_state.SplitPending = false;
+    if (run.split) {
+        splitDone();
         const QDateTime now = m_context.clock.now();
         m_state.SegmentStartTime = now.time();
         m_state.SegmentStartDate = now.date();
@@ -292,59 +364,82 @@ void LineRecorder::judgeRun(const TWaveStreamAdapter& run)
     }
 }
 
+void LineRecorder::judgeEndedRun(const EndedRun& run)
+{
+    TWave wave;
+    wave.setImage(run.image);
+    // A run file that holds the first part of the run gets the rest, so that it holds the
+    // whole run while the segment is saved: a crash in between is then recognised at the next
+    // start by the segment ending with the run file's samples.
+    if (run.hasRunFile && wave.Valid()) {
+        try {
+            m_runFile.save(*wave.WaveFormat(), QDateTime(run.startDate, run.startTime),
+                           wave.samples());
+        } catch (const std::exception& e) {
+            qWarning("Line %d: completing the run file: %s", m_line, e.what());
+        }
+    }
+    judgeRun(wave, run);
+}
+
+void LineRecorder::judgeEndedRuns()
+{
+    while (!m_endedRuns.empty()) {
+        EndedRun run = std::move(m_endedRuns.front());
+        m_endedRuns.pop_front();
+        try {
+            judgeEndedRun(run);
+        } catch (const std::exception& e) {
+            // A failed step (a file that cannot be written, say) keeps the open segment in
+            // memory and in its work file; the line goes on recording so that nothing more is
+            // lost. A split that did not happen is carried by the next cut.
+            qWarning("Line %d: the run step failed: %s", m_line, e.what());
+            if (run.split && m_state.SplitPending)
+                m_splitCut = false;
+        }
+    }
+    // The run in progress writes its run file from its first sample.
+    m_runFile.forget();
+}
+
 void LineRecorder::TMCanalTimer()
 {
     m_TMCanal.stop();
-    // Only a requested stop has a run to judge. A recorder that nobody asked to stop would
-    // keep this step waiting, and the main thread with it, until its next stop.
-    if (!m_stopRequested)
-        return;
     struct RunStepScope
     {
         bool& flag;
         explicit RunStepScope(bool& f) : flag(f) { flag = true; }
         ~RunStepScope() { flag = false; }
     };
-    try {
-        const RunStepScope scope(m_inRunStep);
+    const RunStepScope scope(m_inRunStep);
+    if (m_stopRequested) {
+        // The recorder closed under the line (or is closing at the end of the program): the
+        // run in its wave is the last of its stream. A cut that the close's last buffer asked
+        // for is queued before it.
         m_recorder->WaitForStop();
-        const TWave& run = m_recorder->Wave();
-        // A run file that holds the first part of the run gets the rest, so that it holds the
-        // whole run while the segment is saved: a crash in between is then recognised at the
-        // next start by the segment ending with the run file's samples.
-        if (m_runFile.savedBytes() > 0 && run.Valid()) {
-            try {
-                m_runFile.save(*run.WaveFormat(),
-                               QDateTime(m_state.RunStartDate, m_state.RunStartTime),
-                               run.samples());
-            } catch (const std::exception& e) {
-                qWarning("Line %d: completing the run file: %s", m_line, e.what());
-            }
-        }
-        judgeRun(run);
-    } catch (const std::exception& e) {
-        // A failed step (a file that cannot be written, say) keeps the open segment in memory
-        // and in its work file; the line goes on recording so that nothing more is lost.
-        qWarning("Line %d: the run step failed: %s", m_line, e.what());
+        const TWave& closed = m_recorder->Wave();
+        if (closed.Valid())
+            m_endedRuns.push_back(endCurrentRun(closed.image()));
+        m_recorder->Wave().Clear();
+        m_stopRequested = false;
+        m_deviceFailed = false;
     }
-    if (!m_closing)
+    judgeEndedRuns();
+    if (!m_closing && !m_recorder->Active())
         restart();
 }
 
 void LineRecorder::restart()
 {
     try {
-        m_state.LastLoudTick = m_context.clock.monotonicMs();
-        m_state.HadSound = false;
+        beginRun();
+        m_state.ContinuesStretch = false;
         m_recorder->Wave().Clear();
         m_runFile.forget();
         m_stopRequested = false;
         m_deviceFailed = false;
-        if (lineOptions().active)
+        if (lineOptions().active && !m_switchedOff)
             openRecorder();
-        const QDateTime now = m_context.clock.now();
-        m_state.RunStartTime = now.time();
-        m_state.RunStartDate = now.date();
         Q_EMIT stateChanged();
     } catch (const std::exception& e) {
         qWarning("Line %d: the restart failed: %s", m_line, e.what());
@@ -411,8 +506,12 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
     }
     m_state.LastSplitMinute = FormatDT::time(now.time()).left(5);
     m_state.SplitPending = false;
+    m_splitCut = false;
+    m_endedRuns.clear();
     m_state.LastLoudTick = m_context.clock.monotonicMs();
     m_state.HadSound = false;
+    m_state.RecycleStop = false;
+    m_state.ContinuesStretch = false;
     m_recorder->Wave().Clear();
     m_runFile.forget();
     m_stopRequested = false;
@@ -462,18 +561,20 @@ void LineRecorder::reopen(int deviceId)
 
 void LineRecorder::flush()
 {
-    // A line that is listening, one whose recorder has already closed for a stop whose run
-    // step has not run yet, and one whose device failed under it: that run is judged here, or
-    // it would be lost.
-    if (m_switchedOff || (!m_recorder->Active() && !m_stopRequested && !m_deviceFailed))
+    // A line that is listening, one with ended runs not yet judged, and one whose device
+    // failed under it: those runs are judged here, or they would be lost.
+    const bool listening = m_recorder->Active() && !m_switchedOff;
+    if (!listening && m_endedRuns.empty() && !m_stopRequested && !m_deviceFailed)
         return;
     m_closing = true;
     m_TMCanal.stop();
-    m_stopRequested = true;
-    if (m_recorder->Active())
-        m_recorder->SetActive(false);
+    if (listening || m_stopRequested || m_deviceFailed) {
+        m_stopRequested = true;
+        if (m_recorder->Active())
+            m_recorder->SetActive(false);
+    }
     TMCanalTimer();
-    // The run has been judged; a second flush finds nothing to hand off again.
+    // The runs have been judged; a second flush finds nothing to hand off again.
     m_stopRequested = false;
     m_deviceFailed = false;
 }
@@ -494,6 +595,7 @@ void LineRecorder::activate(int deviceId)
         return;
     }
     m_switchedOff = false;
+    m_closing = false;
     m_waitingForDevice = false;
     if (m_deviceFailed) {
         // The run the failed device left is judged, not dropped.
@@ -542,13 +644,13 @@ void LineRecorder::recoverRun()
     QDateTime start = saved ? saved->start : QDateTime();
     if (!start.isValid())
         start = QFileInfo(m_runFile.path()).lastModified().addMSecs(-run.Length());
-    m_state.RunStartDate = start.date();
-    m_state.RunStartTime = start.time();
+    EndedRun recovered;
+    recovered.startDate = start.date();
+    recovered.startTime = start.time();
     // A run file is only written while its run has sound; the run was cut short by the crash,
-    // not by a split or a recycle.
-    m_state.HadSound = saved.has_value() && !joined;
-    m_state.SplitPending = false;
-    m_state.RecycleStop = false;
+    // not by a split. Whether it went on from a recycled run is not known: it gets its spoken
+    // time.
+    recovered.hadSound = saved.has_value() && !joined;
     if (saved)
         qWarning("Line %d: a run of %lld ms started %s was left by an unexpected stop; it is "
                  "judged now",
@@ -556,17 +658,23 @@ void LineRecorder::recoverRun()
                  qUtf8Printable(FormatDT::dateTime(start)));
     // A level-activated segment with audio is a judged run whose close was cut short: it is
     // closed now, as its run step would have closed it.
-    judgeRun(run);
-    m_state.HadSound = false;
+    judgeRun(run, recovered);
 }
 
 void LineRecorder::deactivate()
 {
+    m_TMCanal.stop();
+    // Runs that ended before the switch are whole and judged as usual; only the run in
+    // progress is discarded.
+    if (!m_endedRuns.empty()) {
+        m_inRunStep = true;
+        judgeEndedRuns();
+        m_inRunStep = false;
+    }
     m_switchedOff = true;
     m_waitingForDevice = false;
     // The run that the switch discards is not taken up at the next start either.
     m_runFile.remove();
-    m_TMCanal.stop();
     m_stopRequested = false;
     if (m_recorder->Active())
         m_recorder->SetActive(false);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTime>
 #include <QTimer>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -39,19 +40,46 @@ struct LineState
     // Start of the open segment. A level-activated line's segment starts with its kept run.
     QDate SegmentStartDate;
     QTime SegmentStartTime;
+    // Start of the current run: the cut that ended the previous one, or the device's open.
     QDate RunStartDate;
     QTime RunStartTime;
     qint64 RunStartTick = 0;
     qint64 LastLoudTick = 0;
     bool HadSound = false;
+    // A split was asked for and the run it ends has not yet been judged.
     bool SplitPending = false;
     QString LastSplitMinute;
+    // The cut asked for by the current level event only bounds the run's length.
     bool RecycleStop = false;
+    // The current run goes on from a run that the recycle cut inside a stretch of speech: no
+    // spoken time goes before it.
+    bool ContinuesStretch = false;
 };
 
-// One audio line: decides from the level and the clock when its input device stops and
-// restarts, which captured runs are kept, when a segment becomes a recording, and how the line
+// A run that a cut (or the device's close) has ended, with what the run step needs to judge
+// it; the line goes on capturing the next run meanwhile.
+struct EndedRun
+{
+    QByteArray image; // a complete wave of the run's samples
+    QDate startDate;
+    QTime startTime;
+    bool hadSound = false;
+    // The open segment is to be closed after this run.
+    bool split = false;
+    bool continuesStretch = false;
+    // The run file holds the first part of this run.
+    bool hasRunFile = false;
+};
+
+// One audio line: decides from the level and the clock where the stream of its input device is
+// cut into runs, which runs are kept, when a segment becomes a recording, and how the line
 // takes its open segment up again after a restart.
+//
+// The device stays open from the line's start until it is switched off, the program closes or
+// the device fails: a run boundary (silence, boundary minute, period, five-minute recycle) is a
+// cut at an exact sample position of one uninterrupted stream, so that no sample between two
+// runs is lost or counted twice. The cut run waits in a queue for the run step, which judges it
+// and writes the files while the device thread keeps capturing the next run.
 class LineRecorder : public QObject
 {
     Q_OBJECT
@@ -77,15 +105,18 @@ public:
     void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
                int deviceId);
 
-    // Level step: once per captured buffer, and once with 0 when the recorder closes. A run
-    // with sound is also appended to the line's run file whenever otherwise more than the
-    // configured seconds ("Run save time") of it could be lost to a crash.
+    // Level step: once per captured buffer, and once with 0 when the recorder closes. A stop
+    // it asks for cuts the stream right after that buffer. A run with sound is also appended to the
+    // line's run file whenever otherwise more than the configured seconds ("Run save time") of it
+    // could be lost to a crash.
     void AudioRecorderLevel(int level);
     void AudioRecorderActivate();
-    // Run step: judges the run that has ended, hands off a finished segment, restarts.
+    // Run step: judges the runs that have ended, in order, and hands off a finished segment;
+    // a line whose recorder has closed (its device failed) listens again.
     void TMCanalTimer();
-    // At program close: ends the current run, or takes the one whose stop is pending or whose
-    // device failed, and judges it, without restarting.
+    // At program close: closes the device, and judges the runs that ended and wait for their
+    // run step, the run the close ended and the run of a device that failed, without
+    // listening again.
     void flush();
     // Writes the open segment to the line's work file as it stands. Throws std::runtime_error
     // when the file cannot be written.
@@ -105,8 +136,9 @@ public:
     // The recorder captures, or is between two runs of the line (its stop is under way).
     bool listening() const;
 
-    // The options switched the line off: its recorder closes without a run step. The current
-    // run is discarded at the next open; the open segment stays in memory and in its work file.
+    // The options switched the line off: runs that had already ended are judged, then the
+    // recorder closes without a run step. The current run is discarded at the next open; the
+    // open segment stays in memory and in its work file.
     void deactivate();
 
     // Fault-injection seam: called at each point of closing a segment.
@@ -134,14 +166,24 @@ private:
     const LineOptions& lineOptions() const;
     bool isContinuous() const;
     void requestStop();
+    // The recorder cut the current run: it is queued for the run step, the next run begins.
+    void runCut(const QByteArray& image);
+    EndedRun endCurrentRun(const QByteArray& image);
+    void beginRun();
+    void armRunStep();
+    void judgeEndedRuns();
+    void judgeEndedRun(const EndedRun& run);
+    // The split of a judged run is done, unless another one is already asked for.
+    void splitDone();
     void loadWorkFile();
     void saveWorkFile();
     void resetSegment();
     void writeSegmentState();
-    void beginSegmentWithRun();
-    // Steps 3 to 5 of the run step for `run`: keeps or drops it, saves the segment, removes
-    // the run file once the segment holds what was kept, closes the segment when due.
-    void judgeRun(const TWaveStreamAdapter& run);
+    void beginSegmentWithRun(const EndedRun& run);
+    // Steps 3 to 5 of the run step for `wave`, the samples of `run`: keeps or drops it, saves
+    // the segment, removes the run file once the segment holds what was kept, closes the
+    // segment when due.
+    void judgeRun(const TWaveStreamAdapter& wave, const EndedRun& run);
     void saveRunIfDue();
     // Start-up: the run a crash left in the run file, judged.
     void recoverRun();
@@ -160,8 +202,15 @@ private:
     LineState m_state;
     LineFiles::CloseStepHook m_closeStepHook;
     bool m_closing = false;
-    // A stop was requested and its run step has not yet restarted the line.
+    // The recorder is closed (its device failed, or the close of the program) and its wave
+    // holds a run that the run step is to take.
     bool m_stopRequested = false;
+    // Ended runs waiting for the run step, oldest first.
+    std::deque<EndedRun> m_endedRuns;
+    // The current level event has asked for its cut.
+    bool m_cutThisLevel = false;
+    // The pending split has been given to an ended run.
+    bool m_splitCut = false;
     // The run step is running: the level events of the closing recorder that it waits for
     // must not arm the run step again.
     bool m_inRunStep = false;

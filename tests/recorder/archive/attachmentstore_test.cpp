@@ -1,5 +1,6 @@
 #include "recorder/archive/attachmentreadahead.h"
 #include "recorder/archive/attachmentreader.h"
+#include "recorder/archive/attachmentscrub.h"
 #include "recorder/archive/preparedfile.h"
 #include "tests/recorder/archive/archivefixture.h"
 
@@ -18,6 +19,17 @@ QByteArray wave(char fill, int size = 3000)
 class AttachmentStoreTest : public ArchiveFixture
 {
 protected:
+    // Stores the audio of line kLine as the ingestion does: 16 KiB pages, the row replaced.
+    void storeAsIngested(const QDate& day, const QString& IDr, const QByteArray& audio)
+    {
+        const auto archive = paths.attachmentArchive(day, kLine);
+        DayArchive::openForWriting(connections.log1, archive.file, archive.table,
+                                   ArchiveSchema::attachment(), Database::kLargePages);
+        DayArchive::replaceRow(connections.log1, archive.table, QStringLiteral("C0"), IDr,
+                               {QStringLiteral("C0"), QStringLiteral("C1")}, {IDr, audio});
+        connections.log1.close();
+    }
+
     // Every file below the records and temp folders: a lookup must never create one.
     QStringList allFiles() const
     {
@@ -203,6 +215,91 @@ TEST_F(AttachmentStoreTest, ADamagedArchiveFailsItsReadAndTheNextReadsGoOn)
     const AttachmentRead read = ahead->take(8);
     EXPECT_EQ(read.outcome, AttachmentRead::Outcome::Found);
     EXPECT_EQ(read.audio, wave('b', 200000));
+}
+
+// An attachment archive as the ingestion writes it (16 KiB pages), whose damage lies in the
+// audio of one recording: nothing but reading that audio meets it. The first read that does
+// repairs the file, keeps the damaged one beside it, and the next recordings go into the
+// repaired file.
+TEST_F(AttachmentStoreTest, ADamagedArchiveIsRepairedAtTheFirstFailedReadAndTakesTheNextRows)
+{
+    const QDate day(2024, 3, 14);
+    const auto archive = paths.attachmentArchive(day, kLine);
+    const auto put = [&](const QString& IDr, const QByteArray& audio) {
+        storeAsIngested(day, IDr, audio);
+    };
+    const QString first = QStringLiteral("2024031409000011111111");
+    const QString second = QStringLiteral("2024031409100022222222");
+    const QString third = QStringLiteral("2024031409200033333333");
+    put(first, wave('a', 300000));
+    put(second, wave('b', 300000));
+    // The middle of the second recording's audio.
+    damage(archive.file, 2000, 300000 + 150000);
+    put(third, wave('c', 300000));
+    ASSERT_EQ(siblings(archive.file), QStringList{QStringLiteral("Msg_20240314.dbe")})
+        << "writing met nothing";
+
+    EXPECT_EQ(store.get_file(second, kLine), QString());
+    EXPECT_EQ(siblings(archive.file),
+              (QStringList{QStringLiteral("Msg_20240314.dbe"),
+                           QStringLiteral("Msg_20240314.dbe.damaged-20240314-100000")}));
+    ASSERT_EQ(events.lines().size(), 1);
+    EXPECT_TRUE(
+        events.lines().front().contains(QStringLiteral("Database repaired: ") + archive.file))
+        << qPrintable(events.lines().front());
+
+    const QString fourth = QStringLiteral("2024031409300044444444");
+    put(fourth, wave('d', 300000));
+    for (const auto& [IDr, fill] :
+         {std::pair{first, 'a'}, std::pair{third, 'c'}, std::pair{fourth, 'd'}}) {
+        SCOPED_TRACE(qPrintable(IDr));
+        EXPECT_EQ(readFile(store.get_file(IDr, kLine)), wave(fill, 300000));
+    }
+    Database check(QStringLiteral("check"), TestProgramFolder::key());
+    check.open(archive.file, Database::OpenMode::ExistingOnly, Database::Sharing::Shared,
+               Database::kLargePages);
+    EXPECT_EQ(check.selectValue(QStringLiteral("PRAGMA quick_check"))->toString(),
+              QStringLiteral("ok"));
+    EXPECT_EQ(events.lines().size(), 1) << "repaired once";
+}
+
+// Nobody needs to play a recording for its archive's damage to be met: the day after, every
+// recording the call archive names is read back, and the damaged archive is repaired then.
+TEST_F(AttachmentStoreTest, TheDayAfterEveryRecordingIsReadBackAndADamagedArchiveRepaired)
+{
+    const QDate day(2024, 3, 14);
+    const QString first = QStringLiteral("2024031409000011111111");
+    const QString second = QStringLiteral("2024031409100022222222");
+    storeAsIngested(day, first, wave('a', 300000));
+    storeAsIngested(day, second, wave('b', 300000));
+    const auto archive = paths.attachmentArchive(day, kLine);
+    damage(archive.file, 2000, 300000 + 150000);
+    const auto calls = paths.callArchive(day);
+    DayArchive::openForWriting(connections.log1, calls.file, calls.table,
+                               ArchiveSchema::callRecord());
+    for (const QString& IDr : {first, second})
+        connections.log1.exec(QStringLiteral("INSERT INTO Rec_20240314 (C9, C12, CNP) VALUES (?, "
+                                             "?, ?)"),
+                              {IDr, kLine, QString(IDr + QStringLiteral("000"))});
+    connections.log1.close();
+
+    AttachmentScrub scrub(clock, paths, TestProgramFolder::key(), store);
+    scrub.TMScrubTimer();
+    EXPECT_EQ(scrub.planned(), 0) << "the day before the 14th has no call archive";
+    clock.set(QDateTime(QDate(2024, 3, 15), QTime(0, 1)));
+    scrub.TMScrubTimer();
+    EXPECT_EQ(scrub.planned(), 2);
+    while (scrub.TMScrubStepTimer()) {
+    }
+    EXPECT_EQ(siblings(archive.file),
+              (QStringList{QStringLiteral("Msg_20240314.dbe"),
+                           QStringLiteral("Msg_20240314.dbe.damaged-20240315-000100")}));
+    ASSERT_EQ(events.lines().size(), 1);
+    EXPECT_TRUE(
+        events.lines().front().contains(QStringLiteral("Database repaired: ") + archive.file));
+    EXPECT_EQ(readFile(store.get_file(first, kLine)), wave('a', 300000));
+    scrub.TMScrubTimer();
+    EXPECT_EQ(scrub.planned(), 0) << "once a day";
 }
 
 TEST_F(AttachmentStoreTest, AReaderKeepsOnlyItsLimitOfArchivesOpen)

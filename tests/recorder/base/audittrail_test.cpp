@@ -1,4 +1,5 @@
 #include "recorder/base/audittrail.h"
+#include "recorder/base/auditwitness.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
 #include "tests/support/manualclock.h"
@@ -6,6 +7,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -124,6 +126,120 @@ TEST_F(AuditTrailTest, ANewRowAfterTamperingDoesNotHealTheChain)
     tamper(QStringLiteral("UPDATE AuditTrail SET Action = 'logout' WHERE Seq = 1"));
     ASSERT_TRUE(trail.append(QStringLiteral("ana"), AuditAction::Login, QString()));
     EXPECT_EQ(trail.verify().brokenAt, 1);
+}
+
+// What somebody with the key does to make a rewritten trail look whole: the rows replaced by
+// `rows`, numbered from 1 and chained again, and the head setting set to the new last row.
+void rewriteChain(Database& db, std::vector<AuditRow> rows)
+{
+    db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no update\""));
+    db.exec(QStringLiteral("DROP TRIGGER \"AuditTrail no delete\""));
+    db.exec(QStringLiteral("DELETE FROM AuditTrail"));
+    QString previous = AuditTrail::kFirstPrevious;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        AuditRow& row = rows[i];
+        row.seq = qint64(i + 1);
+        row.hash = AuditTrail::chainHash(previous, row);
+        previous = row.hash;
+        db.exec(QStringLiteral("INSERT INTO AuditTrail VALUES (?, ?, ?, ?, ?, ?)"),
+                {row.seq, row.time, row.user, row.action, row.object, row.hash});
+    }
+    SettingsStore(db).SetParam_String(AuditTrail::kHeadSetting,
+                                      QString::number(rows.size()) + u' ' + previous);
+}
+
+TEST_F(AuditTrailTest, EveryHeadIsWitnessedInAnOwnerOnlyFileBesideTheDatabase)
+{
+    const QString file = folder.dataFolder() + QStringLiteral("audit-heads.log");
+    QFile witnesses(file);
+    ASSERT_TRUE(witnesses.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(witnesses.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const auto rows = trail.rows({}, {});
+    ASSERT_EQ(lines.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lines[i], QStringLiteral("%1 %2 %3").arg(i + 1).arg(rows[i].hash, rows[i].time));
+    struct stat info
+    {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    AuditTrail::WitnessCheck check = trail.verifyWitnesses();
+    EXPECT_EQ(check.kind, AuditTrail::WitnessCheck::Kind::Fits) << qPrintable(check.reason);
+    EXPECT_EQ(check.witnessed, 5);
+
+    // Lines that are no head are counted and passed over.
+    witnesses.close();
+    ASSERT_TRUE(witnesses.open(QIODevice::Append));
+    witnesses.write("not a head\n" + QByteArray(5000, 'x') + "\n");
+    witnesses.close();
+    check = trail.verifyWitnesses();
+    EXPECT_EQ(check.kind, AuditTrail::WitnessCheck::Kind::Fits);
+    EXPECT_EQ(check.unreadableLines, 2);
+
+    // A witness file that is gone is said, not taken for a trail that fits.
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_EQ(trail.verifyWitnesses().kind, AuditTrail::WitnessCheck::Kind::NoWitnessFile);
+
+    // A link in its place is not followed: the head is not witnessed, the target untouched.
+    const QString target = folder.path() + QStringLiteral("elsewhere");
+    ASSERT_TRUE(QFile::link(target, file));
+    EXPECT_FALSE(
+        AuditWitness::witness(file, folder.mainDatabase(), {6, rows[0].hash, rows[0].time}));
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(AuditTrailTest, TheWitnessedHeadsShowAChainThatTheKeyHolderRewroteWhole)
+{
+    const std::vector<AuditRow> original = trail.rows({}, {});
+    const struct
+    {
+        const char* row;
+        std::vector<AuditRow> rows;
+        AuditTrail::WitnessCheck::Kind kind;
+        qint64 seq;
+        qint64 notFitting;
+    } cases[] = {
+        {"the first row deleted, the rest renumbered and chained again",
+         {original.begin() + 1, original.end()},
+         AuditTrail::WitnessCheck::Kind::Rewritten,
+         1,
+         5},
+        {"the last two rows deleted and the head set back",
+         {original.begin(), original.end() - 2},
+         AuditTrail::WitnessCheck::Kind::Removed,
+         4,
+         2},
+        {"a row changed and the rows after it chained again",
+         [&] {
+             auto rows = original;
+             rows[2].object = QStringLiteral("1 files -> /srv/export");
+             return rows;
+         }(),
+         AuditTrail::WitnessCheck::Kind::Rewritten, 3, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        TestProgramFolder copy;
+        for (const QString& name :
+             {QStringLiteral("MainDatabase.dbe"), QStringLiteral("MainDatabase.dbe-wal"),
+              QStringLiteral("audit-heads.log")}) {
+            if (QFile::exists(folder.dataFolder() + name)) {
+                ASSERT_TRUE(QFile::copy(folder.dataFolder() + name, copy.dataFolder() + name));
+            }
+        }
+        Database other(QStringLiteral("CalvetraDatabase"), TestProgramFolder::key());
+        other.open(copy.mainDatabase(), Database::OpenMode::ExistingOnly);
+        rewriteChain(other, c.rows);
+        const AuditTrail rewritten(other, clock);
+        ASSERT_TRUE(rewritten.verify().intact) << "the chain alone cannot tell";
+
+        const AuditTrail::WitnessCheck check = rewritten.verifyWitnesses();
+        EXPECT_EQ(check.kind, c.kind) << qPrintable(check.reason);
+        EXPECT_EQ(check.seq, c.seq);
+        EXPECT_EQ(check.notFitting, c.notFitting);
+        EXPECT_EQ(check.time, original[size_t(c.seq - 1)].time);
+    }
 }
 
 } // namespace

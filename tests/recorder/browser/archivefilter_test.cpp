@@ -246,6 +246,29 @@ TEST_F(ArchiveFilterTest, CollectsTheRowsTheCriteriaDescribe)
              c.number = QStringLiteral("2221");
          },
          ids({"m1", "m2", "h1"})},
+        // "7_2" and "2%1" would find 0722999 and 222111 as patterns.
+        {"\"_\" in the number is a character, not a wildcard",
+         [](FilterCriteria& c) {
+             c.S = kMon;
+             c.E = kThu;
+             c.number = QStringLiteral("7_2");
+         },
+         {}},
+        {"\"%\" in the number is a character, not a wildcard",
+         [](FilterCriteria& c) {
+             c.S = kMon;
+             c.E = kThu;
+             c.number = QStringLiteral("2%1");
+         },
+         {}},
+        // No archive is reported damaged for it (checked after every case).
+        {"a number longer than any pattern finds nothing and fails nothing",
+         [](FilterCriteria& c) {
+             c.S = kMon;
+             c.E = kThu;
+             c.number = QString(30000, u'2');
+         },
+         {}},
         {"trunk",
          [](FilterCriteria& c) {
              c.S = kMon;

@@ -73,18 +73,18 @@ TEST(ExportNamesTest, ALongCallTypeIsCutToANameTheFileSystemTakes)
     EXPECT_TRUE(name.startsWith(u"20140506_123005_105_40722111222_05_ăăă"_s));
 }
 
-TEST(ExportNamesTest, SaveTargetDropsOneWavInAnyLetterCase)
+TEST(ExportNamesTest, SaveTargetKeepsAWavOfAnyLetterCaseAndAddsOneOtherwise)
 {
     const struct
     {
         QString chosen, target;
     } cases[] = {
-        {u"/home/ana/apel.wav"_s, u"/home/ana/apel"_s},
-        {u"/home/ana/apel.WaV"_s, u"/home/ana/apel"_s},
-        {u"/home/ana/apel.wav.wav"_s, u"/home/ana/apel.wav"_s},
-        {u"/home/ana/apel"_s, u"/home/ana/apel"_s},
-        {u"/home/ana/apel.mp3"_s, u"/home/ana/apel.mp3"_s},
-        {u"/home/ana/apelwav"_s, u"/home/ana/apelwav"_s},
+        {u"/home/ana/apel.wav"_s, u"/home/ana/apel.wav"_s},
+        {u"/home/ana/apel.WaV"_s, u"/home/ana/apel.WaV"_s},
+        {u"/home/ana/apel.wav.wav"_s, u"/home/ana/apel.wav.wav"_s},
+        {u"/home/ana/apel"_s, u"/home/ana/apel.wav"_s},
+        {u"/home/ana/apel.mp3"_s, u"/home/ana/apel.mp3.wav"_s},
+        {u"/home/ana/apelwav"_s, u"/home/ana/apelwav.wav"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.chosen));

@@ -116,6 +116,109 @@ TEST_F(PlaybackControlTest, ActionsFollowTheStateTable)
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(PlaybackControlTest, PlayRightAfterStopWhilePausedLoadsTheRecordingAgain)
+{
+    // "Stop" enables "Redare" while the device is still closing; a "Redare" then must not
+    // resume the closing player (which plays nothing) but wait and load the row again.
+    device->playsAtOnce = false;
+    storeRecording(kFirst, 20);
+    control.Redare(kFirst, kLine);
+    control.Pauza();
+    ASSERT_EQ(control.state(), State::Paused);
+    const int opens = device->opens;
+
+    control.Stop();
+    ASSERT_TRUE(control.enabled(Action::Redare));
+    control.Redare(kFirst, kLine);
+    EXPECT_EQ(device->opens, opens + 1) << "the device is opened again for the recording";
+    EXPECT_EQ(control.state(), State::Playing);
+    EXPECT_EQ(enabledActions(control), kPlaying);
+    EXPECT_EQ(control.PlayingRecordingId(), kFirst);
+    EXPECT_EQ(tempFiles().size(), 1);
+    stopAndSettle();
+    EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+TEST_F(PlaybackControlTest, TheRowPlayedIsKnownWhileItsRecordingIsLoaded)
+{
+    // The audit row of a playback names the call from it.
+    device->playsAtOnce = false;
+    storeRecording(kFirst, 20);
+    CallRecordRow row;
+    row.c1 = QDate(2024, 3, 14);
+    row.c4 = QStringLiteral("0722111222");
+    row.c9 = kFirst;
+    row.c12 = kLine;
+    QSignalSpy started(&control, &PlaybackControl::playbackStarted);
+    control.Redare(row);
+    ASSERT_EQ(started.count(), 1);
+    ASSERT_TRUE(control.playingRow());
+    EXPECT_EQ(control.playingRow()->c4, row.c4);
+    stopAndSettle();
+    EXPECT_FALSE(control.playingRow());
+    // A row whose recording is missing plays nothing and names nothing.
+    CallRecordRow missing = row;
+    missing.c9 = kSecond;
+    control.Redare(missing);
+    EXPECT_FALSE(control.playingRow());
+}
+
+TEST_F(PlaybackControlTest, ForwardIsEnabledOnlyWhereItSteps)
+{
+    device->playsAtOnce = false;
+    storeRecording(kFirst, 60);
+    storeRecording(kSecond, 3);
+    const struct
+    {
+        const char* name;
+        QString recording;
+        std::function<void()> move;
+        bool enabled;
+    } rows[] = {
+        {"at the start", kFirst, [] {}, true},
+        {"at 49 s of 60 s", kFirst,
+         [&] {
+             player.SetPosition(49000);
+             control.TMDurataTimer();
+         },
+         true},
+        {"at 50 s of 60 s, seen at the position tick", kFirst,
+         [&] {
+             player.SetPosition(50000);
+             control.TMDurataTimer();
+         },
+         false},
+        {"after forward from 45 s", kFirst,
+         [&] {
+             player.SetPosition(45000);
+             control.Inainte();
+         },
+         false},
+        {"after to the end", kFirst, [&] { control.LaSfarsit(); }, false},
+        {"after to the end and to the start", kFirst,
+         [&] {
+             control.LaSfarsit();
+             control.LaInceput();
+         },
+         true},
+        {"a recording shorter than 10 s always steps", kSecond,
+         [&] {
+             player.SetPosition(2000);
+             control.TMDurataTimer();
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        control.Redare(row.recording, kLine);
+        ASSERT_EQ(control.state(), State::Playing);
+        row.move();
+        EXPECT_EQ(control.enabled(Action::Inainte), row.enabled);
+        EXPECT_TRUE(control.enabled(Action::Inapoi));
+        stopAndSettle();
+    }
+}
+
 TEST_F(PlaybackControlTest, LogoutStopsThePlayerAndLeavesEveryActionDisabled)
 {
     device->playsAtOnce = false;

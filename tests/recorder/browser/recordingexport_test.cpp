@@ -292,7 +292,7 @@ TEST_F(RecordingExportTest, AFolderThatCannotBeWrittenSkipsEveryRowAndEnds)
     EXPECT_EQ(exporter->rowsDone(), 0);
 }
 
-TEST_F(RecordingExportTest, SaveWritesTheChosenFileOnceWithWav)
+TEST_F(RecordingExportTest, SaveWritesTheFileTheDialogAskedAbout)
 {
     const QByteArray audio = storeRecording(u"1"_s, QTime(10, 0, 5));
     const CallRecordRow stored = listRows().at(0);
@@ -313,6 +313,10 @@ TEST_F(RecordingExportTest, SaveWritesTheChosenFileOnceWithWav)
         {"a name with .wav", stored, to + u"apel.wav"_s, true},
         {"a name with .WAV", stored, to + u"apel mare.WAV"_s, true},
         {"a name without", stored, to + u"apel"_s, true},
+        // The temporary name beside it would be longer than a file name may be.
+        {"a name of 255 bytes", stored, to + QString(251, u'l') + u".wav"_s, true},
+        {"a name of 243 bytes", stored, to + QString(239, u'm') + u".wav"_s, true},
+        {"a name longer than a file name may be", stored, to + QString(256, u'n'), false},
         {"a row without extension", noExtension, to + u"fara interior"_s, false},
         {"a row without recording", noRecording, to + u"fara inregistrare"_s, false},
         {"a recording not in the archive", notInArchive, to + u"lipsa"_s, false},
@@ -321,9 +325,12 @@ TEST_F(RecordingExportTest, SaveWritesTheChosenFileOnceWithWav)
         SCOPED_TRACE(c.row);
         EXPECT_EQ(saveRecording(archive->attachments(), c.record, c.chosen), c.saved);
     }
-    // The first and the third write the same file.
+    // The first and the third write the same file; ".WAV" is kept as chosen.
     EXPECT_EQ(filesBelow(exportFolder()),
-              (std::map<QString, QByteArray>{{u"apel mare.wav"_s, audio}, {u"apel.wav"_s, audio}}));
+              (std::map<QString, QByteArray>{{u"apel mare.WAV"_s, audio},
+                                             {u"apel.wav"_s, audio},
+                                             {QString(251, u'l') + u".wav"_s, audio},
+                                             {QString(239, u'm') + u".wav"_s, audio}}));
 }
 
 TEST(ExportFoldersTest, DialogsStartAtHomeThenWhereTheLastChoiceWas)

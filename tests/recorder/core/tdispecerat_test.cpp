@@ -1,5 +1,6 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/base/storagetexts.h"
 #include "recorder/browser/calllistview.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/core/playbackactions.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,6 +207,7 @@ TEST_F(MainWindowTest, StartUpAsksForTheLoginAndTheRightsDecideActionsAndGrid)
 TEST_F(MainWindowTest, WrongCredentialsOrACancelLeaveNobodyLoggedIn)
 {
     addUser(QStringLiteral("ana"), QStringLiteral("a1"), QStringLiteral("User"));
+    addUser(QStringLiteral("test"), QStringLiteral("t1"), QString());
     int asked = 0;
     whenModal([&asked](QWidget* dialog) {
         asked += qobject_cast<TParola*>(dialog) != nullptr;
@@ -215,16 +218,46 @@ TEST_F(MainWindowTest, WrongCredentialsOrACancelLeaveNobodyLoggedIn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
     EXPECT_TRUE(core.user().nobody());
 
-    // "Deschide" asks; the dialog's own step runs inside the trigger.
-    whenModal([&asked](QWidget* dialog) {
-        ++asked;
-        typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("wrong"));
+    // The dialog stays open and says why; only "Renunţă" (Escape) closes it.
+    const struct
+    {
+        const char* row;
+        QString name, password;
+        const char* message;
+    } cases[] = {
+        {"wrong password", QStringLiteral("ana"), QStringLiteral("wrong"), "ID0907"},
+        {"a user without rights", QStringLiteral("test"), QStringLiteral("t1"), "ID0908"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        bool shown = false;
+        whenModal([&](QWidget* dialog) {
+            shown = true;
+            typeLogin(dialog, c.name, c.password);
+            auto* parola = qobject_cast<TParola*>(dialog);
+            ASSERT_NE(parola, nullptr);
+            EXPECT_TRUE(parola->isVisible());
+            EXPECT_TRUE(parola->Message->isVisible());
+            EXPECT_EQ(parola->Message->text(),
+                      core.translations().GetTranslation(QString::fromLatin1(c.message)));
+            EXPECT_TRUE(parola->Edit2->text().isEmpty()) << "the password is typed again";
+            QTest::keyClick(parola, Qt::Key_Escape);
+        });
+        window->Action1->trigger();
+        EXPECT_TRUE(endPolls()) << "\"Deschide\" showed no login dialog";
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(core.user().nobody());
+        EXPECT_FALSE(window->DBGrid1->isVisible());
+    }
+
+    // Right after a refusal the right credentials log in, the dialog closing.
+    whenModal([](QWidget* dialog) {
+        typeLogin(dialog, QStringLiteral("ana"), QStringLiteral("nu"));
+        typeLogin(dialog, QStringLiteral(""), QStringLiteral("a1"));
     });
     window->Action1->trigger();
-    EXPECT_TRUE(endPolls()) << "\"Deschide\" showed no login dialog";
-    EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(core.user().nobody());
-    EXPECT_FALSE(window->DBGrid1->isVisible());
+    EXPECT_TRUE(endPolls());
+    EXPECT_EQ(core.user().UserRights, QStringLiteral("User"));
 }
 
 TEST_F(MainWindowTest, CloseWithPasswordAsksAndAcceptsAnyUser)
@@ -297,6 +330,86 @@ TEST_F(MainWindowTest, ALogoutStopsARunningExport)
     ASSERT_EQ(finished.count(), 1);
     EXPECT_TRUE(finished.at(0).at(1).toBool()) << "stopped, not run to the end";
     EXPECT_LT(window->Export->rowsDone(), 50);
+}
+
+TEST_F(MainWindowTest, AnExportOverTheMonitorViewShowsTheRowItExportsAndEndsSayingSo)
+{
+    core.connections().main.exec(
+        QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                       "VALUES ('', '', 'Administrator', 'ADMIN', '', 0, '99')"));
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.user().nobody(); }, 5000));
+    const auto put = [&](int n) {
+        CallRecordRow row;
+        row.c1 = QDate(2024, 11, 9);
+        row.c2 = QTime(8, 0).addSecs(n);
+        row.c3 = QStringLiteral("105");
+        row.c10 = QStringLiteral("1");
+        row.cnp = QStringLiteral("20241109080000000%1").arg(n, 8, 10, QLatin1Char('0'));
+        EXPECT_TRUE(engine.writer().putLive(row));
+        engine.writer().finish();
+        return row.cnp;
+    };
+    QStringList exported;
+    for (int n = 10; n < 16; ++n)
+        exported << put(n);
+    QTemporaryDir target;
+    whenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->setDirectory(target.path());
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    // What the list shows as each row is exported (the window's own slot runs first).
+    QStringList shown;
+    QObject::connect(window->Export, &RecordingExport::progress, window, [&] {
+        const auto current = window->DBGrid1->currentRecord();
+        shown << (current ? current->cnp : QString());
+    });
+    window->Action24->trigger();
+    ASSERT_TRUE(window->Export->running());
+    // A row stored meanwhile comes before the others in the live list.
+    put(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Export->running(); }, 5000));
+    EXPECT_EQ(shown, exported);
+    EXPECT_EQ(window->ExportCaption->text(),
+              core.storageTexts().message(QStringLiteral("ID0900"),
+                                          {QStringLiteral("0"), target.path()}));
+}
+
+TEST_F(MainWindowTest, ASaveThatFailsSaysSo)
+{
+    core.connections().main.exec(
+        QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                       "VALUES ('', '', 'Administrator', 'ADMIN', '', 0, '99')"));
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.user().nobody(); }, 5000));
+    // A row whose recording is not in the archive.
+    CallRecordRow row;
+    row.c1 = QDate(2024, 11, 9);
+    row.c2 = QTime(8, 0);
+    row.c3 = QStringLiteral("105");
+    row.c9 = QStringLiteral("2024110908000000000000");
+    row.c10 = QStringLiteral("1");
+    row.c12 = QStringLiteral("001");
+    row.cnp = QStringLiteral("2024110908000000000000001");
+    ASSERT_TRUE(engine.writer().putLive(row));
+    engine.writer().finish();
+    window->DBGrid1->moveToLastRow();
+    ASSERT_TRUE(window->DBGrid1->currentRecord());
+    QTemporaryDir target;
+    const QString chosen = target.filePath(QStringLiteral("apel.WAV"));
+    whenModal([&](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        files->selectFile(chosen);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    window->Action15->trigger();
+    EXPECT_EQ(
+        window->ExportCaption->text(),
+        core.storageTexts().message(QStringLiteral("ID0903"), {QDir::toNativeSeparators(chosen)}));
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
 }
 
 // Each rights level logged in through "Deschide", then out through "Închide", against the

@@ -182,6 +182,25 @@ TEST_F(FilterDialogTest, FiltreazaGivesTheFieldsAndTheyStayForTheNextShowing)
     }
 }
 
+TEST_F(FilterDialogTest, TextFieldsHoldNoMoreThanTheArchiveKeeps)
+{
+    // A pasted text longer than the stored column is cut to the column's size.
+    const struct
+    {
+        const char* field;
+        QLineEdit* edit;
+        qsizetype size;
+    } fields[] = {{"Interior", dialog.Edit1, 15},
+                  {"Numar format / CLIP", dialog.Edit2, 25},
+                  {"Trunchi", dialog.Edit3, 10}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        f.edit->setText(QString(30000, u'7'));
+        EXPECT_EQ(f.edit->text().size(), f.size);
+    }
+    EXPECT_EQ(dialog.criteria().number, QString(25, u'7'));
+}
+
 TEST_F(FilterDialogTest, AUsersExtensionFillsInteriorAndCannotBeChanged)
 {
     dialog.setUserExtension(u"105"_s);

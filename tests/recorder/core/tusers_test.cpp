@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -102,6 +103,34 @@ TEST_F(UsersWindowTest, AUserAddedThroughTheWindowLogsIn)
     EXPECT_EQ(user->extension, u"104"_s);
     // The window let go of its rows when it closed.
     EXPECT_FALSE(window.table().isOpen());
+}
+
+TEST_F(UsersWindowTest, AStrayPlusStoresNothingAndAnIncompleteRowIsExplained)
+{
+    const auto before = stored();
+    // "+" and "Setează" at once: nothing is stored, the window closes as with "Renunţă".
+    run([&] {
+        QTest::mouseClick(window.NavInsert, Qt::LeftButton);
+        QTest::mouseClick(window.AdvGlowButton1, Qt::LeftButton);
+        EXPECT_FALSE(window.isVisible());
+    });
+    EXPECT_EQ(stored(), before);
+
+    // A name without rights: "Setează" keeps the window open and says why; so does moving
+    // to another row. "Renunţă" drops it.
+    run([&] {
+        QTest::mouseClick(window.NavInsert, Qt::LeftButton);
+        QTest::keyClicks(editorControl<QLineEdit>(u"c0camp"_s), u"test"_s);
+        QTest::mouseClick(window.AdvGlowButton1, Qt::LeftButton);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.Message->isVisible());
+        EXPECT_FALSE(window.Message->text().isEmpty());
+        QTest::mouseClick(window.NavFirst, Qt::LeftButton);
+        EXPECT_EQ(window.currentRow(), 2) << "the list stays on the row to complete";
+        EXPECT_EQ(window.table().state(), UsersTable::State::Insert);
+        QTest::mouseClick(window.AdvGlowButton2, Qt::LeftButton);
+    });
+    EXPECT_EQ(stored(), before);
 }
 
 TEST_F(UsersWindowTest, ClosingWithoutSeteazaLeavesTheTableAsItWas)

@@ -303,6 +303,28 @@ TEST_F(UserSessionTest, AFailingUsersTableLogsNobodyInAndKeepsThePasswordOutOfTh
         EXPECT_FALSE(w.contains(QStringLiteral("s3cr3t-pw"))) << qPrintable(w);
 }
 
+TEST_F(UserSessionTest, AnOlderRowWithoutRightsNeverHidesTheUserNorStandsInForOne)
+{
+    // What a stray "+" in "Utilizatori" left: empty name, password and rights, stored first.
+    addUser(QString(), QString(), QString(), QString());
+    const LoginEntry empty{QString(), QString(), true};
+    EXPECT_FALSE(session.closeCredentialsValid(empty)) << "empty boxes are nobody's";
+    EXPECT_EQ(session.login([&] { return empty; }), LoginOutcome::NoRights);
+    EXPECT_TRUE(user.nobody());
+    EXPECT_EQ(session.Timer3Timer(), Timer3Next::PromptLogin);
+    EXPECT_TRUE(user.nobody());
+
+    // The automatic login's row added later is found past it.
+    addUser(QString(), QString(), QStringLiteral("Administrator"), QStringLiteral("Dispecerat"));
+    EXPECT_TRUE(session.closeCredentialsValid(empty));
+    EXPECT_EQ(session.Timer3Timer(), Timer3Next::PromptLogin);
+    EXPECT_EQ(user.UserName, QStringLiteral("Dispecerat"));
+    EXPECT_EQ(user.UserRights, QStringLiteral("Administrator"));
+    session.Action2Execute();
+    EXPECT_EQ(session.login([&] { return empty; }), LoginOutcome::LoggedIn);
+    EXPECT_EQ(user.UserName, QStringLiteral("Dispecerat"));
+}
+
 TEST_F(UserSessionTest, Timer3LogsInOnlyAnAdministratorWithoutNameAndPassword)
 {
     enum EmptyRow
@@ -453,8 +475,13 @@ TEST_F(UserSessionTest, LoginsFailedLoginsAndLogoutsGoToTheAuditTrail)
     UserSession audited(context);
     addUser(QStringLiteral("ana"), PasswordHash::hash(QStringLiteral("a1")),
             QStringLiteral("Supervisor"), QStringLiteral("Ana Pop"));
+    // Saved without a password and without rights.
+    addUser(QStringLiteral("test"), QString(), QString(), QStringLiteral("Test"));
 
-    EXPECT_FALSE(audited.Action1Execute(answer(QStringLiteral("ana"), QStringLiteral("wrong"))));
+    EXPECT_EQ(audited.login(answer(QStringLiteral("test"), QString())), LoginOutcome::NoRights);
+    EXPECT_TRUE(user.nobody());
+    EXPECT_EQ(audited.login(answer(QStringLiteral("ana"), QStringLiteral("wrong"))),
+              LoginOutcome::WrongCredentials);
     EXPECT_FALSE(
         audited.Action1Execute(answer(QStringLiteral("ana"), QStringLiteral("a1"), false)));
     EXPECT_TRUE(audited.Action1Execute(answer(QStringLiteral("ana"), QStringLiteral("a1"))));
@@ -466,6 +493,7 @@ TEST_F(UserSessionTest, LoginsFailedLoginsAndLogoutsGoToTheAuditTrail)
     for (const AuditRow& row : trail.rows({}, {}))
         seen << row.user + u'|' + row.action + u'|' + row.object;
     EXPECT_EQ(seen, (QStringList{
+                        QStringLiteral("test|login without rights|"),
                         QStringLiteral("ana|failed login|"), QStringLiteral("ana|login|Supervisor"),
                         QStringLiteral("ana|logout|"), QStringLiteral("ion|failed login|close")}));
     EXPECT_TRUE(trail.verify().intact);

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -155,6 +156,90 @@ TEST_F(UsersTableTest, AnInsertedUserWithAPasswordLogsIn)
     EXPECT_FALSE(store.lookup(u"maria"_s, u"S3cret"_s));
 }
 
+TEST_F(UsersTableTest, ANewRowNobodyTypedIntoIsDroppedAndAnIncompleteOneIsRefused)
+{
+    addUser(u"ana"_s, PasswordHash::hash(u"a1"_s), u"User"_s);
+    ASSERT_TRUE(table.open());
+    const auto before = stored();
+
+    // A stray "+", then leaving the row (editing another one) or "Setează" (post).
+    const struct
+    {
+        const char* row;
+        std::function<bool()> leave;
+    } leaves[] = {{"post",
+                   [&] {
+                       return table.post();
+                   }},
+                  {"editing another row",
+                   [&] {
+                       return table.edit(0);
+                   }},
+                  {"another +", [&] {
+                       return table.insert();
+                   }}};
+    for (const auto& leave : leaves) {
+        SCOPED_TRACE(leave.row);
+        ASSERT_TRUE(table.insert());
+        EXPECT_TRUE(leave.leave());
+        table.cancel();
+        EXPECT_EQ(table.rowCount(), 1) << "the untouched row is gone";
+        EXPECT_FALSE(table.refusedIncomplete());
+    }
+    EXPECT_EQ(stored(), before);
+
+    // A row with something typed but no name, or no rights, is not stored and stays pending.
+    const struct
+    {
+        const char* row;
+        QString c0, c1, c2, c3;
+        bool posted;
+    } rows[] = {
+        {"a password only", {}, u"x"_s, {}, {}, false},
+        {"a name without rights", u"test"_s, {}, {}, {}, false},
+        {"rights without a name", {}, u"p"_s, u"User"_s, {}, false},
+        {"a blank name", u"  "_s, u"p"_s, u"User"_s, u" "_s, false},
+        {"a name and rights", u"ion"_s, u"i1"_s, u"User"_s, {}, true},
+        // The automatic login's row: no login name, a display name.
+        {"a display name and rights", {}, {}, u"Administrator"_s, u"Dispecerat"_s, true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        const auto storedBefore = stored();
+        ASSERT_TRUE(table.insert());
+        const int at = table.pendingRow();
+        for (const auto& [column, value] :
+             {std::pair{int(UsersTable::C0), r.c0}, std::pair{int(UsersTable::C1), r.c1},
+              std::pair{int(UsersTable::C2), r.c2}, std::pair{int(UsersTable::C3), r.c3}}) {
+            if (!value.isNull()) {
+                ASSERT_TRUE(set(at, column, value));
+            }
+        }
+        EXPECT_EQ(table.post(), r.posted);
+        EXPECT_EQ(table.refusedIncomplete(), !r.posted);
+        if (r.posted) {
+            EXPECT_EQ(stored().size(), storedBefore.size() + 1);
+        } else {
+            EXPECT_EQ(stored(), storedBefore);
+            EXPECT_EQ(table.state(), UsersTable::State::Insert) << "what was typed stays";
+            EXPECT_FALSE(table.edit(0)) << "leaving it is refused as well";
+            table.cancel();
+        }
+    }
+
+    // An edit that takes the rights away is refused too; the stored row is as it was.
+    ASSERT_TRUE(table.open());
+    const auto storedBefore = stored();
+    const int ana = 1; // "", "ana", "ion" in name order
+    ASSERT_EQ(table.index(ana, UsersTable::C0).data().toString(), u"ana"_s);
+    ASSERT_TRUE(set(ana, UsersTable::C0, u""_s));
+    ASSERT_TRUE(set(ana, UsersTable::C3, u""_s));
+    EXPECT_FALSE(table.post());
+    EXPECT_TRUE(table.refusedIncomplete());
+    table.cancel();
+    EXPECT_EQ(stored(), storedBefore);
+}
+
 TEST_F(UsersTableTest, AnEditKeepsThePasswordUnlessANewOneWasTyped)
 {
     const struct
@@ -243,6 +328,7 @@ TEST_F(UsersTableTest, ValuesAreStoredAsTyped)
         ASSERT_TRUE(table.insert());
         const int row = table.pendingRow();
         ASSERT_TRUE(set(row, UsersTable::C0, name));
+        ASSERT_TRUE(set(row, UsersTable::C2, u"User"_s));
         ASSERT_TRUE(set(row, UsersTable::C3, name));
         ASSERT_TRUE(table.post());
         EXPECT_EQ(db.selectValue(u"SELECT C3 FROM \"Users\" WHERE C0 = ?"_s, {name})->toString(),
@@ -301,6 +387,7 @@ TEST_F(UsersTableTest, AFailedWriteLeavesTableAndDatabaseAsTheyWereAndNamesNoPas
     ASSERT_TRUE(table.insert());
     ASSERT_TRUE(set(2, UsersTable::C0, u"nou"_s));
     ASSERT_TRUE(set(2, UsersTable::C1, u"TopSecret2"_s));
+    ASSERT_TRUE(set(2, UsersTable::C2, u"User"_s));
     db.close();
     EXPECT_FALSE(table.post());
     EXPECT_EQ(table.rowCount(), 2);

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -73,26 +75,74 @@ TEST(AutostartEntryTest, ExecQuotesThePathAsTheDesktopEntryRulesSay)
                     .startsWith(u"[Desktop Entry]\nType=Application\n"_s));
 }
 
-TEST(AutostartEntryTest, WrittenWhenMissingKeptWhenPresentRemovedWhenOff)
+TEST(AutostartEntryTest, WrittenWhenMissingKeptWhenItStartsTheLauncherRemovedWhenOff)
 {
     TestProgramFolder folder;
     const QString autostart = folder.path() + u"config/autostart/"_s;
     const AutostartEntry entry(autostart, folder.path());
+    const QByteArray written = AutostartEntry::desktopEntry(folder.path() + u"Start"_s).toUtf8();
     ASSERT_TRUE(entry.apply(true)) << "the folder is made";
     EXPECT_EQ(entry.filePath(), autostart + u"Start Calvetra.desktop"_s);
-    EXPECT_EQ(contents(entry.filePath()),
-              AutostartEntry::desktopEntry(folder.path() + u"Start"_s).toUtf8());
+    EXPECT_EQ(contents(entry.filePath()), written);
+    EXPECT_TRUE(entry.startsLauncher());
     write(autostart + u"other.desktop"_s, "[Desktop Entry]\n");
 
-    // An entry already there, whatever it says, is the administrator's and stays.
-    write(entry.filePath(), "edited by hand\n");
+    // An entry edited by hand that still starts the launcher is the administrator's and stays.
+    const QByteArray edited = "[Desktop Entry]\nName=Dispecerat\nExec=" +
+                              AutostartEntry::execArgument(folder.path() + u"Start"_s).toUtf8() +
+                              " RESTART\n";
+    write(entry.filePath(), edited);
     EXPECT_TRUE(entry.apply(true));
-    EXPECT_EQ(contents(entry.filePath()), "edited by hand\n");
+    EXPECT_EQ(contents(entry.filePath()), edited);
 
     EXPECT_TRUE(entry.apply(false));
     EXPECT_FALSE(QFile::exists(entry.filePath()));
     EXPECT_TRUE(entry.apply(false)) << "nothing to remove";
     EXPECT_EQ(QDir(autostart).entryList(QDir::Files), QStringList{u"other.desktop"_s});
+}
+
+TEST(AutostartEntryTest, OnlyARegularFileThatStartsTheLauncherCounts)
+{
+    // Each of these made "Setează" report the entry as done while nothing started at log-on.
+    TestProgramFolder folder;
+    const AutostartEntry entry(folder.path() + u"autostart/"_s, folder.path());
+    const QString elsewhere = folder.path() + u"elsewhere.desktop"_s;
+    write(elsewhere, AutostartEntry::desktopEntry(folder.path() + u"Start"_s).toUtf8());
+    const struct
+    {
+        const char* row;
+        std::function<void()> make;
+    } cases[] = {
+        {"a file that starts something else",
+         [&] {
+             write(entry.filePath(), "[Desktop Entry]\nExec=/usr/bin/other\n");
+         }},
+        {"an empty file",
+         [&] {
+             write(entry.filePath(), "");
+         }},
+        {"a dangling link",
+         [&] {
+             ASSERT_TRUE(QFile::link(folder.path() + u"gone"_s, entry.filePath()));
+         }},
+        {"a link to an entry that starts the launcher",
+         [&] {
+             ASSERT_TRUE(QFile::link(elsewhere, entry.filePath()));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(QDir().mkpath(folder.path() + u"autostart"_s));
+        c.make();
+        EXPECT_FALSE(entry.startsLauncher());
+        ASSERT_TRUE(entry.apply(true));
+        EXPECT_FALSE(QFileInfo(entry.filePath()).isSymLink()) << "the link itself is replaced";
+        EXPECT_TRUE(entry.startsLauncher());
+        ASSERT_TRUE(entry.apply(false));
+    }
+    EXPECT_EQ(contents(elsewhere),
+              AutostartEntry::desktopEntry(folder.path() + u"Start"_s).toUtf8())
+        << "a link's target is never touched";
 }
 
 TEST(AutostartEntryTest, AFolderOfItsNameIsLeftAndReported)
@@ -102,7 +152,8 @@ TEST(AutostartEntryTest, AFolderOfItsNameIsLeftAndReported)
     ASSERT_TRUE(QDir().mkpath(entry.filePath()));
     write(entry.filePath() + u"/inside"_s, "x");
     EXPECT_FALSE(entry.apply(false));
-    EXPECT_TRUE(entry.apply(true)) << "present: nothing is written";
+    EXPECT_FALSE(entry.startsLauncher());
+    EXPECT_FALSE(entry.apply(true)) << "a folder is no entry, and cannot be replaced";
     EXPECT_EQ(contents(entry.filePath() + u"/inside"_s), "x");
 }
 

@@ -136,4 +136,22 @@ TEST_F(ClipboardRowsTest, AddAppendsLanguagesToExistingRowsOnly)
     EXPECT_EQ(store.GetTranslation(u"ID0012"_s), u"Arrêt"_s);
 }
 
+// After a repair lost rows: the delivered rows whose ids are gone come back, the language
+// names first; a row that is there keeps its text, whatever the delivered table says.
+TEST_F(ClipboardRowsTest, MissingRowsAreAddedAndNoStoredTextChanges)
+{
+    db.exec(u"DELETE FROM \"Translate\" WHERE C0 IN ('ID0000', 'ID0005')"_s);
+    db.exec(u"UPDATE \"Translate\" SET C1 = 'Oprește' WHERE C0 = 'ID0012'"_s);
+    ASSERT_EQ(ClipboardRows::addMissingRows(
+                  db, u"ID0000\tRomână\tEnglish\nID0005\tUtilizatori\tUsers\nID0012\tStop\tStop "
+                      u"it\nid0007\tIeșire\tExit\n"_s),
+              3);
+    EXPECT_EQ(table(), (Rows{{u"ID0000"_s, u"Română\r\nEnglish\r\n"_s},
+                             {u"ID0012"_s, u"Oprește"_s},
+                             {u"ID0005"_s, u"Utilizatori\r\nUsers\r\n"_s},
+                             {u"ID0007"_s, u"Ieșire\r\nExit\r\n"_s}}));
+    EXPECT_EQ(ClipboardRows::addMissingRows(db, u"ID0012\tStop\tStop it\n"_s), 0);
+    EXPECT_EQ(ClipboardRows::addMissingRows(db, u"not a table"_s), std::nullopt);
+}
+
 } // namespace

@@ -217,7 +217,7 @@ TEST_F(WindowFixture, QtsOwnTextsAndTheAuditRowsFollowTheInterfaceLanguage)
     switchTo(1);
     engine.auditExport(u"/srv/export"_s, 2);
     const auto objects = core.connections().main.select(
-        u"SELECT Object FROM AuditTrail ORDER BY Seq DESC LIMIT 2"_s);
+        u"SELECT Object FROM AuditTrail WHERE Action = 'export' ORDER BY Seq DESC LIMIT 2"_s);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[1].value(0).toString(), u"6 fișiere -> /srv/export"_s);
     EXPECT_EQ(objects[0].value(0).toString(), u"2 files -> /srv/export"_s);

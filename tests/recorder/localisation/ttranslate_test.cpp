@@ -1,3 +1,4 @@
+#include "recorder/base/audittrail.h"
 #include "recorder/localisation/ttranslate.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
@@ -169,6 +170,44 @@ TEST_F(LanguageEditorTest, SavingWithoutALanguageChosenKeepsTheCurrentOne)
     EXPECT_EQ(core.language().language, 1);
     EXPECT_EQ(core.settings().GetParam_Integer(u"Language"_s, -5), 1);
     EXPECT_EQ(window->Action2->text(), u"Log out"_s);
+}
+
+TEST_F(LanguageEditorTest, EditsImportsAddedLanguagesAndTheLanguageSaveAreAudited)
+{
+    const auto rowsOf = [&](const QString& action) {
+        QStringList out;
+        for (const AuditRow& row : core.audit().rows({}, {}))
+            if (row.action == action)
+                out << row.object;
+        return out;
+    };
+    ASSERT_TRUE(editor->selectId(u"ID0001"_s));
+    editor->DBMemo1->setPlainText(u"Deschide\nSign in"_s);
+    editor->ComboBox1->setCurrentIndex(1);
+    editor->AdvSmoothButton1Click();
+
+    QClipboard* clipboard = QApplication::clipboard();
+    editor->show();
+    editor->Action2Execute();
+    const QString exported = clipboard->text();
+    clipboard->setText(u"ID0000\tFrançais\nID0001\tOuvrir\n"_s);
+    editor->Action3Execute();
+    clipboard->setText(exported);
+    editor->Action1Execute();
+    // Refused clipboard text changes nothing and is no row.
+    clipboard->setText(u"Limba\n"_s);
+    editor->Action1Execute();
+    editor->Action3Execute();
+
+    const QStringList translations = rowsOf(AuditAction::Translations);
+    ASSERT_EQ(translations.size(), 3) << qPrintable(translations.join(u" | "_s));
+    // Each in the language of its moment: the edit before the save switched to English.
+    EXPECT_EQ(translations[0], u"text modificat: ID0001"_s);
+    EXPECT_TRUE(translations[1].startsWith(u"languages added: "_s));
+    EXPECT_TRUE(translations[2].startsWith(u"imported: "_s));
+    const QStringList language = rowsOf(AuditAction::Language);
+    ASSERT_EQ(language.size(), 1);
+    EXPECT_EQ(language[0], u"language: Română \u2192 English"_s);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,49 @@ TEST_F(RecorderTest, DeliversWholeBuffersThenThePartialOneAndALastZeroLevel)
     ASSERT_TRUE(recorder.Wave().Valid());
     EXPECT_EQ(recorded(), run) << "the whole run, the partly filled last buffer included";
     EXPECT_EQ(device->closes, 1);
+}
+
+TEST_F(RecorderTest, ACutEndsTheRunAtASamplePositionWhileTheDeviceGoesOnCapturing)
+{
+    std::vector<QByteArray> runs;
+    recorder.OnRunCut = [&](TAudioRecorder&, const QByteArray& image) {
+        TWave run;
+        run.setImage(image);
+        EXPECT_TRUE(run.Valid());
+        runs.push_back(run.samples().toByteArray());
+    };
+    // A cut asked for by the level of the second buffer comes after that buffer.
+    const auto onLevel = recorder.OnLevel;
+    recorder.OnLevel = [&](TWaveAudioIO& d, int level) {
+        onLevel(d, level);
+        if (log.levels.size() == 2)
+            recorder.CutRun();
+    };
+    EXPECT_FALSE(recorder.CutRun()) << "a closed recorder has no stream to cut";
+    openAndWaitForCapture();
+    QByteArray fed;
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray buffer = samples(8000, char(130 + i));
+        fed += buffer;
+        device->feed(buffer);
+        waitForLevels(i + 1);
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0], fed.left(16000)) << "the run ends with the buffer whose level cut it";
+    EXPECT_EQ(recorded().size(), 0) << "the wave of the next run is still being written";
+    EXPECT_EQ(recorder.Wave().writtenSamples().toByteArray(), fed.mid(16000));
+
+    // Outside a level event the cut is at once, after what has been delivered.
+    EXPECT_TRUE(recorder.CutRun());
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[1], fed.mid(16000));
+    device->feed(samples(3000, char(200)));
+    ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
+    recorder.SetActive(false);
+    recorder.WaitForStop();
+    EXPECT_EQ(recorded(), samples(3000, char(200)));
+    EXPECT_EQ(device->opens.load(), 1);
+    EXPECT_EQ(device->stops.load(), 1) << "only the close stopped capturing";
 }
 
 TEST_F(RecorderTest, BufferLengthBelowTenIsTenAndSetsTheBufferSize)
@@ -153,20 +197,42 @@ TEST_F(RecorderTest, AFailedOpenLeavesAValidEmptyWaveAndRaisesWithoutOnError)
     recorder.WaitForStop(); // returns at once
 }
 
-TEST_F(RecorderTest, ADeviceFailingMidRunReportsOnceAndClosesByItself)
+struct DeviceLossCase
 {
-    openAndWaitForCapture();
-    device->feed(samples(500, char(160)));
-    ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
-    device->failWith(-ENODEV);
-    recorder.WaitForStop();
+    const char* name;
+    bool streamGoesOn; // the device's stream still delivers: only the presence check sees it
+};
 
-    EXPECT_FALSE(recorder.Active());
-    EXPECT_EQ(log.entries,
-              QStringList({u"activate"_qs, u"level 25"_qs, QStringLiteral("error %1").arg(-ENODEV),
-                           u"level 0"_qs, u"deactivate"_qs}));
-    EXPECT_EQ(recorded(), samples(500, char(160)));
-    EXPECT_EQ(device->closes, 1);
+TEST(RecorderDeviceLoss, ADeviceLostMidRunReportsOnceAndClosesByItself)
+{
+    const DeviceLossCase cases[] = {
+        {"a read fails", false},
+        {"a sound server moved the stream of a source that went away", true},
+    };
+    for (const DeviceLossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<FakeCaptureDevice>();
+        TAudioRecorder recorder;
+        DeviceEvents log(recorder);
+        recorder.SetPCMFormat(TPCMFormat::Mono8Bit8000Hz);
+        recorder.SetBackendFactory(fakeCaptureFactory(device));
+        // The first read takes these; a lost device is found after it.
+        device->feed(samples(500, char(160)));
+        if (c.streamGoesOn)
+            device->presentResult = -ENODEV;
+        recorder.SetActive(true);
+        ASSERT_TRUE(processEventsUntil([&] { return device->drained(); }));
+        if (!c.streamGoesOn)
+            device->failWith(-ENODEV);
+        recorder.WaitForStop();
+
+        EXPECT_FALSE(recorder.Active());
+        EXPECT_EQ(log.entries, QStringList({u"activate"_qs, u"level 25"_qs,
+                                            QStringLiteral("error %1").arg(-ENODEV), u"level 0"_qs,
+                                            u"deactivate"_qs}));
+        EXPECT_EQ(recorder.Wave().samples().toByteArray(), samples(500, char(160)));
+        EXPECT_EQ(device->closes, 1);
+    }
 }
 
 TEST_F(RecorderTest, WaitForStopLetsGoOfADeviceThatDoesNotClose)

@@ -73,6 +73,7 @@ public:
         m_device->pending.remove(0, count);
         return count;
     }
+    int checkPresent() override { return m_device->presentResult.load(); }
     int stop() override
     {
         std::lock_guard lock(m_device->mutex);

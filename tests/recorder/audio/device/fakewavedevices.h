@@ -31,6 +31,8 @@ struct FakeCaptureDevice
     QByteArray pending;
     int failCode = 0;
     int openResult = 0;
+    // What the backend's presence check answers (the device gone while its stream delivers).
+    std::atomic<int> presentResult{0};
     int startResult = 0;
     bool closeBlocks = false;
     // close() takes this long, like a sound server that answers slowly.

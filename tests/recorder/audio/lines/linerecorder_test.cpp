@@ -1,6 +1,7 @@
-// The line's decisions, driven level event by level event with a manual clock. The recorder's
-// device stays closed; each test fills the recorder's wave with the run it "captured". A line
-// is "restarted" by destroying it and starting a new one on the same folders.
+// The line's decisions, driven buffer by buffer with a manual clock: each line's recorder is
+// open on its own test double of the capture device, and every buffer fed to it goes through
+// the line's level step before the test goes on. A line is "restarted" by destroying it and
+// starting a new one on the same folders.
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/audiorecorder.h"
 #include "recorder/audio/lines/linefiles.h"
@@ -10,6 +11,8 @@
 #include "recorder/audio/linetemplate.h"
 #include "recorder/audio/wavecollection.h"
 #include "recorder/base/runningconfig.h"
+#include "tests/recorder/audio/device/fakewavedevices.h"
+#include "tests/recorder/audio/device/waitfor.h"
 #include "tests/support/linewaves.h"
 #include "tests/support/manualclock.h"
 
@@ -18,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -49,7 +53,7 @@ protected:
         config.minimRecordingLength = 10;
         config.stopRecordingTime = 5;
         config.lines[0].id = QStringLiteral("101");
-        config.lines[0].active = false; // the device is never opened here
+        config.lines[0].active = true;
     }
 
     std::unique_ptr<LineRecorder> makeLine(int type)
@@ -58,34 +62,44 @@ protected:
         auto line = std::make_unique<LineRecorder>(1, context, nullptr);
         QObject::connect(line.get(), &LineRecorder::recordingHandedOff, line.get(),
                          [this](const QString& f) { queued << f; });
+        QObject::connect(line.get(), &LineRecorder::levelChanged, line.get(),
+                         [this](int) { ++levelEvents; });
+        auto device = std::make_shared<FakeCaptureDevice>();
+        line->AudioRecorder().SetBackendFactory(fakeCaptureFactory(device));
+        devices[line.get()] = device;
         return line;
     }
 
-    // `seconds` level events of `level`, one per second, each with a second of audio.
+    // One buffer captured by the line's device, taken through its level step (and the cut it
+    // asks for) before this returns.
+    void feedBuffer(LineRecorder& line, const QByteArray& buffer)
+    {
+        const int before = levelEvents;
+        devices.at(&line)->feed(buffer);
+        ASSERT_TRUE(processEventsUntil([&] { return levelEvents > before; }))
+            << "the buffer never reached the level step";
+    }
+
+    // `seconds` buffers of `level`, one per second.
     void levels(LineRecorder& line, int level, int seconds)
     {
         for (int i = 0; i < seconds; ++i) {
             clock.advanceMs(1000);
-            run += QByteArray(kBytesPerSecond, sampleFor(level));
-            line.AudioRecorderLevel(level);
+            ASSERT_NO_FATAL_FAILURE(
+                feedBuffer(line, QByteArray(kBytesPerSecond, sampleFor(level))));
         }
     }
 
-    // The recorder closed: its wave holds the run, then the run step judges it.
-    void endRun(LineRecorder& line)
-    {
-        TWave& wave = line.AudioRecorder().Wave();
-        writeLineWave(wave, run);
-        run.clear();
-        line.TMCanalTimer();
-        line.AudioRecorderActivate(); // the restarted recorder reports its open
-    }
+    // The run step, as its timer would run it, judges what was cut.
+    void endRun(LineRecorder& line) { line.TMCanalTimer(); }
 
-    // Start-up of the line, and its recorder's open.
+    // Start-up of the line, and its recorder's open on the test device.
     void startLine(LineRecorder& line, const QDate& date = {}, const QTime& time = {})
     {
-        line.start(date, time, date.isValid(), time.isValid(), -2);
-        line.AudioRecorderActivate();
+        line.start(date, time, date.isValid(), time.isValid(), -1);
+        const std::shared_ptr<FakeCaptureDevice> device = devices.at(&line);
+        ASSERT_TRUE(processEventsUntil([&] { return device->starts.load() > 0; }))
+            << "the line's recorder never started capturing";
     }
 
     // A new program's start-up of line 1, with the segment start its state file holds.
@@ -96,13 +110,6 @@ protected:
         startLine(*line, state.recordingDate(1).value_or(QDate()),
                   state.recordingTime(1).value_or(QTime()));
         return line;
-    }
-
-    // The recorder's wave takes the run fed so far, as a closed recorder holds it.
-    void closeRecorder(LineRecorder& line)
-    {
-        writeLineWave(line.AudioRecorder().Wave(), run);
-        run.clear();
     }
 
     // Empty work and drop folders, as for a new program folder.
@@ -143,7 +150,8 @@ protected:
     TWaveCollection prompts;
     QStringList queued;
     LineContext context{clock, config, ids, work, drop, silentTemplate, prompts};
-    QByteArray run;
+    std::map<const LineRecorder*, std::shared_ptr<FakeCaptureDevice>> devices;
+    int levelEvents = 0;
 };
 
 TEST_F(LineHarness, LevelLineKeepsARunLongerThanTheMinimumAndDropsAShortOne)
@@ -287,27 +295,82 @@ TEST_F(LineHarness, ADayChangeSeenAtOneMinutePastMidnightSplits)
     EXPECT_TRUE(line->state().SplitPending);
 }
 
-TEST_F(LineHarness, RecycledRunIsAppendedWithoutASpokenTimeAndTheNextRunGetsOne)
+TEST_F(LineHarness, SpeechGoingOnAcrossARecycleIsOneStretchWithOneSpokenTime)
 {
-    config.startRecordingLevel = 0; // everything is sound: only the recycle stops runs
+    config.startRecordingLevel = 0; // everything is sound: only the recycle cuts runs
     clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 0, 10)));
     auto line = makeLine(5);
     startLine(*line);
     levels(*line, 0, 300);
     EXPECT_FALSE(line->TMCanal().isActive());
-    levels(*line, 0, 1);
+    levels(*line, 0, 1); // 10:05:11
     EXPECT_TRUE(line->state().RecycleStop);
+    EXPECT_TRUE(line->state().ContinuesStretch);
     endRun(*line);
-    EXPECT_EQ(line->WaveStorage().Wave().DataSize(), 2 + 301 * kBytesPerSecond);
-    const QByteArray afterFirst = segmentSamples(*line);
+    // The stretch's spoken start 10:00:10 ("10", "0" "0", "10"), then the recycled run.
+    const QByteArray firstRun =
+        QByteArray("\x80\x80\x0a\x00\x00\x0a", 6) + QByteArray(301 * kBytesPerSecond, sampleFor(0));
+    EXPECT_EQ(segmentSamples(*line), firstRun);
 
-    // The next run started at 10:05:11 and is stopped by silence: it is preceded by
-    // "10", "0" "5", "11".
+    // The speech goes on after the recycle: the next run joins it without a spoken time.
     config.startRecordingLevel = 5;
+    levels(*line, 30, 12);
+    levels(*line, 0, 5); // silence: cut at 10:05:28
+    endRun(*line);
+    const QByteArray afterSecond = segmentSamples(*line);
+    EXPECT_EQ(afterSecond.size(), firstRun.size() + 17 * kBytesPerSecond);
+    EXPECT_EQ(afterSecond.mid(firstRun.size(), 1), QByteArray(1, sampleFor(30)));
+
+    // After that silence a new stretch begins, with its spoken start 10:05:28 ("10", "0" "5",
+    // "20x" "8").
+    levels(*line, 0, 2);
     levels(*line, 30, 12);
     levels(*line, 0, 5);
     endRun(*line);
-    EXPECT_EQ(segmentSamples(*line).mid(afterFirst.size(), 4), QByteArray("\x0a\x00\x05\x0b", 4));
+    EXPECT_EQ(segmentSamples(*line).mid(afterSecond.size(), 5),
+              QByteArray("\x0a\x00\x05\x18\x08", 5));
+}
+
+struct ShortSpeechCase
+{
+    const char* name;
+    int type;
+    bool kept;
+};
+
+TEST_F(LineHarness, AContinuousLineKeepsShortSpeechThatALevelLineDrops)
+{
+    const ShortSpeechCase cases[] = {
+        {"continuous 5 min: every run with sound is kept", 1, true},
+        {"continuous 60 min", 5, true},
+        {"level-activated: under the minimum length", 0, false},
+        {"\"Interior\": under the minimum length", 7, false},
+    };
+    for (const ShortSpeechCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolders();
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 6, 0)));
+        auto line = makeLine(c.type);
+        startLine(*line);
+        // 5 s of silence (a silent run, dropped), then a 3 s call sign and 5 s of silence.
+        levels(*line, 0, 5);
+        endRun(*line);
+        EXPECT_EQ(line->WaveStorage().Wave().DataSize(), 2) << "a silent run was kept";
+        levels(*line, 60, 3);
+        levels(*line, 0, 5);
+        ASSERT_TRUE(line->TMCanal().isActive());
+        endRun(*line);
+        const QByteArray segment = segmentSamples(*line);
+        if (c.kept) {
+            // Template, the spoken 10:06:05 ("10", "0" "6", "0" "5"), the 8 s run.
+            EXPECT_EQ(segment.size(), 2 + 5 + 8 * kBytesPerSecond);
+            EXPECT_EQ(segment.mid(7, 3 * kBytesPerSecond),
+                      QByteArray(3 * kBytesPerSecond, sampleFor(60)));
+        } else {
+            EXPECT_EQ(segment.size(), 2);
+            EXPECT_TRUE(dropped("M1_").isEmpty());
+        }
+    }
 }
 
 TEST_F(LineHarness, AWorkFileThatIsNoLineWaveIsKeptAsideAndTheLineStartsEmpty)
@@ -388,10 +451,9 @@ TEST_F(LineHarness, ClosingRightAfterASilenceStopStillHandsOffTheRun)
     startLine(*line);
     levels(*line, 40, 12);
     levels(*line, 0, 5);
-    // The recorder has closed; its run step is due in 100 ms when the program closes.
+    // The run has been cut; its run step is due in 100 ms when the program closes.
     ASSERT_TRUE(line->TMCanal().isActive());
-    ASSERT_FALSE(line->AudioRecorder().Active());
-    closeRecorder(*line);
+    ASSERT_TRUE(line->AudioRecorder().Active()) << "the device stays open across runs";
     line->flush();
     EXPECT_FALSE(line->TMCanal().isActive());
     ASSERT_EQ(dropped("M1_").size(), 1);
@@ -561,7 +623,6 @@ TEST_F(LineHarness, AKillAtAnyPointOfTheCloseLeavesTheRecordingHandedOffOnce)
             });
             levels(*line, 40, 12);
             levels(*line, 0, 5);
-            closeRecorder(*line);
             EXPECT_THROW(line->TMCanalTimer(), Kill);
         }
 
@@ -626,19 +687,15 @@ protected:
     // repeat, so a part recorded twice or out of place shows.
     void capture(LineRecorder& line, int level, int seconds)
     {
-        TWave& wave = line.AudioRecorder().Wave();
-        if (wave.State() != TWaveStreamState::wssWriting) {
-            ASSERT_TRUE(wave.BeginRewritePCM(TPCMFormat::Mono8Bit8000Hz));
-        }
         for (int i = 0; i < seconds; ++i) {
             clock.advanceMs(1000);
-            line.AudioRecorderLevel(level);
             QByteArray buffer(kBytesPerSecond, char(128));
             if (level >= config.startRecordingLevel) {
                 for (char& sample : buffer)
                     sample = char(128 + generator.bounded(64));
+                buffer[0] = sampleFor(level);
             }
-            wave.Write(buffer.constData(), buffer.size());
+            ASSERT_NO_FATAL_FAILURE(feedBuffer(line, buffer));
             captured += buffer;
         }
     }
@@ -741,7 +798,6 @@ TEST_F(RunRecoveryTest, ARunJudgedBeforeTheCrashIsNotTakenUpAgain)
                 if (step == LineFiles::CloseStep::Started)
                     throw std::runtime_error("crash");
             });
-            line->AudioRecorder().Wave().EndRewrite();
             line->TMCanalTimer();
             ASSERT_FALSE(runFileExists());
             ASSERT_TRUE(queued.isEmpty());
