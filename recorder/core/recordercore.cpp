@@ -10,6 +10,7 @@
 #include "recorder/base/restartevents.h"
 #include "recorder/base/servicesupervision.h"
 #include "recorder/localisation/deliveredrows.h"
+#include "recorder/users/usersession.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
@@ -65,6 +66,13 @@ void RecorderCore::refillAfterRepair(const QString& path)
 }
 
 RecorderCore::~RecorderCore() = default;
+
+LoginContext RecorderCore::loginContext(UsersStore& users)
+{
+    return {users,      m_user,   ExitRequested,
+            TextMesaje, config(), [this](const QString& text) { setStatusPanel(2, text); },
+            &audit()};
+}
 
 SettingsStore& RecorderCore::settings()
 {

@@ -7,9 +7,9 @@
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
 #include "recorder/base/storagetexts.h"
-#include "recorder/core/closedecision.h"
-#include "recorder/core/currentuser.h"
 #include "recorder/core/startupsequence.h"
+#include "recorder/users/closedecision.h"
+#include "recorder/users/currentuser.h"
 #include "shared/translationstore.h"
 
 #include <QObject>
@@ -26,6 +26,8 @@ class SettingsStore;
 class RecordIdGenerator;
 class ArchivePaths;
 struct DatabaseConnections;
+struct LoginContext;
+class UsersStore;
 
 // The engine of the main window: folders, databases, settings, queues, the start-up
 // sequence, the status clock, the close rules and the shutdown. The window (TDispecerat)
@@ -101,6 +103,9 @@ public:
     ArchivePaths& paths();
     const Clock& clock() const { return m_clock; }
     CurrentUser& user() { return m_user; }
+    // What the login uses of the running recorder: its user, texts, options, status bar and
+    // audit trail, over the users of the main database.
+    LoginContext loginContext(UsersStore& users);
     EventLog& events() { return m_events; }
     DatabaseRepair& repair() { return m_repair; }
     // The audit trail of the main database (open once FormCreate succeeded).

@@ -17,8 +17,6 @@
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/core/auditobjects.h"
-#include "recorder/core/usersession.h"
-#include "recorder/core/usersstore.h"
 #include "recorder/dialogs/autostartentry.h"
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
@@ -31,6 +29,8 @@
 #include "recorder/intake/callmatching.h"
 #include "recorder/localisation/messagetable.h"
 #include "recorder/supervision/restartscheduler.h"
+#include "recorder/users/usersession.h"
+#include "recorder/users/usersstore.h"
 #include "shared/guarded.h"
 #include "shared/settingsstore.h"
 #include "shared/translationstore.h"
@@ -382,6 +382,8 @@ void RecorderEngine::SchimbaLimba()
         m_core.setStatusPanel(3, m_core.TextMesaje[2]);
     m_callAccounting->refreshStatus();
     m_session->refreshStatusPanel();
+    if (m_diskGuard)
+        m_diskGuard->applyTexts();
     m_callListDisplay.titleTexts.clear();
     for (const QString& id : CallListColumns::titleIds())
         m_callListDisplay.titleTexts.insert(id, translations.GetTranslation(id));
@@ -420,7 +422,7 @@ void RecorderEngine::joinOperatorSide()
 {
     Database& main = m_core.connections().main;
     m_users = std::make_unique<UsersStore>(main);
-    m_session = std::make_unique<UserSession>(LoginContext::of(m_core, *m_users));
+    m_session = std::make_unique<UserSession>(m_core.loginContext(*m_users));
     m_callList = std::make_unique<CallListModel>(main);
     m_filter = std::make_unique<ArchiveFilter>(m_core.connections().raport, m_core.paths(),
                                                m_core.events(), m_core.clock());

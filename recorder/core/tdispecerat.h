@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/core/rights.h"
+#include "recorder/users/rights.h"
 
 #include <QMainWindow>
 #include <array>

@@ -252,9 +252,17 @@ TEST_F(FidelityEndToEndTest, ThreeLinesStoreEveryPlayedSampleOnceAcrossAFiveMinu
     ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
     QElapsedTimer listening;
     listening.start();
-    while (captureStreamsOf(recorder.processId()) < 3 && listening.elapsed() < 30000)
+    // While a stream is set up, the sound server may for a moment list it beside the one it
+    // replaces; the count is taken once it has held at three for two reads in a row.
+    int streams = 0;
+    int steady = 0;
+    while (steady < 2 && listening.elapsed() < 30000) {
+        const int now = captureStreamsOf(recorder.processId());
+        steady = now == 3 ? steady + 1 : 0;
+        streams = now;
         QThread::msleep(100);
-    ASSERT_EQ(captureStreamsOf(recorder.processId()), 3) << "the lines never started capturing";
+    }
+    ASSERT_EQ(streams, 3) << "the lines never started capturing";
 
     // The next five-minute boundary after the recorder's start minute, far enough ahead for
     // the speech around it.

@@ -16,7 +16,7 @@
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
-#include "recorder/core/tparola.h"
+#include "recorder/users/tparola.h"
 #include "shared/database.h"
 #include "shared/passwordhash.h"
 #include "shared/settingsstore.h"

@@ -7,7 +7,7 @@
 #include "recorder/archive/databaserepair.h"
 #include "recorder/audio/wave.h"
 #include "recorder/base/eventlog.h"
-#include "recorder/core/usersstore.h"
+#include "recorder/users/usersstore.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/durationtext.h"

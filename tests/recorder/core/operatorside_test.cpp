@@ -5,7 +5,7 @@
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/core/recorderengine.h"
-#include "recorder/core/usersession.h"
+#include "recorder/users/usersession.h"
 #include "shared/database.h"
 #include "shared/passwordhash.h"
 #include "shared/settingsstore.h"
