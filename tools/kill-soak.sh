@@ -182,12 +182,16 @@ start_recorder() {
     "$folder/Calvetra" >>"$work/recorder.log" 2>&1 </dev/null &
     recorder_pid=$!
 }
-# Capture streams on the private sound server: the eight readers and the recorder's lines.
-streams() { pactl list short source-outputs 2>/dev/null | wc -l; }
+# The running recorder's capture streams on the private sound server (the sound server's own
+# listeners and the readers above are not counted; a killed recorder's streams are not either,
+# even while the server has not yet noticed that it died).
+streams() {
+    pactl list source-outputs 2>/dev/null | grep -c "application.process.id = \"$recorder_pid\"" || true
+}
 # Milliseconds from `since` until all eight lines capture again (at most 60 s).
 until_capturing() {
     local since=$1
-    while [ "$(streams)" -lt 16 ] && [ $(($(now_ms) - since)) -lt 60000 ]; do
+    while [ "$(streams)" -lt 8 ] && [ $(($(now_ms) - since)) -lt 60000 ]; do
         sleep 0.1
     done
     echo $(($(now_ms) - since))
