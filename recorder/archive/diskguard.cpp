@@ -109,15 +109,30 @@ void DiskGuard::TMDiskTimer()
         writeEvents(level, m_clock.monotonicMs());
         const DiskLevel before = m_level;
         m_level = level;
-        const QString size = StorageTexts::sizeText(space->freeBytes);
-        const QString text = level == DiskLevel::Hard      ? m_texts.message(401, {size})
-                             : level == DiskLevel::Warning ? m_texts.message(400, {size})
-                                                           : QString();
-        if (text != m_statusText || level != before) {
-            m_statusText = text;
-            Q_EMIT statusChanged(level, text);
-        }
+        showStatus(level, before);
         if (level < before)
             Q_EMIT spaceReturned();
     });
+}
+
+void DiskGuard::applyTexts()
+{
+    guarded("disk guard texts", [this] { showStatus(m_level, m_level); });
+}
+
+QString DiskGuard::statusTextFor(DiskLevel level, qint64 freeBytes) const
+{
+    const QString size = StorageTexts::sizeText(freeBytes);
+    return level == DiskLevel::Hard      ? m_texts.message(401, {size})
+           : level == DiskLevel::Warning ? m_texts.message(400, {size})
+                                         : QString();
+}
+
+void DiskGuard::showStatus(DiskLevel level, DiskLevel before)
+{
+    const QString text = statusTextFor(level, m_freeBytes);
+    if (text != m_statusText || level != before) {
+        m_statusText = text;
+        Q_EMIT statusChanged(level, text);
+    }
 }

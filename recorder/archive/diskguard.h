@@ -62,6 +62,9 @@ public:
     bool isActive() const { return m_TMDisk.isActive(); }
     // One check: the level, the status text, the events.
     void TMDiskTimer();
+    // The status text again in the interface language of now, without a check or an event:
+    // a language change shows at once, not at the next minute's check.
+    void applyTexts();
 
     DiskLevel level() const { return m_level; }
     qint64 freeBytes() const { return m_freeBytes; }
@@ -75,6 +78,8 @@ Q_SIGNALS:
 
 private:
     void writeEvents(DiskLevel level, qint64 nowMs);
+    QString statusTextFor(DiskLevel level, qint64 freeBytes) const;
+    void showStatus(DiskLevel level, DiskLevel before);
 
     const Clock& m_clock;
     const FreeSpaceSource& m_source;

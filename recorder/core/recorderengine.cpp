@@ -382,6 +382,8 @@ void RecorderEngine::SchimbaLimba()
         m_core.setStatusPanel(3, m_core.TextMesaje[2]);
     m_callAccounting->refreshStatus();
     m_session->refreshStatusPanel();
+    if (m_diskGuard)
+        m_diskGuard->applyTexts();
     m_callListDisplay.titleTexts.clear();
     for (const QString& id : CallListColumns::titleIds())
         m_callListDisplay.titleTexts.insert(id, translations.GetTranslation(id));

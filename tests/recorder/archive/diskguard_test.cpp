@@ -162,6 +162,27 @@ TEST_P(DiskGuardTest, ThresholdsAreReadFromTheSettings)
     EXPECT_EQ(guard.thresholdsFor(1000 * kGiB).hardBytes, kGiB);
 }
 
+TEST_P(DiskGuardTest, ALanguageChangeShowsTheWarningInTheNewLanguageAtOnce)
+{
+    setFree(2 * kGiB);
+    guard.TMDiskTimer();
+    ASSERT_EQ(guard.level(), DiskLevel::Warning);
+    const QString before = guard.statusText();
+    const int eventsBefore = int(events.lines().size());
+
+    translations.setState(LanguageState{1 - GetParam(), false, false});
+    QSignalSpy changed(&guard, &DiskGuard::statusChanged);
+    guard.applyTexts();
+
+    const QString expected = texts.message(400, {StorageTexts::sizeText(2 * kGiB)});
+    EXPECT_NE(guard.statusText(), before);
+    EXPECT_EQ(guard.statusText(), expected);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), expected);
+    // Only the words change: no check, no event.
+    EXPECT_EQ(int(events.lines().size()), eventsBefore);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DiskGuardTest, ::testing::Values(0, 1));
 
 TEST(FileSystemFreeSpaceTest, AnswersForAFolderAndNotForAMissingOne)
