@@ -19,7 +19,11 @@
 #   call-detail lines sent / stored / lost / doubled, recordings stored, rows without audio,
 #   the time from each kill until the eight lines capture again,
 #   files left in Messages/ and Temp/ (the lines' 46-byte work file templates and
-#   Temp/Records.ini, which the recorder always keeps, are not counted).
+#   Temp/Records.ini, which the recorder always keeps, are not counted),
+#   and, from tools/kill-soak-coverage.py, the seconds of speech played, covered by a stored
+#   recording and missing, the missing split into inside [kill - 10 s, capturing again],
+#   before the first capture, within 1 s of a recording's ends, and outside (KEEP_SOAK=1 keeps
+#   the temporary folder with played.log and kills.log).
 # Each call-detail line is dated 2020-01-01 with a number of its own, so that it becomes a
 # call record of its own that can be counted in that day's archive (line 8 is an audio
 # channel line, on which every call is accepted).
@@ -35,7 +39,7 @@ while [ $# -gt 0 ]; do
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --calls-per-second) rate="$2"; shift 2 ;;
-    -h | --help) sed -n '2,24p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,29p' "$0"; exit 0 ;;
     *) kills="$1"; shift ;;
     esac
 done
@@ -84,6 +88,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 export QT_QPA_PLATFORM=offscreen
+now_ms() { date +%s%3N; }
 eval "$(bash "$repo_dir/tools/test-audio.sh" start "$work/audio")"
 audio_started=1
 
@@ -132,11 +137,19 @@ for n in 1 2 3 4 5 6 7 8; do
     (
         # Stopped, it stops what it plays too.
         child=""
-        trap '[ -n "$child" ] && kill "$child" 2>/dev/null; exit 0' TERM
+        stopping=0
+        trap 'stopping=1; [ -n "$child" ] && kill "$child" 2>/dev/null' TERM
+        # Each conversation's wall-clock start and end go to played.log; one stopped by the
+        # end of the soak ends at the moment it was stopped.
         play() {
+            local from
+            [ "$stopping" -eq 0 ] || exit 0
+            from=$(now_ms)
             paplay -d "line$n" "$1" &
             child=$!
-            wait "$child" || exit 0
+            wait "$child" || true
+            [ "$1" = "$work/silence.wav" ] || echo "$n $from $(now_ms) $1" >>"$work/played.log"
+            [ "$stopping" -eq 0 ] || exit 0
         }
         k=$(((n - 1) % 3 + 1))
         # The lines do not speak in step.
@@ -169,13 +182,16 @@ start_recorder() {
     "$folder/Calvetra" >>"$work/recorder.log" 2>&1 </dev/null &
     recorder_pid=$!
 }
-now_ms() { date +%s%3N; }
-# Capture streams on the private sound server: the eight readers and the recorder's lines.
-streams() { pactl list short source-outputs 2>/dev/null | wc -l; }
+# The running recorder's capture streams on the private sound server (the sound server's own
+# listeners and the readers above are not counted; a killed recorder's streams are not either,
+# even while the server has not yet noticed that it died).
+streams() {
+    pactl list source-outputs 2>/dev/null | grep -c "application.process.id = \"$recorder_pid\"" || true
+}
 # Milliseconds from `since` until all eight lines capture again (at most 60 s).
 until_capturing() {
     local since=$1
-    while [ "$(streams)" -lt 16 ] && [ $(($(now_ms) - since)) -lt 60000 ]; do
+    while [ "$(streams)" -lt 8 ] && [ $(($(now_ms) - since)) -lt 60000 ]; do
         sleep 0.1
     done
     echo $(($(now_ms) - since))
@@ -183,16 +199,21 @@ until_capturing() {
 
 started=$(date +%s)
 start_recorder
+# kills.log: the first start, then each kill, with the time the lines capture again.
+first=$(until_capturing "$(now_ms)")
+echo "start 0 $(now_ms)" >>"$work/kills.log"
+echo "the lines capture after $first ms"
 downtimes=()
 for i in $(seq 1 "$kills"); do
     wait_s=$((15 + RANDOM % 26))
     sleep "$wait_s"
+    killed=$(now_ms)
     kill -9 "$recorder_pid"
     wait "$recorder_pid" 2>/dev/null || true
-    killed=$(now_ms)
     start_recorder
     downtime=$(until_capturing "$killed")
     downtimes+=("$downtime")
+    echo "$i $killed $((killed + downtime))" >>"$work/kills.log"
     echo "kill $i of $kills after ${wait_s} s; the lines capture again after $downtime ms"
 done
 sleep 30
@@ -266,3 +287,4 @@ if [ "${#downtimes[@]}" -gt 0 ]; then
 fi
 find "$folder/Messages" "$folder/Temp" -mindepth 1 ! -name 'Records.ini' \
     ! \( -name 'Channel [1-8].wav' -size -47c \) -printf '  %P %s bytes\n' 2>/dev/null || true
+python3 "$repo_dir/tools/kill-soak-coverage.py" "$work"
