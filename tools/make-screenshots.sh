@@ -8,6 +8,9 @@
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
 #                     and the status bar's disk warning
 #   audit-window.png  the audit window, opened through "Jurnal de audit"
+#   main-window-playback.png the main window while a recording plays: the position bar under
+#                     the call list with the recording's waveform (played into a private
+#                     PulseAudio of tools/test-audio.sh)
 #   main-window-en.png the same in English ("Language" 1)
 #   users-window.png  the users window, opened through "Utilizatori"
 #   filter-dialog.png the filter dialog, opened through "Filtrare"
@@ -73,6 +76,9 @@ cleanup() {
     for ((i = ${#started[@]} - 1; i >= 0; i--)); do
         kill -KILL -- "-${started[i]}" 2>/dev/null || true
     done
+    if [ -n "${audio_dir:-}" ]; then
+        bash "$repo/tools/test-audio.sh" stop "$audio_dir" >/dev/null 2>&1 || true
+    fi
     rm -rf "$work"
     exit "$status"
 }
@@ -160,6 +166,15 @@ a11y_address() {
         org.a11y.Bus.GetAddress | grep -q unix
 }
 wait_for 15 "the accessibility bus's start" a11y_address || exit 1
+
+# --- A private sound server: the recorder plays into its sink line8 (ALSA's default device
+# goes to the sound server that PULSE_SERVER names). Only its address is taken, so that the
+# desktop's runtime and configuration folders stay the ones above. ---
+audio_dir="$work/audio"
+audio_env=$(bash tools/test-audio.sh start "$audio_dir") || die "the private sound server did not start"
+PULSE_SERVER=$(printf '%s\n' "$audio_env" | sed -n 's/^export PULSE_SERVER=//p')
+PULSE_SINK=line8
+export PULSE_SERVER PULSE_SINK
 
 # --- The accessibility helper (tools/desktop/uidriver.py): finds the recorder's controls by
 # role and accessible name. ---
@@ -266,6 +281,31 @@ if log_in login.png Autentificare Utilizator "Parolă" Bine; then
 fi
 
 shoot main-window.png Calvetra || step_failed main-window.png
+
+# The main window while a recording plays: "Redare" on the page "Fișiere audio" plays the row
+# the list has current after the login (the newest); rows without a recording are passed over
+# upwards (Up in the list) until one plays. Stopped again after the picture.
+play_current_row() {
+    atspi tab "Fișiere audio" && atspi press - Redare &&
+        wait_for 5 "the position bar showing" atspi showing "Poziția redării"
+}
+playing=0
+if [ "$logged_in" -eq 1 ]; then
+    for _ in 1 2 3 4 5 6; do
+        if play_current_row; then
+            playing=1
+            break
+        fi
+        xdotool key Up
+    done
+fi
+if [ "$playing" -eq 1 ]; then
+    sleep 2 # the position moves on from the start
+    shoot main-window-playback.png Calvetra || step_failed main-window-playback.png
+    atspi press - Stop || true
+else
+    step_failed "main-window-playback.png: no recording played"
+fi
 
 # "Utilizatori" is on the ribbon's page "Setări". It opens a modal window, which the action of
 # the accessibility bus would wait for: the button is found there and clicked with the mouse.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair ...]
+#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair|waveform ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -9,10 +9,10 @@ bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench boundary_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench \
+    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench waveform_bench \
     Calvetra calvetra-admin >/dev/null
 which=("$@")
-[ ${#which[@]} -gt 0 ] || which=(segment capture boundary store packtable backlog intake burst journal monitor filter export repair)
+[ ${#which[@]} -gt 0 ] || which=(segment capture boundary store packtable backlog intake burst journal monitor filter export repair waveform)
 
 for bench in "${which[@]}"; do
     case "$bench" in
@@ -46,6 +46,13 @@ for bench in "${which[@]}"; do
         "$build/bench/boundary_bench" "${BOUNDARY_SECONDS:-60}"
         ;;
     repair) (cd "$build" && bench/repair_bench 10) ;;
+    waveform)
+        # The player plays into the private PulseAudio's line8, as the playback tests do.
+        audio_dir="$PWD/$build/audio"
+        eval "$(bash tools/test-audio.sh start "$audio_dir")"
+        trap 'bash tools/test-audio.sh stop "$audio_dir"' EXIT
+        (cd "$build" && PULSE_SINK=line8 bench/waveform_bench 5 60)
+        ;;
     capture)
         seconds=${CAPTURE_SECONDS:-60}
         audio_dir="$PWD/$build/audio"

@@ -109,11 +109,13 @@ void PlaybackControl::Redare(const QString& c9, const QString& c12)
             removeTempFile();
             return;
         }
+        m_loadedRecordingId = c9;
         if (!m_player.Active())
             m_player.SetActive(true);
         m_player.WaitForStart();
         if (!m_player.Active()) {
             // The device did not open (its error path has run): nothing plays.
+            m_loadedRecordingId.clear();
             m_player.SetWave(nullptr);
             removeTempFile();
             return;
@@ -222,6 +224,7 @@ void PlaybackControl::VolumPlus()
         const int volume = m_player.Volume();
         m_player.SetVolume(quint16(volume >= 100 - kVolumeStep ? 100 : volume + kVolumeStep));
         updateCaptions();
+        Q_EMIT volumeChosen(m_player.Volume());
     });
 }
 
@@ -233,6 +236,32 @@ void PlaybackControl::VolumMinus()
         const int volume = m_player.Volume();
         m_player.SetVolume(quint16(volume <= kVolumeStep ? 0 : volume - kVolumeStep));
         updateCaptions();
+        Q_EMIT volumeChosen(m_player.Volume());
+    });
+}
+
+bool PlaybackControl::seekTo(qint64 ms)
+{
+    if (!enabled(Action::Stop))
+        return false;
+    bool moved = false;
+    guarded("seekTo", [&] {
+        const qint64 length = m_player.Wave().Length();
+        if (!m_player.Active() || length <= 0)
+            return;
+        m_player.SetPosition(std::clamp<qint64>(ms, 0, length - 1));
+        updatePositionCaption();
+        moved = true;
+    });
+    return moved;
+}
+
+void PlaybackControl::SetVolume(int percent)
+{
+    guarded("SetVolume", [&] {
+        m_player.SetVolume(quint16(std::clamp(percent, 0, 100)));
+        if (m_player.Active())
+            updateCaptions();
     });
 }
 
@@ -341,5 +370,6 @@ void PlaybackControl::playerDeactivated()
     setCaptions(QString(), QString());
     m_positionTimer.stop();
     removeTempFile();
+    m_loadedRecordingId.clear();
     setPlayingRecordingId(QString());
 }

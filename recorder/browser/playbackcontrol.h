@@ -82,9 +82,15 @@ public:
     void Inapoi();
     void LaInceput();
     void LaSfarsit();
-    // +10 up to 100, -10 down to 0.
+    // +10 up to 100, -10 down to 0; volumeChosen follows.
     void VolumPlus();
     void VolumMinus();
+    // Seek to `ms` of the recording loaded (the position bar), limited to 0 ... its length less
+    // 1 ms, so that a click at the very end does not end the playback; only while a recording
+    // is loaded. False when nothing moved.
+    bool seekTo(qint64 ms);
+    // The volume a user had chosen, at login (0 ... 100; outside is limited to it).
+    void SetVolume(int percent);
 
     // The position timer's tick: both captions from the player.
     void TMDurataTimer();
@@ -94,6 +100,9 @@ public:
     State state() const;
     // The recording id (C9) loaded in the player, empty when none.
     const QString& PlayingRecordingId() const { return m_playingRecordingId; }
+    // The recording id of the wave in the player from its load on (PlayingRecordingId is set
+    // only once the device has started); empty when none, or for a wave loaded elsewhere.
+    const QString& loadedRecordingId() const { return m_loadedRecordingId; }
     // The temporary file loaded in the player, empty when none.
     const QString& PlaybackTempFile() const { return m_playbackTempFile; }
     // Empty while the player is idle.
@@ -109,6 +118,8 @@ Q_SIGNALS:
     void playingRecordingChanged(const QString& recordingId);
     // A recording was loaded and started playing (not a resume after "Pauză").
     void playbackStarted(const QString& recordingId, const QString& line);
+    // "Volum +" or "Volum -" set the volume to `percent`.
+    void volumeChosen(int percent);
 
 private:
     static size_t index(Action action) { return static_cast<size_t>(action); }
@@ -133,6 +144,7 @@ private:
     // "Stop" asked the player to close, and its deactivation has not run yet.
     bool m_stopping = false;
     QString m_playingRecordingId;
+    QString m_loadedRecordingId;
     std::optional<CallRecordRow> m_row;
     QString m_playbackTempFile;
     QString m_positionCaption;

@@ -16,6 +16,8 @@
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/browser/positionbarmodel.h"
+#include "recorder/browser/userplaybackvolume.h"
 #include "recorder/core/auditobjects.h"
 #include "recorder/dialogs/autostartentry.h"
 #include "recorder/dialogs/optionseditor.h"
@@ -456,6 +458,8 @@ void RecorderEngine::joinOperatorSide()
                 audit(AuditAction::Playback,
                       row ? AuditObjects::call(m_core.storageTexts(), *row) : recordingId);
             });
+    m_positionBar = std::make_unique<PositionBarModel>(*m_playback, *m_player);
+    m_playbackVolume = std::make_unique<UserPlaybackVolume>(m_core.settings(), *m_playback);
 
     // A login or logout stops the player and has it stopped, then opens the monitor view of
     // the new user's rows.
@@ -463,6 +467,8 @@ void RecorderEngine::joinOperatorSide()
             [this](const RightsFlags& flags, const RightsView&) {
                 guarded("applying the rights to the call list", [&] {
                     m_playback->Activare(flags.any());
+                    const CurrentUser& user = m_core.user();
+                    m_playbackVolume->userChanged(user.nobody() ? QString() : user.auditName());
                     openMonitorView();
                 });
             });

@@ -34,10 +34,12 @@ class InstanceLock;
 class InstanceWait;
 class TAppDubluServer;
 class PlaybackControl;
+class PositionBarModel;
 class RecordingArchive;
 class RecordingCallMatcher;
 class RestartScheduler;
 class TAudioPlayer;
+class UserPlaybackVolume;
 class UserSession;
 class UsersStore;
 
@@ -91,6 +93,10 @@ public:
     const CallListDisplay& callListDisplay() const { return m_callListDisplay; }
     PlaybackControl& playback() { return *m_playback; }
     TAudioPlayer& player() { return *m_player; }
+    // The position bar under the call list: the player's position, waveform and seeks.
+    PositionBarModel& positionBar() { return *m_positionBar; }
+    // Each user's playback volume, set at login and stored at each change.
+    UserPlaybackVolume& playbackVolume() { return *m_playbackVolume; }
 
     // "Monitor": the live rows of "Records", restricted to the user's extension when one is
     // set, by record id, the last row current. The list then follows every store and trim.
@@ -203,6 +209,8 @@ private:
     bool m_recordsReady = false;
     std::unique_ptr<TAudioPlayer> m_player;
     std::unique_ptr<PlaybackControl> m_playback;
+    std::unique_ptr<PositionBarModel> m_positionBar;
+    std::unique_ptr<UserPlaybackVolume> m_playbackVolume;
     std::unique_ptr<InstanceLock> m_lock;
     InstancePlace m_instancePlace;
     bool m_instancePlaceIsFresh = false;

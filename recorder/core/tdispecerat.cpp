@@ -11,6 +11,7 @@
 #include "recorder/browser/exportnames.h"
 #include "recorder/browser/exportreport.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/playbackactions.h"
@@ -332,6 +333,8 @@ void TDispecerat::createRibbon()
     layout->addWidget(Ribbon);
     DBGrid1->setParent(central);
     layout->addWidget(DBGrid1, 1);
+    PositionBar->setParent(central);
+    layout->addWidget(PositionBar);
     layout->addStretch(0);
     setCentralWidget(central);
     Ribbon->hide();
@@ -345,6 +348,7 @@ void TDispecerat::createCallList()
                               Playback->Action18, Action15, Action16, Action22});
     connect(DBGrid1, &CallListView::recordingCellDoubleClicked, this,
             &TDispecerat::DBGrid1DblClick);
+    PositionBar = new PlaybackPositionBar(m_engine.positionBar(), this);
 }
 
 void TDispecerat::joinEngine()

@@ -13,6 +13,7 @@ class CallListView;
 class ExportFolders;
 class RecordingExport;
 class PlaybackActions;
+class PlaybackPositionBar;
 class QAction;
 class QLabel;
 class QMenu;
@@ -66,6 +67,8 @@ public:
     PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
+    // Under the call list while a recording is loaded: its waveform, position and seeks.
+    PlaybackPositionBar* PositionBar = nullptr;
     QLabel* TransportCaption = nullptr; // the position while a recording is loaded
     QLabel* VolumeCaption = nullptr;    // the volume while a recording is loaded
     QLabel* ExportCaption = nullptr;    // the progress of an export

@@ -2,6 +2,7 @@
 #include "recorder/audio/lines/tliniiaudio.h"
 #include "recorder/base/captions.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/playbackactions.h"
@@ -110,6 +111,7 @@ void TDispecerat::SchimbaLimba()
     if (!m_trayMenu->actions().isEmpty() && m_trayMenu->actions().constFirst()->isSeparator())
         m_trayMenu->actions().constFirst()->setText(text("ID0024"));
 
+    PositionBar->applyTexts(tr);
     Aboutbox->applyTexts(tr);
     LiniiAudio->applyTexts(tr);
     Optiuni->applyTexts(tr);

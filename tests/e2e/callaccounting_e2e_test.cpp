@@ -7,6 +7,7 @@
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/waituntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -83,17 +84,6 @@ protected:
             return {};
         }
     }
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < timeoutMs) {
-            if (condition())
-                return true;
-            QThread::msleep(250);
-        }
-        return condition();
-    }
     void expectOneLinkedRow()
     {
         const auto rows = liveRows();
@@ -124,7 +114,7 @@ TEST_F(CallAccountingEndToEndTest, CallFirstThenItsRecordingGiveOneLinkedRow)
     startRecorder();
     // Whichever is stored first, the recording and the call end in one row: the recording is
     // attached to the stored call, or the call merged into the stored recording.
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(waitUntil(
         [&] {
             const auto rows = liveRows();
             return rows.size() == 1 && !rows[0][3].toString().isEmpty() &&
@@ -160,7 +150,7 @@ TEST_F(CallAccountingEndToEndTest, ALineWaitingAtCloseIsStoredAfterTheRestart)
     // Started again without a server, the recorder stores the kept line.
     set("string", "Port Orvane", QStringLiteral("0"));
     startRecorder();
-    ASSERT_TRUE(waitFor([&] { return liveRows().size() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return liveRows().size() == 1; }, 30000));
     EXPECT_EQ(liveRows()[0][1].toString(), QStringLiteral("0744111222"));
 }
 

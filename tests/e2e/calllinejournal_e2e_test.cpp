@@ -10,6 +10,7 @@
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/testprogramfolder.h"
+#include "tests/support/waituntil.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -40,18 +41,6 @@ QString callLine(int n)
                           "|11@|1|12@|T1|13@|")
         .arg(QTime(8, 0).addSecs(n).toString(QStringLiteral("hh:mm:ss")))
         .arg(n, 8, 10, QChar(u'0'));
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QThread::msleep(250);
-    }
-    return condition();
 }
 
 class CallLineJournalTest : public ::testing::Test
@@ -174,7 +163,7 @@ protected:
     void expectEveryLineStoredOnce()
     {
         ASSERT_TRUE(m_peer->saw(QStringLiteral("sent: ") + callLine(m_lines), 120000));
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(waitUntil(
             [&] { return storedNumbers().size() == size_t(m_lines) && journaled() == 0; }, 180000))
             << storedNumbers().size() << " of " << m_lines << " lines stored, " << journaled()
             << " in the journal";

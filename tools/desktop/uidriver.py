@@ -234,6 +234,8 @@ def main(argv):
             return 0
         if command == "window":  # window NAME
             return 0 if recorder.window(args[0]) else 1
+        if command == "showing":  # showing NAME: a showing control NAME of any role
+            return 0 if recorder.find(ANY, args[0]) else 1
         if command == "rows":  # rows TABLE MIN: a table of at least MIN rows
             return 0 if recorder.rows(args[0]) >= int(args[1]) else 1
         if command == "type":  # type WINDOW NAME TEXT

@@ -1,17 +1,8 @@
 // Playback of a stored recording on the real output device: a recording is handed off and
 // stored by the ingestion, "Redare" on its row plays it through ALSA's default device into the
 // private PulseAudio of tools/test-audio.sh, and the sink's monitor is recorded with parec.
-// Skipped when that sound server's variables are not exported (CALVETRA_TEST_AUDIO among them).
-//
-// The player's default device goes to the sound server's default sink for this process, which
-// PULSE_SINK points at line8: no other test plays into or records from it, so nothing this
-// test plays reaches another test's line. It still runs alone (SERIAL in CMake), so that its
-// two streams do not load the sound server while another test compares recorded bytes.
-#include "recorder/archive/attachmentstore.h"
-#include "recorder/audio/device/audioplayer.h"
-#include "recorder/browser/playbackcontrol.h"
-#include "tests/recorder/archive/ingestionfixture.h"
 #include "tests/recorder/audio/device/waitfor.h"
+#include "tests/recorder/browser/playbackaudiofixture.h"
 #include "tests/support/audiotones.h"
 #include "tests/support/linewaves.h"
 
@@ -19,42 +10,13 @@ namespace {
 
 using namespace audiotones;
 
-const QString kSink = QStringLiteral("line8");
-
-class PlaybackAudioTest : public IngestionTest
+class PlaybackAudioTest : public PlaybackAudioFixture
 {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("CALVETRA_TEST_AUDIO"))
-            GTEST_SKIP() << "no test audio: run tools/test-audio.sh start DIR and export its "
-                            "variables";
-        qputenv("PULSE_SINK", kSink.toUtf8());
-        IngestionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        QDir().mkpath(core.folders().TempFolder);
-        store = std::make_unique<AttachmentStore>(core.connections().log2, core.paths(),
-                                                  core.folders().TempFolder, clock, core.repair(),
-                                                  core.events());
-        control = std::make_unique<PlaybackControl>(player, *store, core.TextMesaje);
-        control->Activare(true);
-    }
-
-    void TearDown() override
-    {
-        control.reset();
-        qunsetenv("PULSE_SINK");
-    }
-
     QStringList tempFiles() const
     {
         return QDir(core.folders().TempFolder).entryList(QDir::Files, QDir::Name);
     }
-
-    TAudioPlayer player;
-    std::unique_ptr<AttachmentStore> store;
-    std::unique_ptr<PlaybackControl> control;
 };
 
 TEST_F(PlaybackAudioTest, AStoredRecordingIsHeardOnTheOutputAtHalfVolumeAndLeavesNothing)

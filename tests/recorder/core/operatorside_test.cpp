@@ -1,9 +1,11 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/audio/device/audioplayer.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
+#include "recorder/browser/userplaybackvolume.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/users/usersession.h"
 #include "shared/database.h"
@@ -131,6 +133,22 @@ TEST_F(OperatorSideTest, LoginRestrictsTheListToTheExtensionAndEnablesPlayLogout
     EXPECT_EQ(extensions().size(), 4);
     EXPECT_FALSE(engine.playback().enabled(Play::Redare));
     EXPECT_FALSE(engine.session().rights().gridShown);
+}
+
+TEST_F(OperatorSideTest, ALoginPlaysAtTheUsersOwnVolumeAndALogoutAtFifty)
+{
+    main().exec(QStringLiteral("INSERT INTO \"Users\" (C0, C1, C2, C3, C4, C5, CNP) "
+                               "VALUES ('ion', ?, 'User', 'Ion Rusu', '', 0, '2')"),
+                {PasswordHash::hash(QStringLiteral("i1"))});
+    engine.core().settings().SetParam_Integer(
+        UserPlaybackVolume::settingName(QStringLiteral("ana")), 80);
+    start();
+    ASSERT_TRUE(login(QStringLiteral("ana"), QStringLiteral("a1")));
+    EXPECT_EQ(engine.player().Volume(), 80);
+    engine.session().Action2Execute();
+    EXPECT_EQ(engine.player().Volume(), PlaybackControl::kStartVolume);
+    ASSERT_TRUE(login(QStringLiteral("ion"), QStringLiteral("i1")));
+    EXPECT_EQ(engine.player().Volume(), PlaybackControl::kStartVolume) << "ana's is hers";
 }
 
 TEST_F(OperatorSideTest, DisplaySettingsAndOptionsReachTheListAtStartUp)
