@@ -16,14 +16,15 @@
 # test peer listens on a free loopback port. Each kill comes 15 to 40 s after the recorder
 # started; the soak then stops the feeds, lets the recorder store what waits, stops it with
 # SIGTERM and prints the counts:
-#   call-detail lines sent / stored / lost / doubled, recordings stored, rows without audio,
+#   call-detail lines sent / stored / lost / doubled, each lost line with when it was written
+#   against the nearest kill, recordings stored, rows without audio,
 #   the time from each kill until the eight lines capture again,
 #   files left in Messages/ and Temp/ (the lines' 46-byte work file templates and
 #   Temp/Records.ini, which the recorder always keeps, are not counted),
 #   and, from tools/kill-soak-coverage.py, the seconds of speech played, covered by a stored
 #   recording and missing, the missing split into inside [kill - 10 s, capturing again],
 #   before the first capture, within 1 s of a recording's ends, and outside (KEEP_SOAK=1 keeps
-#   the temporary folder with played.log and kills.log).
+#   the temporary folder with played.log, kills.log and sent.log).
 # Each call-detail line is dated 2020-01-01 with a number of its own, so that it becomes a
 # call record of its own that can be counted in that day's archive (line 8 is an audio
 # channel line, on which every call is accepted).
@@ -39,7 +40,7 @@ while [ $# -gt 0 ]; do
     --build) build="$(cd "$2" && pwd)"; shift 2 ;;
     --seed) seed="$2"; shift 2 ;;
     --calls-per-second) rate="$2"; shift 2 ;;
-    -h | --help) sed -n '2,29p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,30p' "$0"; exit 0 ;;
     *) kills="$1"; shift ;;
     esac
 done
@@ -172,6 +173,7 @@ done
         t=$((seq % 86400))
         time=$(printf '%02d:%02d:%02d' $((t / 3600)) $((t % 3600 / 60)) $((t % 60)))
         echo "send ^C_SMDR|1@|2020-01-01|2@|$time|3@|101|4@|55$((1000000 + seq))|5@|10|6@||7@||8@||9@||10@||11@|1|12@|T1|13@|"
+        echo "$seq $(now_ms)" >>"$work/sent.log"
         sleep "$pause"
     done
 ) >&3 &
@@ -225,8 +227,9 @@ for pid in "${pids[@]}"; do
     [ "$pid" != "${pids[0]}" ] && kill "$pid" 2>/dev/null || true
 done
 echo "feeds stopped; letting the recorder store what waits"
+lines_archive="$folder/Records/Year_2020/January/Day_01/Rec_20200101.dbe"
 stored_lines() {
-    local archive="$folder/Records/Year_2020/January/Day_01/Rec_20200101.dbe"
+    local archive="$lines_archive"
     [ -f "$archive" ] || { echo "0 0"; return; }
     "$folder/calvetra-admin" --program-folder "$folder" sql "$archive" \
         "SELECT count(*), count(DISTINCT C4) FROM Rec_20200101" 2>/dev/null | tr '\t' ' ' ||
@@ -284,6 +287,21 @@ if [ "${#downtimes[@]}" -gt 0 ]; then
     printf '%s\n' "${downtimes[@]}" | sort -n | awk '{ v[NR] = $1; t += $1 }
         END { printf "from a kill to the lines capturing again: median %.1f s, slowest %.1f s, mean %.1f s\n",
               v[int((NR + 1) / 2)] / 1000, v[NR] / 1000, t / NR / 1000 }'
+fi
+# Each lost line against the nearest kill: written before it (in the connection, not yet read
+# by the process that died) or after it (into the dead connection, before the peer saw it go).
+if [ "$lost" -gt 0 ] && [ -f "$lines_archive" ]; then
+    "$folder/calvetra-admin" --program-folder "$folder" sql "$lines_archive" \
+        "SELECT C4 FROM Rec_20200101" >"$work/stored.txt" 2>/dev/null || true
+    sed -n 's/^sent: .*|4@|55\([0-9]*\)|.*/\1/p' "$work/peer.err" >"$work/peer-sent.txt"
+    awk 'FILENAME ~ /kills.log$/ { if ($1 != "start") kill[$1] = $2; next }
+         FILENAME ~ /sent.log$/ { at[$1] = $2; next }
+         FILENAME ~ /stored.txt$/ { stored[substr($1, 3) - 1000000] = 1; next }
+         { seq = $1 - 1000000; if (seq in stored) next
+           best = ""; for (k in kill) if (best == "" || (at[seq] - kill[k]) ^ 2 < (at[seq] - kill[best]) ^ 2) best = k
+           d = at[seq] - kill[best]
+           printf "  lost line %d: written %.2f s %s kill %s\n", seq, (d < 0 ? -d : d) / 1000, (d < 0 ? "before" : "after"), best }' \
+        "$work/kills.log" "$work/sent.log" "$work/stored.txt" "$work/peer-sent.txt"
 fi
 find "$folder/Messages" "$folder/Temp" -mindepth 1 ! -name 'Records.ini' \
     ! \( -name 'Channel [1-8].wav' -size -47c \) -printf '  %P %s bytes\n' 2>/dev/null || true
