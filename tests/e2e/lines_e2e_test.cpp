@@ -1,6 +1,7 @@
 // The real recorder records real audio: a private PulseAudio's null sinks are its lines (see
 // tools/test-audio.sh, which ./test.sh starts). The tests assume that rig with its low-latency
 // listener on every line's monitor, so that the sinks render in small blocks as hardware does.
+#include "recorder/audio/lines/runfile.h"
 #include "recorder/audio/wave.h"
 #include "shared/durationtext.h"
 #include "shared/formatdt.h"
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -274,6 +276,118 @@ TEST_F(LinesEndToEndTest, AKillInTheMiddleOfAConversationLosesAtMostItsLastTenSe
     // After the normal close no run is left to be taken up again.
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("Temp/Run 1.wav")));
     EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("Temp/Run 2.wav")));
+}
+
+// A conversation on a level-activated line, the recorder killed (SIGKILL) a few seconds into
+// it and started again at once while the conversation goes on: the part the kill left in the
+// run file is shorter than the minimum length, and so may be the part after the restart, but
+// the conversation as a whole is longer. Both parts are stored, once.
+TEST_F(LinesEndToEndTest, AConversationGoingOnAcrossAKillKeepsItsPartsShorterThanTheMinimum)
+{
+    setting("integer", "Minim recording length", QStringLiteral("10"));
+    setting("integer", "Stop recording time", QStringLiteral("5"));
+    setting("integer", "Start recording level", QStringLiteral("5"));
+    setting("integer", "Run save time", QStringLiteral("4"));
+    setting("string", "Device channel1", QStringLiteral("line1"));
+    setting("boolean", "Record channel1", QStringLiteral("true"));
+    setting("string", "ID Channel1", QStringLiteral("101"));
+    setting("integer", "Type Channel1", QStringLiteral("0"));
+
+    // 18 s of speech, then silence for the hang time to end the run.
+    TWave source;
+    source.LoadFromFile(kSource + QStringLiteral("/data/demo/conversation1.wav"));
+    TWave more;
+    more.LoadFromFile(kSource + QStringLiteral("/data/demo/conversation2.wav"));
+    const QByteArray speech =
+        QByteArray(source.samples().toByteArray() + more.samples().toByteArray()).left(18 * 8000);
+    ASSERT_EQ(speech.size(), 18 * 8000);
+    const QString played = folder.path() + QStringLiteral("conversation.wav");
+    {
+        TWave out;
+        writeLineWave(out, speech + QByteArray(8 * 8000, char(128)));
+        QFile f(played);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(out.image());
+    }
+    const auto lineCaptures = [](const QProcess& recorder) {
+        QElapsedTimer listening;
+        listening.start();
+        while (captureStreamsOf(recorder.processId()) < 1 && listening.elapsed() < 30000)
+            QThread::msleep(50);
+        return captureStreamsOf(recorder.processId()) >= 1;
+    };
+
+    QProcess recorder;
+    ASSERT_TRUE(RecorderProcess::start(recorder, folder.path()));
+    ASSERT_TRUE(lineCaptures(recorder)) << "the line never started capturing";
+    QThread::msleep(1500);
+    QProcess line1;
+    QElapsedTimer playing;
+    line1.start(QStringLiteral("paplay"), {QStringLiteral("-d"), QStringLiteral("line1"), played});
+    ASSERT_TRUE(line1.waitForStarted(5000));
+    playing.start();
+    QThread::msleep(8000);
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGKILL);
+    ASSERT_TRUE(recorder.waitForFinished(10000));
+    // What the kill left of the conversation: the run file, seconds behind; shorter than the
+    // minimum length, or the test shows nothing.
+    const auto left = RunFile::load(folder.path() + QStringLiteral("Temp/Run 1.wav"));
+    ASSERT_TRUE(left) << "no run file after the kill";
+    TWave leftRun;
+    leftRun.setImage(left->image);
+    const QByteArray takenUp = leftRun.samples().toByteArray();
+    ASSERT_GT(takenUp.size(), 8000);
+    ASSERT_LE(leftRun.Length(), 10000);
+
+    QProcess restarted;
+    ASSERT_TRUE(RecorderProcess::start(restarted, folder.path()));
+    ASSERT_TRUE(lineCaptures(restarted)) << "the line never captured again";
+    const qint64 capturingAgainMs = playing.elapsed();
+    ASSERT_TRUE(line1.waitForFinished(40000));
+    // The conversation has gone on after the restart for the test to mean anything: from a
+    // second and a half after the line captured again to the end of the speech.
+    const qsizetype resumed = qsizetype(capturingAgainMs + 1500) * 8;
+    ASSERT_LT(resumed + 9000, speech.size()) << "the restart took too long";
+    std::vector<StoredRecording> rows;
+    const auto bestShare = [&rows](const QByteArray& expected) {
+        double best = 0;
+        for (const StoredRecording& row : rows) {
+            TWave recorded;
+            recorded.setImage(row.audio);
+            best = std::max(best, matchingShare(recorded.samples().toByteArray(), expected));
+        }
+        return best;
+    };
+    // The run after the restart ends after the hang time; the queue pump stores it.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        QThread::msleep(500);
+        rows = recordingsOf(QStringLiteral("101"));
+    } while (bestShare(speech.mid(resumed)) < 0.99 && waited.elapsed() < 30000);
+    ::kill(static_cast<pid_t>(restarted.processId()), SIGTERM);
+    ASSERT_TRUE(restarted.waitForFinished(15000));
+    EXPECT_EQ(restarted.exitCode(), 0);
+
+    rows = recordingsOf(QStringLiteral("101"));
+    ASSERT_FALSE(rows.empty()) << "the conversation was dropped";
+    QByteArray stored;
+    for (const StoredRecording& row : rows) {
+        TWave recorded;
+        recorded.setImage(row.audio);
+        ASSERT_TRUE(recorded.Valid());
+        EXPECT_EQ(row.duration, Calculeazadurata(recorded.Length()));
+        stored += recorded.samples().toByteArray();
+    }
+    // The part taken up is stored whole, once; so is the part after the restart.
+    const qsizetype at = stored.indexOf(takenUp);
+    EXPECT_GE(at, 0) << "the part before the kill (" << leftRun.Length() << " ms) is not stored";
+    EXPECT_EQ(at, stored.lastIndexOf(takenUp));
+    EXPECT_GT(bestShare(speech.mid(resumed)), 0.99)
+        << "the part after the restart, captured again " << capturingAgainMs << " ms in";
+    const QByteArray probe = speech.mid(resumed + 1000, 400);
+    EXPECT_EQ(stored.indexOf(probe), stored.lastIndexOf(probe));
+    EXPECT_FALSE(QFile::exists(folder.path() + QStringLiteral("Temp/Run 1.wav")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "recorder/archive/recordids.h"
 #include "recorder/audio/device/audiorecorder.h"
+#include "recorder/audio/lines/cutconversation.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/lines/segmentappend.h"
 #include "recorder/audio/lines/spokentime.h"
@@ -331,9 +332,22 @@ void LineRecorder::judgeRun(const TWaveStreamAdapter& wave, const EndedRun& run)
     const qint64 runMs = wave.Length();
     const RunningConfig& config = m_context.config;
     const bool continuous = isContinuous();
+    const qint64 minimumMs = qint64(config.minimRecordingLength) * 1000;
     // A continuous line keeps whatever was said, however short; a level-activated recording
     // has its minimum length. A run of pure silence is dropped on both.
-    if (run.hadSound && (continuous || runMs > qint64(config.minimRecordingLength) * 1000)) {
+    bool keep = run.hadSound && (continuous || runMs > minimumMs);
+    if (!continuous && m_cutConversation) {
+        // The first run after a crash that cut a conversation: the minimum length is that of
+        // the conversation across the crash.
+        const ContinuationVerdict verdict = judgeContinuation(
+            *m_cutConversation, run.hadSound, runMs, QDateTime(run.startDate, run.startTime),
+            minimumMs, continuationWindowMs());
+        m_cutConversation.reset();
+        if (!verdict.goesOn || !verdict.keep)
+            dropHeldPart();
+        keep = verdict.keep;
+    }
+    if (keep) {
         const bool segmentEmpty =
             m_segment.Wave().DataSize() <= m_context.silentTemplate.Wave().DataSize();
         if (continuous && config.addRecordingTime && (!run.continuesStretch || segmentEmpty))
@@ -499,6 +513,7 @@ void LineRecorder::start(const QDate& stateDate, const QTime& stateTime, bool ha
         }
     }
     loadWorkFile();
+    m_cutConversation.reset();
     try {
         recoverRun();
     } catch (const std::exception& e) {
@@ -637,28 +652,109 @@ void LineRecorder::recoverRun()
     const QByteArrayView runSamples = run.samples();
     const bool joined =
         saved && !runSamples.isEmpty() && m_segment.Wave().samples().endsWith(runSamples);
-    const bool levelSegmentOpen = !isContinuous() && m_segment.Wave().Length() > 1000;
-    if (!saved && !levelSegmentOpen)
-        return;
 
-    QDateTime start = saved ? saved->start : QDateTime();
-    if (!start.isValid())
-        start = QFileInfo(m_runFile.path()).lastModified().addMSecs(-run.Length());
+    QDateTime start;
+    if (saved) {
+        start = saved->start;
+        if (!start.isValid())
+            start = QFileInfo(m_runFile.path()).lastModified().addMSecs(-run.Length());
+        qWarning("Line %d: a run of %lld ms started %s was left by an unexpected stop; it is "
+                 "judged now",
+                 m_line, static_cast<long long>(run.Length()),
+                 qUtf8Printable(FormatDT::dateTime(start)));
+    }
+    if (!isContinuous()) {
+        recoverLevelConversation(run, start, joined);
+        return;
+    }
+    if (!saved)
+        return;
     EndedRun recovered;
     recovered.startDate = start.date();
     recovered.startTime = start.time();
     // A run file is only written while its run has sound; the run was cut short by the crash,
     // not by a split. Whether it went on from a recycled run is not known: it gets its spoken
     // time.
-    recovered.hadSound = saved.has_value() && !joined;
-    if (saved)
-        qWarning("Line %d: a run of %lld ms started %s was left by an unexpected stop; it is "
-                 "judged now",
-                 m_line, static_cast<long long>(run.Length()),
-                 qUtf8Printable(FormatDT::dateTime(start)));
-    // A level-activated segment with audio is a judged run whose close was cut short: it is
-    // closed now, as its run step would have closed it.
+    recovered.hadSound = !joined;
     judgeRun(run, recovered);
+}
+
+bool LineRecorder::segmentHasAudio() const
+{
+    return m_segment.Wave().DataSize() > m_context.silentTemplate.Wave().DataSize();
+}
+
+void LineRecorder::dropHeldPart()
+{
+    if (!segmentHasAudio())
+        return;
+    resetSegment();
+    saveWorkFile();
+}
+
+qint64 LineRecorder::continuationWindowMs() const
+{
+    // What the crash kept from the run file, and a restart through the service unit or the
+    // launcher.
+    constexpr qint64 kRestartAllowanceMs = 60000;
+    return qint64(m_context.config.runSaveTime) * 1000 + kRestartAllowanceMs;
+}
+
+void LineRecorder::recoverLevelConversation(const TWave& run, const QDateTime& runStart,
+                                            bool joined)
+{
+    const qint64 minimumMs = qint64(m_context.config.minimRecordingLength) * 1000;
+    const bool cut = runStart.isValid() && !joined && !run.samples().isEmpty();
+    // A segment longer than the minimum holds a run that was judged and kept before the crash
+    // (its conversation had ended in silence) and whose close was cut short: it is closed now,
+    // as its run step would have closed it.
+    if (segmentHasAudio() && m_segment.Wave().Length() > minimumMs) {
+        saveWorkFile();
+        if (!cut)
+            m_runFile.remove();
+        closeSegment();
+    }
+    // What else the segment holds is the part of a conversation that an earlier crash cut,
+    // shorter than the minimum, that waited for the conversation to go on; it ends where the
+    // run file's samples end when the segment already holds them.
+    QDateTime heldEnd;
+    if (segmentHasAudio()) {
+        heldEnd = joined ? runStart.addMSecs(run.Length())
+                         : QDateTime(m_state.SegmentStartDate, m_state.SegmentStartTime)
+                               .addMSecs(m_segment.Wave().Length());
+    }
+    if (!cut) {
+        m_runFile.remove();
+        if (segmentHasAudio())
+            m_cutConversation = CutConversation{m_segment.Wave().Length(), heldEnd};
+        return;
+    }
+
+    // The run the crash cut: it goes on with the held part or begins a conversation of its
+    // own, and is kept when that conversation is long enough; otherwise it waits in the
+    // segment, saved as the work file, for the run after the restart.
+    const qint64 runMs = run.Length();
+    if (segmentHasAudio() &&
+        !judgeContinuation(CutConversation{m_segment.Wave().Length(), heldEnd}, true, runMs,
+                           runStart, minimumMs, continuationWindowMs())
+             .goesOn)
+        dropHeldPart();
+    EndedRun recovered;
+    recovered.startDate = runStart.date();
+    recovered.startTime = runStart.time();
+    recovered.hadSound = true;
+    const bool segmentEmpty = !segmentHasAudio();
+    if (appendToSegment(m_segment.Wave(), run) && segmentEmpty)
+        beginSegmentWithRun(recovered);
+    saveWorkFile();
+    m_runFile.remove();
+    const QDateTime runEnd = runStart.addMSecs(runMs);
+    if (m_segment.Wave().Length() > minimumMs) {
+        closeSegment();
+        m_cutConversation = CutConversation{0, runEnd};
+    } else {
+        m_cutConversation = CutConversation{m_segment.Wave().Length(), runEnd};
+    }
 }
 
 void LineRecorder::deactivate()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/audio/lines/cutconversation.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/lines/runfile.h"
 #include "recorder/audio/lines/workfile.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Clock;
 class RecordIdGenerator;
@@ -97,10 +99,10 @@ public:
     // Start-up of the line: an audio file of the line left in the drop folder without its
     // message file gets one; its segment start from the state file (written there when the
     // file has none), its open segment from the work file; a run left in the run file by a
-    // crash is judged as the run step would have judged it (a level-activated run with sound
-    // becomes its recording, a continuous run joins its segment), and so is a level-activated
-    // segment whose close was cut short; then the recorder opened on `deviceId` when the line
-    // is active. A device id below -1 means the line's device is not present: the line stays
+    // crash is judged as the run step would have judged it (a continuous run joins its
+    // segment; on a level-activated line the minimum length is that of the conversation across
+    // the crash, see recoverLevelConversation), and so is a level-activated segment whose
+    // close was cut short; then the recorder opened on `deviceId` when the line is active. A device id below -1 means the line's device is not present: the line stays
     // inactive.
     void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
                int deviceId);
@@ -187,6 +189,18 @@ private:
     void saveRunIfDue();
     // Start-up: the run a crash left in the run file, judged.
     void recoverRun();
+    // Start-up of a level-activated line: a segment whose close was cut short is closed; the
+    // run the crash cut (`runStart` valid, not `joined` with the segment) and a part of its
+    // conversation that waited in the segment are kept when long enough, and otherwise wait
+    // in the segment for the conversation to go on after the restart.
+    void recoverLevelConversation(const TWave& run, const QDateTime& runStart, bool joined);
+    // The segment holds samples beyond the template.
+    bool segmentHasAudio() const;
+    // The part of a cut conversation that waited in the segment is dropped.
+    void dropHeldPart();
+    // How far from the end of a cut conversation the run after the restart may begin and
+    // still go on with it.
+    qint64 continuationWindowMs() const;
     void closeSegment();
     void closeStep(LineFiles::CloseStep step);
     void restart();
@@ -224,4 +238,7 @@ private:
     // The device failed since the recorder was last opened: the recorder closed by itself and
     // its run has not been judged.
     bool m_deviceFailed = false;
+    // A level-activated line's conversation that a crash cut, taken up at the start, until the
+    // first run after the restart has been judged with it.
+    std::optional<CutConversation> m_cutConversation;
 };

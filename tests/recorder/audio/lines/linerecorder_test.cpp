@@ -24,6 +24,8 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -770,6 +772,139 @@ TEST_F(RunRecoveryTest, AContinuousLineRunCutShortByACrashJoinsItsOpenSegment)
     TWave workFile;
     workFile.LoadFromFile(work + LineFiles::workFileName(1));
     EXPECT_EQ(workFile.samples().toByteArray(), segment);
+}
+
+// A conversation on a level-activated line that goes on across a crash: the part taken up from
+// the run file and the run after the restart count together for the minimum length.
+struct CutConversationCase
+{
+    const char* name;
+    int minimumS;
+    int speechBeforeCrashS;
+    qint64 restartAfterMs;
+    int speechAfterRestartS;
+    // The recordings handed off, in order: whether each holds the part taken up, the run after
+    // the restart, or both (in that order).
+    std::vector<std::pair<bool, bool>> recordings;
+};
+
+TEST_F(RunRecoveryTest, AConversationCutByACrashIsJudgedWholeAcrossTheRestart)
+{
+    const CutConversationCase cases[] = {
+        {"a short part and its short continuation: one recording of both",
+         10,
+         12,
+         2000,
+         3,
+         {{true, true}}},
+        {"a part long enough: it and its short continuation are kept",
+         10,
+         25,
+         2000,
+         3,
+         {{true, false}, {false, true}}},
+        {"a short part and silence after the restart: nothing is kept", 10, 12, 2000, 0, {}},
+        {"a short part and its continuation, too short together", 20, 12, 2000, 3, {}},
+        {"a restart long after the crash: the continuation is judged alone",
+         10,
+         12,
+         300000,
+         7,
+         {{false, true}}},
+    };
+    for (const CutConversationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearFolders();
+        captured.clear();
+        config.minimRecordingLength = c.minimumS;
+        clock.set(QDateTime(QDate(2024, 3, 5), QTime(10, 3, 20)));
+        const QDateTime conversationStart = clock.now();
+        {
+            auto line = makeLine(0);
+            startLine(*line);
+            capture(*line, 40, c.speechBeforeCrashS);
+        } // the crash: nothing is flushed
+        const auto saved = RunFile::load(work + LineFiles::runFileName(1));
+        ASSERT_TRUE(saved);
+        TWave savedRun;
+        savedRun.setImage(saved->image);
+        const QByteArray takenUp = savedRun.samples().toByteArray();
+        ASSERT_EQ(takenUp, captured.left(takenUp.size()));
+
+        clock.advanceMs(c.restartAfterMs);
+        const QDateTime restartedAt = clock.now();
+        auto line = restartLine(0);
+        captured.clear();
+        capture(*line, 40, c.speechAfterRestartS);
+        capture(*line, 0, 5); // the hang time: the conversation has ended
+        ASSERT_TRUE(line->TMCanal().isActive());
+        endRun(*line);
+        const QByteArray continuation = captured;
+
+        ASSERT_EQ(queued.size(), c.recordings.size());
+        for (size_t i = 0; i < c.recordings.size(); ++i) {
+            const auto [withTakenUp, withContinuation] = c.recordings[i];
+            SCOPED_TRACE(testing::Message() << "recording " << i);
+            QByteArray expected = QByteArray(2, char(128));
+            if (withTakenUp)
+                expected += takenUp;
+            if (withContinuation)
+                expected += continuation;
+            EXPECT_EQ(handedOffSamples(queued[int(i)]), expected);
+            const auto m = message(queued[int(i)]);
+            ASSERT_TRUE(m);
+            EXPECT_EQ(QDateTime(m->date, m->time), withTakenUp ? conversationStart : restartedAt);
+        }
+        EXPECT_FALSE(runFileExists());
+        EXPECT_EQ(line->WaveStorage().Wave().image(), lineTemplateImage());
+        TWave workFile;
+        workFile.LoadFromFile(work + LineFiles::workFileName(1));
+        EXPECT_EQ(workFile.image(), lineTemplateImage()) << "a part waits in the work file";
+    }
+}
+
+// A second crash while the short part of the first one waits for its conversation: the part
+// taken up the second time goes on with it, and the run after the second restart follows
+// them.
+TEST_F(RunRecoveryTest, ASecondCrashInTheSameConversationKeepsEachPartOnce)
+{
+    QByteArray parts[2];
+    {
+        auto line = makeLine(0);
+        startLine(*line);
+        capture(*line, 40, 12);
+    }
+    const QDateTime conversationStart = QDateTime(QDate(2024, 3, 5), QTime(10, 3, 20));
+    for (QByteArray& part : parts) {
+        const auto saved = RunFile::load(work + LineFiles::runFileName(1));
+        ASSERT_TRUE(saved);
+        TWave run;
+        run.setImage(saved->image);
+        part = run.samples().toByteArray();
+        ASSERT_GT(part.size(), 0);
+        if (&part == &parts[1])
+            break;
+        clock.advanceMs(2000);
+        auto line = restartLine(0);
+        EXPECT_TRUE(queued.isEmpty()) << "the short part was handed off alone";
+        capture(*line, 40, 12); // the conversation goes on, and the second crash comes
+    }
+    ASSERT_TRUE(queued.isEmpty());
+    clock.advanceMs(2000);
+    auto line = restartLine(0);
+    ASSERT_EQ(queued.size(), 1);
+    EXPECT_EQ(handedOffSamples(queued[0]), QByteArray(2, char(128)) + parts[0] + parts[1]);
+    const auto m = message(queued[0]);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(QDateTime(m->date, m->time), conversationStart);
+
+    // Its last seconds after the second restart are a recording of their own.
+    captured.clear();
+    capture(*line, 40, 2);
+    capture(*line, 0, 5);
+    endRun(*line);
+    ASSERT_EQ(queued.size(), 2);
+    EXPECT_EQ(handedOffSamples(queued[1]), QByteArray(2, char(128)) + captured);
 }
 
 // A crash after the run step saved the segment with the run but before anything after: the
