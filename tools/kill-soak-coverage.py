@@ -9,20 +9,25 @@ WORK_DIR is the soak's temporary folder; it holds
   kills.log   one row per kill: kill number, the time of the kill and the time the eight lines
               captured again (ms); a row "start 0 T" for the first start, whose lines capture at T
   program/    the program folder, read with its own calvetra-admin ("sql")
+  recorder.log  what the recorders said: the runs each start took up after a kill
 
 The speech of a conversation is its voiced stretches (quarter-second blocks above the
 recorder's start level), placed at the time paplay started it. A recording covers
 [start, start + duration] of its call-record row (C1 date, C2 time, C7 duration, C12 line id),
 read from every day archive below Records/ and from the live table "Records", each recording
-(C9) once. Speech that no recording covers is split into what falls inside a kill window
-[kill - 10 s, capturing again], inside the start-up (before the lines first captured), and
-outside both; of the outside part, what lies within 1 s of a recording's start or end is
-counted apart as tolerance: start times are kept to the second, durations are whole seconds,
+(C9) once. A row that spans a kill is a conversation the kill cut and the next start made one
+recording of: its audio is the run taken up (from the row's start, as long as recorder.log
+says) and, for the rest of the row's length, what followed once the lines captured again.
+Speech that no recording covers is split into what falls inside a kill window [kill - 10 s,
+capturing again], inside the start-up (before the lines first captured), and outside both;
+of the outside part, what lies within 1 s of a recording's start or end is counted apart as
+tolerance: start times are kept to the second, durations are whole seconds,
 and a level-activated line opens a run only once a burst has crossed its threshold.
 """
 import datetime
 import glob
 import os
+import re
 import subprocess
 import sys
 import time
@@ -148,6 +153,45 @@ def recordings(folder):
     return by_line, unreadable
 
 
+RECOVERED = re.compile(r"^Line (\d+): a run of (\d+) ms started (\S+) was left by an unexpected stop")
+
+
+def recovered_runs(log_path):
+    """{(line number, start): seconds} of the runs the recorder took up after a kill, from
+    the lines it logs for them ("Line 4: a run of 9000 ms started 2027-01-03T12:27:06 was
+    left by an unexpected stop; ...")."""
+    runs = {}
+    if not os.path.isfile(log_path):
+        return runs
+    with open(log_path, errors="replace") as log:
+        for row in log:
+            found = RECOVERED.match(row)
+            if not found:
+                continue
+            try:
+                started = datetime.datetime.strptime(found.group(3), "%Y-%m-%dT%H:%M:%S")
+            except ValueError:
+                continue
+            runs[(int(found.group(1)), time.mktime(started.timetuple()))] = (
+                int(found.group(2)) / 1000)
+    return runs
+
+
+def placed(n, start, end, kills, runs):
+    """Where the audio of a recording of line n lies on the wall clock. A recording whose row
+    spans a kill is a cut conversation made one: the part taken up after the kill (from its
+    start, as long as the recorder logged it) and the rest after the lines captured again."""
+    for killed, capturing in kills:
+        if not start < killed < end:
+            continue
+        taken = next((seconds for (line, at), seconds in runs.items()
+                      if line == n and abs(at - start) <= 1), None)
+        if taken is None or taken >= end - start:
+            break
+        return [(start, start + taken), (capturing, capturing + (end - start - taken))]
+    return [(start, end)]
+
+
 def main():
     if len(sys.argv) != 2:
         raise SystemExit(__doc__)
@@ -168,15 +212,17 @@ def main():
                 if piece[1] > piece[0]:
                     speech.setdefault(int(n), []).append(piece)
 
-    kill_windows, startup = [], []
+    kill_windows, startup, kill_times = [], [], []
     with open(os.path.join(work, "kills.log")) as kills:
         for row in kills:
             name, killed_ms, capturing_ms = row.split()
             if name == "start":
                 startup = [(0.0, int(capturing_ms) / 1000)]
             else:
+                kill_times.append((int(killed_ms) / 1000, int(capturing_ms) / 1000))
                 kill_windows.append((int(killed_ms) / 1000 - KILL_WINDOW, int(capturing_ms) / 1000))
     kill_windows = merge(kill_windows)
+    runs = recovered_runs(os.path.join(work, "recorder.log"))
 
     by_line, unreadable = recordings(folder)
     totals = dict(played=0.0, covered=0.0, missing=0.0, kill=0.0, startup=0.0, tolerance=0.0,
@@ -185,11 +231,12 @@ def main():
     for n in sorted(speech):
         said = merge(speech[n])
         stored = by_line.get(f"10{n}", [])
-        covered = merge((a, b) for a, b, _ in stored)
+        parts = [p for a, b, _ in stored for p in placed(n, a, b, kill_times, runs)]
+        covered = merge(parts)
         missing = subtract(said, covered)
         after_kills = subtract(missing, kill_windows)
         after_startup = subtract(after_kills, startup)
-        near = merge((a - TOLERANCE, b + TOLERANCE) for a, b, _ in stored)
+        near = merge((a - TOLERANCE, b + TOLERANCE) for a, b in parts)
         outside = subtract(after_startup, near)
         totals["played"] += length(said)
         totals["missing"] += length(missing)
