@@ -6,6 +6,7 @@
 // removed by the retention one step at a time: the figures are the slowest step (the longest
 // the window's event loop is held) and the whole run. Everything lies in a temporary folder
 // below the current folder, on the same disk as a real installation.
+#include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveretention.h"
 #include "recorder/archive/calllineconsumer.h"
@@ -104,9 +105,10 @@ int main(int argc, char* argv[])
     // No call-detail line waits, as in normal running: the pending store is empty.
     PendingCallLines pendingLines(root + QStringLiteral("Messages/CallLines.pending"));
     const NoCallLines callLines;
+    AnnotationArchive annotations(paths, db.key());
     ArchiveRetention retention(RetentionContext{clock, config, paths,
                                                 root + QStringLiteral("Messages/"), events, texts,
-                                                audit, pendingLines, callLines});
+                                                audit, pendingLines, callLines, annotations});
     QElapsedTimer total;
     total.start();
     t.start();

@@ -14,6 +14,9 @@
 #   main-window-en.png the same in English ("Language" 1)
 #   users-window.png  the users window, opened through "Utilizatori"
 #   filter-dialog.png the filter dialog, opened through "Filtrare"
+#   call-notes.png    the page "Fișiere audio" with "După incident"; the list marks the demo row
+#                     with a note and the one under an evidence hold ("Probă")
+#   note-dialog.png   the note dialog "Notă pe apel" of the current row, opened through "Notă"
 #   lines-window.png  the audio lines window, opened through "Linii audio"
 #   options-window.png the options dialog on its first page, opened through "Opțiuni"
 #   other-settings.png the dialog "Alte setări", opened from the options dialog
@@ -21,7 +24,8 @@
 #   tools/make-screenshots.sh               all of them, or none when a step fails
 #   tools/make-screenshots.sh --keep-going  every picture whose steps worked (exit 1 if any failed)
 #
-# JOBS sets the build's parallel jobs (default: all processors). Everything the script starts
+# JOBS sets the build's parallel jobs (default: all processors); CALVETRA_SCREENSHOT_BUILD names
+# a configured build folder with the windows to use instead of a build of its own. Everything the script starts
 # is stopped when it ends, also when it fails or is interrupted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -47,10 +51,12 @@ source tools/packages.sh
 bash tools/install-packages.sh "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" \
     "${SCREENSHOT_PACKAGES[@]}"
 
-build="build-screenshots"
+build="${CALVETRA_SCREENSHOT_BUILD:-build-screenshots}"
 say "building the recorder and its tools in $build"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVETRA_BUILD_TESTS=OFF \
-    -DCALVETRA_BUILD_WINDOWS=ON >/dev/null
+if [ -z "${CALVETRA_SCREENSHOT_BUILD:-}" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCALVETRA_BUILD_TESTS=OFF \
+        -DCALVETRA_BUILD_WINDOWS=ON >/dev/null
+fi
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target Calvetra calvetra-admin calvetra-demo-folder
 
 # --- Everything below lives in one temporary folder and is stopped by cleanup. ---
@@ -366,6 +372,26 @@ if [ "$logged_in" -eq 1 ] &&
     wait_for 10 "the filter dialog closing" hidden Filtrare || true
 else
     step_failed "filter-dialog.png: no filter dialog"
+fi
+
+# The page "Fișiere audio" with its group "După incident", the list showing the marks of the
+# demo rows with a note and with an evidence hold; then the note dialog of the current row (the
+# newest, which has the note), left with "Renunță".
+note_title="Notă pe apel"
+if [ "$logged_in" -eq 1 ] &&
+    wait_for 10 "the ribbon page \"Fișiere audio\" being chosen" atspi tab "Fișiere audio"; then
+    sleep 0.5
+    shoot call-notes.png Calvetra || step_failed call-notes.png
+    if wait_for 10 "the button \"Notă\" being clicked" click_button "Notă" &&
+        wait_for 15 "the note dialog \"$note_title\" showing" shown "$note_title"; then
+        shoot note-dialog.png "$note_title" || step_failed note-dialog.png
+        atspi press "$note_title" "Renunță" || true
+        wait_for 10 "the note dialog closing" hidden "$note_title" || true
+    else
+        step_failed "note-dialog.png: no note dialog"
+    fi
+else
+    step_failed "call-notes.png and note-dialog.png: no page \"Fișiere audio\""
 fi
 
 # The audio lines window, "Linii audio" on the page "Setări"; "Închide" only hides it.

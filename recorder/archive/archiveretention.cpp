@@ -1,5 +1,6 @@
 #include "recorder/archive/archiveretention.h"
 
+#include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/calllineconsumer.h"
 #include "recorder/archive/pendingcalllines.h"
@@ -162,10 +163,16 @@ std::vector<ArchiveRetention::DayFolder> ArchiveRetention::removable(const QDate
     const QSet<QDate> waiting = daysWithWaitingRecordings() + daysWithWaitingCallLines();
     for (const DayFolder& folder : dayFolders()) {
         if (folder.date.daysTo(today) > keepDays && folder.date != today &&
-            !waiting.contains(folder.date))
+            !waiting.contains(folder.date) && !heldDay(folder.date))
             result.push_back(folder);
     }
     return result;
+}
+
+bool ArchiveRetention::heldDay(const QDate& day) const
+{
+    // Evidence is never removed on a guess: a file that does not read keeps its day too.
+    return m_context.annotations.dayHold(day) != AnnotationArchive::DayHold::None;
 }
 
 void ArchiveRetention::TMRetentionTimer()
@@ -207,7 +214,7 @@ bool ArchiveRetention::TMStepTimer()
         // day.
         noteNewCallLines();
         if (folder.date.daysTo(today) <= keepDays || m_callLineDays.contains(folder.date) ||
-            daysWithWaitingRecordings().contains(folder.date))
+            daysWithWaitingRecordings().contains(folder.date) || heldDay(folder.date))
             return;
         const QString day = FormatDT::date(folder.date);
         if (!QDir(folder.path).removeRecursively()) {

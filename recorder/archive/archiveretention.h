@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+class AnnotationArchive;
 class ArchivePaths;
 class AuditTrail;
 class CallLineConsumer;
@@ -33,6 +34,8 @@ struct RetentionContext
     // Messages/CallLines.pending when the pump is enabled), and the day each is stored in.
     const PendingCallLines& pendingCallLines;
     const CallLineConsumer& callLines;
+    // The evidence holds: a day with a held row (or whose annotations cannot be read) stays.
+    AnnotationArchive& annotations;
 };
 
 // "Keep the archive for N days": once a day the day folders older than N days (their date
@@ -40,6 +43,7 @@ struct RetentionContext
 // timer so that the window keeps drawing while a year of folders goes. Never today's folder,
 // never the folder of a day for which a recording still waits in Messages/ (it would be
 // stored there) nor of a day for which a call-detail line waits in Messages/CallLines.pending,
+// nor of a day with a row under an evidence hold ("Probă") until the hold is lifted,
 // and only folders of the archive's own form (Year_yyyy/<month>/Day_dd).
 // Every removal is an event and a row of the audit trail. Off by default.
 class ArchiveRetention : public QObject
@@ -76,6 +80,8 @@ public:
     QSet<QDate> daysWithWaitingRecordings() const;
     // The days whose call-detail lines wait to be stored.
     QSet<QDate> daysWithWaitingCallLines() const;
+    // Whether a hold keeps `day`: a held row, or annotations that cannot be read.
+    bool heldDay(const QDate& day) const;
     // What may go on `today` when N = `keepDays`, oldest first.
     std::vector<DayFolder> removable(const QDate& today, int keepDays) const;
 

@@ -24,6 +24,9 @@ inline const QString Users = QStringLiteral("users");
 inline const QString Retention = QStringLiteral("retention");
 inline const QString Translations = QStringLiteral("translations");
 inline const QString Restart = QStringLiteral("restart");
+inline const QString Note = QStringLiteral("note");
+inline const QString EvidenceHold = QStringLiteral("evidence hold");
+inline const QString EvidenceHoldLifted = QStringLiteral("evidence hold lifted");
 } // namespace AuditAction
 
 // One row of the audit trail.

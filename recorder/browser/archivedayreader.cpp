@@ -1,8 +1,11 @@
 #include "recorder/browser/archivedayreader.h"
 
+#include "recorder/archive/annotationarchive.h"
+#include "recorder/browser/annotationfilter.h"
 #include "shared/formatdt.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <QTime>
 #include <cstring>
 #include <exception>
@@ -190,6 +193,40 @@ DayRows ArchiveDayReader::copyDay(const ArchivePaths::ArchiveFile& archive, cons
         // The first read of the file: a damaged file or another key shows here. A file
         // without its day's table has no rows.
         if (m_db.tableExists(archive.table, kDaySchema))
+            rows = query.readsAnnotations
+                       ? collectAnnotated(archive, query)
+                       : collect(query.sql.arg(quoteIdentifier(archive.table)), query.params);
+    } catch (...) {
+        detach();
+        throw;
+    }
+    detach();
+    return rows;
+}
+
+DayRows ArchiveDayReader::collectAnnotated(const ArchivePaths::ArchiveFile& archive,
+                                           const DayQuery& query)
+{
+    const QString notes = AnnotationArchive::fileBeside(archive);
+    if (!QFileInfo::exists(notes))
+        return {};
+    const QString schema = AnnotationFilter::kAnnotationSchema;
+    m_db.exec(QStringLiteral("ATTACH DATABASE ? AS ") + quoteIdentifier(schema) +
+                  QStringLiteral(" KEY ?"),
+              {notes, m_keyLiteral});
+    const auto detach = [&] {
+        try {
+            m_db.exec(QStringLiteral("DETACH DATABASE ") + quoteIdentifier(schema));
+        } catch (const std::exception& e) {
+            qWarning("ArchiveDayReader: detaching %s: %s", qPrintable(notes), e.what());
+        }
+    };
+    DayRows rows;
+    try {
+        // A file made by the first hold of its day has no notes yet, and the other way round
+        // (both tables are made together, but a file of another version may lack one).
+        if (m_db.tableExists(AnnotationArchive::kNotesTable, schema) &&
+            m_db.tableExists(AnnotationArchive::kHoldsTable, schema))
             rows = collect(query.sql.arg(quoteIdentifier(archive.table)), query.params);
     } catch (...) {
         detach();

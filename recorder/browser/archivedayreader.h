@@ -39,6 +39,9 @@ struct DayQuery
 {
     QString sql;
     QVariantList params;
+    // The query reads the day's annotation file too (AnnotationFilter): a day without one has
+    // no matching row.
+    bool readsAnnotations = false;
 };
 
 // What reading one day archive gave: its rows, or why it could not be read (then no rows).
@@ -76,6 +79,9 @@ private:
     // Attaches, collects and detaches; throws when the archive cannot be read.
     DayRows copyDay(const ArchivePaths::ArchiveFile& archive, const DayQuery& query);
     DayRows collect(const QString& sql, const QVariantList& params);
+    // The day's rows with the annotation file beside it attached; none without that file or
+    // its tables.
+    DayRows collectAnnotated(const ArchivePaths::ArchiveFile& archive, const DayQuery& query);
 
     Database m_db;
     QString m_keyLiteral;

@@ -3,6 +3,7 @@
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/base/eventlog.h"
+#include "recorder/browser/annotationfilter.h"
 #include "recorder/browser/archivedaypool.h"
 #include "shared/clock.h"
 #include "shared/database.h"
@@ -214,10 +215,12 @@ bool ArchiveFilter::start(const FilterCriteria& criteria, bool autoRun)
     }
 
     const ListQuery condition = filterCondition(criteria);
+    const ListQuery annotated = AnnotationFilter::condition(criteria);
     DayQuery query;
     query.sql = QStringLiteral("SELECT ") + CallRecordRow::columns().join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM day.%1") + condition.sql;
-    query.params = condition.params;
+                QStringLiteral(" FROM day.%1") + condition.sql + annotated.sql;
+    query.params = condition.params + annotated.params;
+    query.readsAnnotations = AnnotationFilter::needed(criteria);
     if (!m_pool)
         m_pool =
             std::make_unique<ArchiveDayPool>(m_db.key(), ArchiveDayPool::workersForThisMachine());

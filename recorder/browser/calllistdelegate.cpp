@@ -1,5 +1,6 @@
 #include "recorder/browser/calllistdelegate.h"
 
+#include "recorder/browser/annotationmarks.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/calllistmodel.h"
 
@@ -117,7 +118,16 @@ void CallListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const Qt::Alignment align = alignment.isValid()
                                     ? alignment.value<Qt::Alignment>()
                                     : Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
-    const QRect textRect = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    QRect textRect = option.rect.adjusted(kTextMargin, 0, -kTextMargin, 0);
+    if (index.column() == CallListColumns::C1) {
+        if (const RowAnnotations* annotations = m_model.annotationsAt(index.row())) {
+            painter->save();
+            textRect.setRight(option.rect.right() - AnnotationMarks::draw(painter, option.rect,
+                                                                          *annotations,
+                                                                          kTextMargin));
+            painter->restore();
+        }
+    }
     const QString shown = painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(),
                                                             Qt::ElideRight, textRect.width());
     painter->drawText(textRect, int(align) | Qt::TextSingleLine, shown);

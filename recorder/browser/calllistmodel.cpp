@@ -1,5 +1,6 @@
 #include "recorder/browser/calllistmodel.h"
 
+#include "recorder/browser/annotationcache.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistcolumns.h"
 #include "recorder/browser/resultpages.h"
@@ -298,6 +299,16 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("Se redă");
         }
     }
+    if (role == Qt::ToolTipRole ||
+        (role == Qt::AccessibleTextRole && index.column() == CallListColumns::C1)) {
+        const RowAnnotations* annotations = annotationsAt(index.row());
+        if (!annotations)
+            return role == Qt::ToolTipRole ? QVariant() : data(index, Qt::DisplayRole);
+        return role == Qt::ToolTipRole
+                   ? annotationTooltip(*annotations, *m_annotationTexts)
+                   : data(index, Qt::DisplayRole).toString() +
+                         annotationAccessibleText(*annotations, *m_annotationTexts);
+    }
     if (role != Qt::DisplayRole)
         return {};
     const CallRecordRow row = rowAt(index.row());
@@ -311,6 +322,30 @@ QVariant CallListModel::data(const QModelIndex& index, int role) const
     default:
         return row.values().at(index.column());
     }
+}
+
+void CallListModel::setAnnotations(AnnotationCache* annotations, const TranslationStore* texts)
+{
+    m_annotations = annotations;
+    m_annotationTexts = annotations ? texts : nullptr;
+    if (!m_annotationTexts)
+        m_annotations = nullptr;
+}
+
+const RowAnnotations* CallListModel::annotationsAt(int row) const
+{
+    if (!m_annotations || row < 0 || row >= rowCount())
+        return nullptr;
+    return m_annotations->of(rowAt(row));
+}
+
+void CallListModel::annotationsChanged(const QDate& day)
+{
+    if (!m_annotations)
+        return;
+    m_annotations->forget(day);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 void CallListModel::setTitles(const QStringList& titles, bool rightAligned)

@@ -10,8 +10,11 @@
 #include <optional>
 #include <vector>
 
+class AnnotationCache;
 class Database;
 class ResultPages;
+class TranslationStore;
+struct RowAnnotations;
 
 // The call list's rows: the monitor view over the live table "Records" on the main connection,
 // restricted to the user's extension when there is one, in the monitor's order or the order of
@@ -67,6 +70,12 @@ public:
 
     void setTitles(const QStringList& titles, bool rightAligned);
 
+    // Where the rows' notes and evidence holds are read, and the texts their tooltips are
+    // made of; without them no row shows any. Both must outlive the model.
+    void setAnnotations(AnnotationCache* annotations, const TranslationStore* texts);
+    // What is noted on the row at `row`; null when nothing is (or without annotations).
+    const RowAnnotations* annotationsAt(int row) const;
+
     bool isOpen() const { return m_open; }
     const ListOrder& order() const { return m_order; }
     const QString& userExtension() const { return m_extension; }
@@ -90,6 +99,8 @@ public Q_SLOTS:
     // aboutToRefresh and refreshed enclose the changes it makes, so that a view can tell the
     // rows that arrived from the rows it fetched itself.
     void refresh();
+    // The notes or holds of `day` changed: they are read again and the rows drawn anew.
+    void annotationsChanged(const QDate& day);
 
 Q_SIGNALS:
     void aboutToRefresh();
@@ -121,4 +132,6 @@ private:
     // The filter view: its rows by position, on the filter's connection.
     bool m_filterView = false;
     std::unique_ptr<ResultPages> m_pages;
+    AnnotationCache* m_annotations = nullptr;
+    const TranslationStore* m_annotationTexts = nullptr;
 };

@@ -21,6 +21,10 @@ struct FilterCriteria
     bool messages = true;         // "Mesaje": kinds "0", "6", "7", "8"
     bool voiceRecordings = true;  // "Înregistrari apeluri": voice flag true
     bool soundRecordings = true;  // "Înregistrare sunet": voice flag false
+    // The annotations (annotationfilter.h): a text inside the row's note, in any letter case
+    // (empty: no condition), and only rows under an evidence hold.
+    QString noteText;
+    bool heldOnly = false;
 
     friend bool operator==(const FilterCriteria&, const FilterCriteria&) = default;
 };

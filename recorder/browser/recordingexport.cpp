@@ -5,8 +5,10 @@
 #include "recorder/archive/preparedfile.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/integritytexts.h"
+#include "recorder/browser/annotationcache.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/checksumfile.h"
+#include "shared/clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -115,6 +117,22 @@ bool writeChecksums(AttachmentStore& store, const QString& folder,
     return false;
 }
 
+bool writeManifest(AttachmentStore& store, const QString& folder,
+                   const std::vector<ExportManifest::Entry>& entries)
+{
+    if (entries.empty())
+        return true;
+    QString error;
+    if (ExportManifest::update(folder, entries, &error))
+        return true;
+    qWarning("writing the export's manifest: %s", qPrintable(error));
+    store.events().Evenimente(
+        store.events().text(QStringLiteral("ID1419"),
+                            QStringLiteral("The export's manifest could not be written:")) +
+        u' ' + error);
+    return false;
+}
+
 RecordingExport::RecordingExport(AttachmentStore& store, const MessageTexts& texts, QObject* parent,
                                  int readAheadWorkers)
     : QObject(parent), m_store(store), m_texts(texts),
@@ -128,10 +146,19 @@ RecordingExport::RecordingExport(AttachmentStore& store, const MessageTexts& tex
 
 RecordingExport::~RecordingExport() = default;
 
-bool RecordingExport::start(ExportRowSource& rows, const QString& folder)
+void RecordingExport::setManifestSource(AnnotationCache* notes, const Clock* clock)
+{
+    m_notes = notes;
+    m_clock = clock;
+}
+
+bool RecordingExport::start(ExportRowSource& rows, const QString& folder, const QString& exportedBy)
 {
     if (running() || folder.isEmpty())
         return false;
+    m_exportedBy = exportedBy;
+    m_manifest.clear();
+    m_manifestWritten = false;
     m_rows = &rows;
     m_folder = withSlash(folder);
     m_names.clear();
@@ -277,6 +304,11 @@ void RecordingExport::exportRow(const CallRecordRow& row, int index)
     if (written) {
         m_names.add(name);
         m_checksums.emplace_back(sha256, name + QStringLiteral(".wav"));
+        const RowAnnotations* annotations = m_notes ? m_notes->of(row) : nullptr;
+        m_manifest.push_back(
+            {name + QStringLiteral(".wav"), row,
+             annotations && annotations->note ? annotations->note->text : QString(), sha256,
+             m_exportedBy, m_clock ? m_clock->now() : QDateTime()});
         ++m_filesWritten;
     } else {
         ++m_rowsFailed;
@@ -295,6 +327,8 @@ void RecordingExport::finish(bool stopped)
     // After the files it lists are on disk: a SHA256SUMS that names a file always finds it.
     m_checksumsWritten = writeChecksums(m_store, m_folder, m_checksums);
     m_checksums.clear();
+    m_manifestWritten = writeManifest(m_store, m_folder, m_manifest);
+    m_manifest.clear();
     // Rows archived before the hashes existed keep the hash of the audio exported now.
     m_store.storeFirstHashes(m_firstHashes);
     m_firstHashes.clear();

@@ -3,6 +3,7 @@
 #include "recorder/archive/attachmentstore.h"
 #include "recorder/archive/callrecordrow.h"
 #include "recorder/base/messagetexts.h"
+#include "recorder/browser/exportmanifest.h"
 #include "recorder/browser/exportnames.h"
 
 #include <QObject>
@@ -14,9 +15,11 @@
 #include <utility>
 #include <vector>
 
+class AnnotationCache;
 class AttachmentReadAhead;
 struct AttachmentRead;
 class CallListModel;
+class Clock;
 
 // The rows an export goes through, in list order.
 class ExportRowSource
@@ -71,6 +74,10 @@ bool saveRecording(AttachmentStore& store, const CallRecordRow& row, const QStri
 // written as an event, and gives false.
 bool writeChecksums(AttachmentStore& store, const QString& folder,
                     const std::vector<std::pair<QString, QString>>& files);
+// Adds `entries` to the manifest.csv of `folder` (ExportManifest); a failure is traced and
+// written as an event, and gives false.
+bool writeManifest(AttachmentStore& store, const QString& folder,
+                   const std::vector<ExportManifest::Entry>& entries);
 
 // "Exportă": every recording of the call list into a folder, one row per step. A QTimer of its
 // own runs the steps, so the window keeps drawing and a second use of the action (stop())
@@ -96,7 +103,8 @@ bool writeChecksums(AttachmentStore& store, const QString& folder,
 // Every recording is checked against the SHA-256 stored with it as it is read (audio that no
 // longer matches is refused, with an event, and the row counts as failed). When the export
 // ends, also by a stop, the hashes of the files written are added to the folder's SHA256SUMS
-// file, so that the copies can be checked with `sha256sum -c`.
+// file, so that the copies can be checked with `sha256sum -c`, and the files with their rows,
+// notes, hashes, who exported them and when to its manifest.csv (ExportManifest).
 class RecordingExport : public QObject
 {
     Q_OBJECT
@@ -114,10 +122,14 @@ public:
                     int readAheadWorkers = -1);
     ~RecordingExport() override;
 
-    // Starts exporting `rows` (which must live until finished) into `folder`; false, and
-    // nothing starts, while an export runs or when the folder is empty. The first row is
-    // written at the first step.
-    bool start(ExportRowSource& rows, const QString& folder);
+    // Where the manifest takes the rows' notes and the time of the export from; without them
+    // its notes and time are empty. Both must outlive the export.
+    void setManifestSource(AnnotationCache* notes, const Clock* clock);
+
+    // Starts exporting `rows` (which must live until finished) into `folder` for the user
+    // `exportedBy`; false, and nothing starts, while an export runs or when the folder is
+    // empty. The first row is written at the first step.
+    bool start(ExportRowSource& rows, const QString& folder, const QString& exportedBy = {});
     // A second use of "Exportă" while running: the export stops before its next row.
     void stop();
     // One row (or the end): what the timer runs.
@@ -142,6 +154,8 @@ public:
     int rowsReadAhead() const { return m_rowsReadAhead; }
     // The last export's SHA256SUMS file was written (or it wrote no file).
     bool checksumsWritten() const { return m_checksumsWritten; }
+    // The last export's manifest.csv was written (or it wrote no file).
+    bool manifestWritten() const { return m_manifestWritten; }
 
 Q_SIGNALS:
     // The state, the action's caption or the progress caption changed.
@@ -193,4 +207,9 @@ private:
     // Hashes of rows read ahead that had none stored yet.
     std::vector<AttachmentStore::FirstHash> m_firstHashes;
     bool m_checksumsWritten = false;
+    AnnotationCache* m_notes = nullptr;
+    const Clock* m_clock = nullptr;
+    QString m_exportedBy;
+    std::vector<ExportManifest::Entry> m_manifest;
+    bool m_manifestWritten = false;
 };

@@ -2,6 +2,7 @@
 
 #include "recorder/archive/archiveschema.h"
 #include "recorder/base/captions.h"
+#include "recorder/browser/annotationfilterfields.h"
 #include "recorder/localisation/qttranslations.h"
 #include "shared/clock.h"
 #include "shared/translationstore.h"
@@ -79,6 +80,7 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     Button1 = new QPushButton(QStringLiteral("Filtrează"), this);
     Button2 = new QPushButton(QStringLiteral("Închide"), this);
     Button3 = new QPushButton(this);
+    AnnotationFields = new AnnotationFilterFields(this);
     Button3->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Button3->setToolTip(QStringLiteral("Valori implicite"));
     Button1->setDefault(true);
@@ -139,6 +141,7 @@ TFiltru::TFiltru(const Clock& clock, QWidget* parent) : QDialog(parent), m_clock
     layout->addLayout(range);
     layout->addLayout(texts);
     layout->addLayout(kinds);
+    layout->addWidget(AnnotationFields);
     layout->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
@@ -167,6 +170,7 @@ void TFiltru::resetFields()
     Edit3->clear();
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6})
         box->setChecked(true);
+    AnnotationFields->reset();
     applyUserExtension();
 }
 
@@ -201,6 +205,7 @@ FilterCriteria TFiltru::criteria() const
     c.messages = CheckBox4->isChecked();
     c.voiceRecordings = CheckBox5->isChecked();
     c.soundRecordings = CheckBox6->isChecked();
+    AnnotationFields->fill(c);
     return c;
 }
 
@@ -250,4 +255,5 @@ void TFiltru::applyTexts(const TranslationStore& tr)
     setCaption(Button2, text("ID0067"));
     Button3->setToolTip(text("ID0170"));
     setAccessibleCaption(Button3, Button3->toolTip());
+    AnnotationFields->applyTexts(tr);
 }

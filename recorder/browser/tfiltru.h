@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+class AnnotationFilterFields;
 class Clock;
 class QCalendarWidget;
 class QCheckBox;
@@ -50,6 +51,8 @@ public:
     QPushButton* Button1 = nullptr;            // "Filtrează"
     QPushButton* Button2 = nullptr;            // "Închide"
     QPushButton* Button3 = nullptr;            // reset to the defaults (an icon, no caption)
+    // The conditions on notes and evidence holds.
+    AnnotationFilterFields* AnnotationFields = nullptr;
 
     // The extension of the logged-in user (empty: none); applied at the next showing and reset.
     void setUserExtension(const QString& extension);

@@ -1,5 +1,6 @@
 #include "recorder/core/recorderengine.h"
 
+#include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archiveretention.h"
 #include "recorder/archive/attachmentscrub.h"
 #include "recorder/archive/callrecordwriter.h"
@@ -13,12 +14,14 @@
 #include "recorder/audio/lines/linewatch.h"
 #include "recorder/base/audittrail.h"
 #include "recorder/base/restartevents.h"
+#include "recorder/browser/annotationcache.h"
 #include "recorder/browser/archivefilter.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/playbackcontrol.h"
 #include "recorder/browser/positionbarmodel.h"
 #include "recorder/browser/userplaybackvolume.h"
 #include "recorder/core/auditobjects.h"
+#include "recorder/core/callannotations.h"
 #include "recorder/dialogs/autostartentry.h"
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
@@ -146,10 +149,10 @@ void RecorderEngine::joinStorageGuards()
     connect(m_diskGuard.get(), &DiskGuard::spaceReturned, this,
             [this] { m_archive->pump().retryWaitingNow(); });
     connect(m_diskGuard.get(), &DiskGuard::statusChanged, this, &RecorderEngine::diskStatusChanged);
-    m_retention = std::make_unique<ArchiveRetention>(
-        RetentionContext{m_core.clock(), m_core.config(), m_core.paths(),
-                         m_core.folders().MessagesFolder, m_core.events(), m_core.storageTexts(),
-                         m_core.audit(), m_archive->pump().pendingCallLines(), *m_intake});
+    m_retention = std::make_unique<ArchiveRetention>(RetentionContext{
+        m_core.clock(), m_core.config(), m_core.paths(), m_core.folders().MessagesFolder,
+        m_core.events(), m_core.storageTexts(), m_core.audit(),
+        m_archive->pump().pendingCallLines(), *m_intake, *m_annotationArchive});
     m_scrub = std::make_unique<AttachmentScrub>(
         m_core.clock(), m_core.paths(), m_core.connections().main.key(), m_archive->attachments());
     // The thresholds may have been set with the admin tool: read again at every "Setează".
@@ -426,6 +429,14 @@ void RecorderEngine::joinOperatorSide()
     m_users = std::make_unique<UsersStore>(main);
     m_session = std::make_unique<UserSession>(m_core.loginContext(*m_users));
     m_callList = std::make_unique<CallListModel>(main);
+    m_annotationArchive = std::make_unique<AnnotationArchive>(m_core.paths(), main.key());
+    m_annotationCache = std::make_unique<AnnotationCache>(*m_annotationArchive);
+    m_annotations = std::make_unique<CallAnnotations>(
+        CallAnnotations::Context{*m_annotationArchive, m_core.audit(), m_core.user(),
+                                 m_core.clock(), m_core.events(), m_core.storageTexts()});
+    m_callList->setAnnotations(m_annotationCache.get(), &m_core.translations());
+    connect(m_annotations.get(), &CallAnnotations::annotationsChanged, m_callList.get(),
+            &CallListModel::annotationsChanged);
     m_filter = std::make_unique<ArchiveFilter>(m_core.connections().raport, m_core.paths(),
                                                m_core.events(), m_core.clock());
     connect(m_filter.get(), &ArchiveFilter::progress, this, &RecorderEngine::filterProgress);

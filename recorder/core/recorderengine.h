@@ -14,7 +14,10 @@
 #include <memory>
 #include <optional>
 
+class AnnotationArchive;
+class AnnotationCache;
 class ArchiveFilter;
+class CallAnnotations;
 struct CallRecordRow;
 class ArchiveRetention;
 class AttachmentScrub;
@@ -92,6 +95,9 @@ public:
     CallListModel& callList() { return *m_callList; }
     const CallListDisplay& callListDisplay() const { return m_callListDisplay; }
     PlaybackControl& playback() { return *m_playback; }
+    // Notes and evidence holds on the rows, for the user logged in; the list shows them.
+    CallAnnotations& annotations() { return *m_annotations; }
+    AnnotationCache& annotationCache() { return *m_annotationCache; }
     TAudioPlayer& player() { return *m_player; }
     // The position bar under the call list: the player's position, waveform and seeks.
     PositionBarModel& positionBar() { return *m_positionBar; }
@@ -198,6 +204,9 @@ private:
     std::unique_ptr<UserSession> m_session;
     std::unique_ptr<CallListModel> m_callList;
     std::unique_ptr<ArchiveFilter> m_filter;
+    std::unique_ptr<AnnotationArchive> m_annotationArchive;
+    std::unique_ptr<AnnotationCache> m_annotationCache;
+    std::unique_ptr<CallAnnotations> m_annotations;
     std::unique_ptr<OptionsEditor> m_options;
     std::unique_ptr<OtherSettingsEditor> m_otherSettings;
     std::unique_ptr<FreeSpaceSource> m_freeSpace;

@@ -14,12 +14,14 @@
 #include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
+#include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
 #include "recorder/core/terrorlog.h"
+#include "recorder/core/tnota.h"
 #include "recorder/dialogs/taltesetari.h"
 #include "recorder/dialogs/toptiuni.h"
 #include "recorder/instance/tappdubluserver.h"
@@ -153,6 +155,7 @@ void TDispecerat::createActions()
     m_exportFolders = std::make_unique<ExportFolders>(QDir::homePath());
 
     Export = new RecordingExport(m_engine.archive().attachments(), m_core.TextMesaje, this);
+    Export->setManifestSource(&m_engine.annotationCache(), &m_core.clock());
     connect(Export, &RecordingExport::captionsChanged, this, &TDispecerat::exportCaptionsChanged);
     // Also an export stopped part way took files out. Its caption then says what it did.
     connect(Export, &RecordingExport::finished, this, [this](int filesWritten, bool) {
@@ -202,6 +205,10 @@ void TDispecerat::createActions()
         m_engine.playback(), [this] { return DBGrid1->currentRecord(); }, this);
     for (QAction* a : Playback->findChildren<QAction*>())
         addAction(a); // the shortcuts work in the whole window
+    Nota = new TNota(this);
+    Annotations = new AnnotationActions(
+        m_engine.annotations(), m_core.storageTexts(), [this] { return DBGrid1->currentRecord(); },
+        *Nota, this);
     Action3 = new QAction(QStringLiteral("Ieşire"), this);
     Action6 = new QAction(QStringLiteral("Arată"), this);
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
@@ -319,6 +326,9 @@ void TDispecerat::createRibbon()
                      {Playback->Action21, Playback->Action20}, VolumeCaption),
          ribbonGroup(Ribbon, QStringLiteral("Export"), "ID0132", {Action15, Action24},
                      ExportCaption),
+         ribbonGroup(
+             Ribbon, QStringLiteral("După incident"), "ID1417",
+             {Annotations->ActionNote, Annotations->ActionHold, Annotations->ActionLiftHold}),
          ribbonGroup(Ribbon, display, "ID0028", {Action22, Action16})});
     page(QStringLiteral("Setări"),
          {ribbonGroup(Ribbon, QStringLiteral("Setări"), "ID0027",
@@ -404,6 +414,7 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action23->setEnabled(view.isEnabled(RightsAction::Action23));
     Action26->setEnabled(view.isEnabled(RightsAction::Action26));
     Filtru->setUserExtension(m_core.user().UserExtension);
+    Annotations->rightsApplied();
     syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
     DBGrid1->setVisible(view.gridShown);
@@ -533,7 +544,7 @@ void TDispecerat::Action24Execute()
             m_exportRows = std::make_unique<SnapshotExportRows>(m_engine.callList());
         else
             m_exportRows = std::make_unique<CallListExportRows>(m_engine.callList());
-        Export->start(*m_exportRows, folder);
+        Export->start(*m_exportRows, folder, m_core.user().auditName());
     });
 }
 

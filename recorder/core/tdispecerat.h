@@ -12,6 +12,8 @@ class LineIndicators;
 class CallListView;
 class ExportFolders;
 class RecordingExport;
+class AnnotationActions;
+class TNota;
 class PlaybackActions;
 class PlaybackPositionBar;
 class QAction;
@@ -48,23 +50,25 @@ public:
     explicit TDispecerat(RecorderEngine& engine, QWidget* parent = nullptr);
     ~TDispecerat() override;
 
-    QAction* Action1 = nullptr;          // "Deschide" (login)
-    QAction* Action2 = nullptr;          // "Închide" (logout)
-    QAction* Action3 = nullptr;          // "Ieşire"
-    QAction* Action4 = nullptr;          // "Linii audio"
-    QAction* Action6 = nullptr;          // "Arată"
-    QAction* Action7 = nullptr;          // "Ascunde"
-    QAction* Action12 = nullptr;         // "Utilizatori"
-    QAction* Action13 = nullptr;         // "Opţiuni"
-    QAction* Action14 = nullptr;         // "Despre"
-    QAction* Action15 = nullptr;         // "Salvează"
-    QAction* Action16 = nullptr;         // "Filtrare" (a second use while it runs stops it)
-    QAction* Action22 = nullptr;         // "Monitor"
-    QAction* Action23 = nullptr;         // "Personalizare limbă"
-    QAction* Action24 = nullptr;         // "Exportă" (a second use stops the export)
-    QAction* Action25 = nullptr;         // "Evenimente"
-    QAction* Action26 = nullptr;         // "Jurnal de audit"
-    PlaybackActions* Playback = nullptr; // Action5, 9 ... 11, 17 ... 21
+    QAction* Action1 = nullptr;               // "Deschide" (login)
+    QAction* Action2 = nullptr;               // "Închide" (logout)
+    QAction* Action3 = nullptr;               // "Ieşire"
+    QAction* Action4 = nullptr;               // "Linii audio"
+    QAction* Action6 = nullptr;               // "Arată"
+    QAction* Action7 = nullptr;               // "Ascunde"
+    QAction* Action12 = nullptr;              // "Utilizatori"
+    QAction* Action13 = nullptr;              // "Opţiuni"
+    QAction* Action14 = nullptr;              // "Despre"
+    QAction* Action15 = nullptr;              // "Salvează"
+    QAction* Action16 = nullptr;              // "Filtrare" (a second use while it runs stops it)
+    QAction* Action22 = nullptr;              // "Monitor"
+    QAction* Action23 = nullptr;              // "Personalizare limbă"
+    QAction* Action24 = nullptr;              // "Exportă" (a second use stops the export)
+    QAction* Action25 = nullptr;              // "Evenimente"
+    QAction* Action26 = nullptr;              // "Jurnal de audit"
+    PlaybackActions* Playback = nullptr;      // Action5, 9 ... 11, 17 ... 21
+    AnnotationActions* Annotations = nullptr; // "Notă", "Probă", "Ridică proba"
+    TNota* Nota = nullptr;
     QTabWidget* Ribbon = nullptr;
     CallListView* DBGrid1 = nullptr;
     // Under the call list while a recording is loaded: its waveform, position and seeks.

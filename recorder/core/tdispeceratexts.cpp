@@ -5,6 +5,7 @@
 #include "recorder/browser/playbackpositionbar.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/browser/tfiltru.h"
+#include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/taboutbox.h"
@@ -116,6 +117,7 @@ void TDispecerat::SchimbaLimba()
     LiniiAudio->applyTexts(tr);
     Optiuni->applyTexts(tr);
     Filtru->applyTexts(tr);
+    Annotations->applyTexts(tr);
     Parola->applyTexts(tr);
     Translate->applyTexts(tr);
     Users->applyTexts(tr);

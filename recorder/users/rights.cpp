@@ -78,3 +78,18 @@ QString statusPanel2Text(const RightsFlags& flags, const CurrentUser& user,
     return messageText(texts, 14) + u' ' + user.UserName + QStringLiteral(" (") + user.UserRights +
            u')';
 }
+
+bool mayHoldEvidence(const RightsFlags& flags)
+{
+    return flags.admin || flags.supervisor;
+}
+
+bool mayLiftEvidenceHold(const RightsFlags& flags)
+{
+    return flags.admin;
+}
+
+bool mayWriteNote(const RightsFlags& flags)
+{
+    return flags.any();
+}

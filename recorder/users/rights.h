@@ -62,6 +62,12 @@ inline constexpr std::array kRightsActions = {
     RightsAction::Action26,
 };
 
+// Who may mark a row as evidence ("Probă"): supervisors and administrators. Who may lift the
+// mark: administrators only. Any logged-in user may write a note on a row the list shows.
+bool mayHoldEvidence(const RightsFlags& flags);
+bool mayLiftEvidenceHold(const RightsFlags& flags);
+bool mayWriteNote(const RightsFlags& flags);
+
 // "Action" + number, the name the main window's action has.
 QString rightsActionName(RightsAction action);
 

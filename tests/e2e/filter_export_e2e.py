@@ -18,6 +18,7 @@ Exit status 77 (skipped) only when the machine lacks Xvfb, xdotool, the buses or
 """
 
 import argparse
+import csv
 import datetime
 import glob
 import os
@@ -260,7 +261,7 @@ def shown_dates(recorder):
 
 
 def wav_files(export_to):
-    return sorted(f for f in os.listdir(export_to) if f != "SHA256SUMS")
+    return sorted(f for f in os.listdir(export_to) if f.endswith(".wav"))
 
 
 def check_export(folder, export_to, recordings):
@@ -283,6 +284,20 @@ def check_export(folder, export_to, recordings):
                           capture_output=True, text=True)
     check(sums.returncode == 0 and sums.stdout.count(": OK") == len(files),
           f"sha256sum -c SHA256SUMS: {sums.returncode} {sums.stdout} {sums.stderr}")
+    # And the manifest, read by Python's own CSV reader: one record per file, with the hash
+    # that SHA256SUMS lists and the user who exported it.
+    with open(os.path.join(export_to, "manifest.csv"), newline="", encoding="utf-8") as f:
+        records = list(csv.reader(f))
+    check(records and records[0][0] == "File" and records[0][11] == "SHA-256",
+          f"manifest header {records[:1]}")
+    listed = {}
+    with open(os.path.join(export_to, "SHA256SUMS"), encoding="utf-8") as f:
+        for line in f:
+            digest, name = line.rstrip("\n").split("  ", 1)
+            listed[name] = digest
+    check(sorted(r[0] for r in records[1:]) == files, f"manifest files {records[1:]}")
+    check(all(r[11] == listed[r[0]] and r[12] == DEMO_ADMIN for r in records[1:]),
+          "the manifest's hashes or exporter differ from SHA256SUMS and the user")
 
 
 def main():

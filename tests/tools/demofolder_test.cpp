@@ -1,5 +1,6 @@
 // Runs the built demo folder maker on a folder made by the admin tool and reads back what it
 // stored, through the recorder's own readers.
+#include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveschema.h"
 #include "recorder/archive/attachmentstore.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -211,6 +213,22 @@ TEST_F(DemoFolderTest, EveryRecordingPlaysFromItsAttachmentArchive)
         wav.remove();
     }
     EXPECT_EQ(recordings, 2 * 8);
+}
+
+TEST_F(DemoFolderTest, TheNewestRowCarriesANoteAndTheOneBeforeItAnEvidenceHold)
+{
+    std::vector<CallRecordRow> rows = liveRows();
+    ASSERT_GE(rows.size(), 2u);
+    std::sort(rows.begin(), rows.end(),
+              [](const CallRecordRow& a, const CallRecordRow& b) { return a.cnp > b.cnp; });
+    AnnotationArchive annotations(ArchivePaths(s_folder->path() + QStringLiteral("Records/")),
+                                  TestProgramFolder::key());
+    const auto day = annotations.ofDay(AnnotationArchive::dayOf(rows[0]));
+    ASSERT_TRUE(day.contains(rows[0].cnp));
+    EXPECT_TRUE(day.at(rows[0].cnp).note);
+    const auto before = annotations.ofDay(AnnotationArchive::dayOf(rows[1]));
+    ASSERT_TRUE(before.contains(rows[1].cnp));
+    EXPECT_EQ(before.at(rows[1].cnp).hold->setBy, QStringLiteral("supervizor"));
 }
 
 TEST(DemoFolderRefusalTest, RefusesWithAReasonAndLeavesTheFolderAsItWas)

@@ -4,6 +4,7 @@
 #include "shared/clock.h"
 #include "shared/formatdt.h"
 #include "shared/owneronly.h"
+#include "tools/demofolder/demoannotations.h"
 #include "tools/demofolder/demorecords.h"
 #include "tools/demofolder/demousers.h"
 
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
+#include <algorithm>
 
 int main(int argc, char* argv[])
 {
@@ -94,6 +96,12 @@ int main(int argc, char* argv[])
             out << FormatDT::date(day) << ": " << stored.calls << " calls, " << stored.recordings
                 << " recordings\n";
         }
+        const auto supervisor = std::find_if(users.begin(), users.end(), [](const DemoUser& user) {
+            return user.rights == QStringLiteral("Supervisor");
+        });
+        DemoAnnotations::add(core, supervisor != users.end() ? supervisor->loginName
+                                                             : QStringLiteral("Calvetra"));
+        out << "a note on the newest row, an evidence hold on the one before it\n";
     } catch (const std::exception& e) {
         err << "calvetra-demo-folder: " << e.what() << "\n";
         return 3;

@@ -1,3 +1,4 @@
+#include "recorder/archive/annotationarchive.h"
 #include "recorder/archive/archivepaths.h"
 #include "recorder/archive/archiveretention.h"
 #include "recorder/archive/calllineconsumer.h"
@@ -81,8 +82,9 @@ protected:
     AuditTrail audit{db, clock};
     PendingCallLines pendingLines{messages + QStringLiteral("CallLines.pending")};
     NoCallLines callLines;
+    AnnotationArchive annotations{paths, TestProgramFolder::key()};
     ArchiveRetention retention{RetentionContext{clock, config, paths, messages, events, texts,
-                                                audit, pendingLines, callLines}};
+                                                audit, pendingLines, callLines, annotations}};
 };
 
 TEST_F(RetentionTest, OffByDefaultAndThenRemovesOldDaysOldestFirstOncePerDay)
@@ -169,6 +171,44 @@ TEST_F(RetentionTest, OnlyFoldersOfTheArchivesOwnFormAreTouched)
           "Year_20/January/Day_04", "Year_2020/February/Day_31", "Backup/January/Day_05"})
         EXPECT_TRUE(QDir(records + QString::fromLatin1(odd)).exists()) << odd;
     EXPECT_TRUE(QFileInfo(records + QStringLiteral("Year_2020/January/Day_09")).isSymLink());
+}
+
+TEST_F(RetentionTest, AHeldDayStaysUntilItsHoldIsLiftedAndAnUnreadableHoldFileKeepsItsDay)
+{
+    const QDate today(2024, 3, 14);
+    for (int back = 0; back <= 6; ++back)
+        makeDay(today.addDays(-back));
+    const QDateTime at(QDate(2024, 3, 9), QTime(12, 0));
+    annotations.setHold(QDate(2024, 3, 9), QStringLiteral("1"), {QStringLiteral("sam"), at});
+    // A note alone holds nothing.
+    annotations.writeNote(QDate(2024, 3, 10), QStringLiteral("2"),
+                          {QStringLiteral("ana"), QStringLiteral("ana"), at});
+    // A file that does not read may hold evidence: it is not removed on a guess.
+    makeDay(QDate(2024, 3, 1));
+    writeFile(annotations.fileOf(QDate(2024, 3, 1)), QByteArray(2048, 'x'));
+    config.keepArchiveDays = 2;
+    runToEnd();
+    EXPECT_EQ(daysLeft(), (QList<QDate>{QDate(2024, 3, 1), QDate(2024, 3, 9), today.addDays(-2),
+                                        today.addDays(-1), today}));
+    EXPECT_EQ(annotations.dayHold(QDate(2024, 3, 9)), AnnotationArchive::DayHold::Held);
+
+    // A hold set after the plan was made keeps its day too.
+    clock.advanceMs(24LL * 3600 * 1000);
+    retention.TMRetentionTimer();
+    EXPECT_EQ(retention.plannedRemovals(), 1); // 12 March
+    annotations.setHold(QDate(2024, 3, 12), QStringLiteral("3"), {QStringLiteral("sam"), at});
+    while (retention.TMStepTimer()) {
+    }
+    EXPECT_TRUE(daysLeft().contains(QDate(2024, 3, 12)));
+
+    // Lifted: the next daily plan removes the day with its annotations.
+    annotations.liftHold(QDate(2024, 3, 9), QStringLiteral("1"));
+    clock.advanceMs(24LL * 3600 * 1000);
+    runToEnd();
+    EXPECT_FALSE(daysLeft().contains(QDate(2024, 3, 9)));
+    EXPECT_FALSE(QFile::exists(annotations.fileOf(QDate(2024, 3, 9))));
+    EXPECT_TRUE(daysLeft().contains(QDate(2024, 3, 1)));
+    EXPECT_TRUE(daysLeft().contains(QDate(2024, 3, 12)));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
+#include "recorder/archive/annotationarchive.h"
+#include "recorder/browser/annotationcache.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/checksumfile.h"
+#include "recorder/browser/exportmanifest.h"
 #include "recorder/browser/recordingexport.h"
 #include "tests/recorder/archive/ingestionfixture.h"
 #include "tests/support/linewaves.h"
+#include "tests/support/manualclock.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
@@ -85,7 +89,8 @@ protected:
         QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (QFileInfo(path).fileName() != ChecksumFile::kFileName)
+            const QString name = QFileInfo(path).fileName();
+            if (name != ChecksumFile::kFileName && name != ExportManifest::kFileName)
                 files[QDir(root).relativeFilePath(path)] = readFile(path);
         }
         return files;
@@ -614,6 +619,103 @@ TEST_F(RecordingExportTest, SavedRecordingsAreAddedToTheChecksumFileOfTheirFolde
     const auto [status, output] = sha256sumCheck(exportFolder());
     EXPECT_EQ(status, 0) << qPrintable(output);
     EXPECT_EQ(output.count(u": OK"_s), 3) << qPrintable(output);
+}
+
+// The manifest beside the files: every file with its row, its note (with the characters CSV
+// must quote), the hash SHA256SUMS lists for it, who exported it and when.
+TEST_F(RecordingExportTest, TheManifestListsEveryFileWithItsRowNoteAndTheHashOfSha256Sums)
+{
+    storeRecording(u"1"_s, QTime(10, 0, 5));
+    storeRecording(u"2"_s, QTime(10, 1, 5));
+    const std::vector<CallRecordRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 2u);
+    AnnotationArchive notes(core.paths(), TestProgramFolder::key());
+    const QString note = u"Martor, \"Ion\"\r\nsună din nou\nȘtefan"_s;
+    notes.writeNote(AnnotationArchive::dayOf(rows[0]), rows[0].cnp,
+                    {note, u"ana"_s, QDateTime(QDate(2024, 3, 14), QTime(11, 0))});
+    AnnotationCache cache(notes);
+    ManualClock exportClock{QDateTime(QDate(2024, 3, 15), QTime(8, 30, 1))};
+    exporter->setManifestSource(&cache, &exportClock);
+
+    const auto readManifest = [&] {
+        const auto records =
+            ExportManifest::parse(readFile(exportFolder() + ExportManifest::kFileName));
+        EXPECT_TRUE(records);
+        return records.value_or(std::vector<QStringList>{});
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(exporter->start(*callListRows, exportFolder(), u"sam"_s));
+        runToEnd();
+        EXPECT_TRUE(exporter->manifestWritten());
+        // Exported again into the folder: each file keeps one record.
+        const std::vector<QStringList> records = readManifest();
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[0], ExportManifest::columns());
+
+        std::map<QString, QString> sums;
+        for (const QByteArray& line :
+             readFile(exportFolder() + ChecksumFile::kFileName).split('\n'))
+            if (const auto name = ChecksumFile::nameOf(line))
+                sums[*name] = QString::fromLatin1(line.left(64));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QStringList& r = records[i + 1];
+            ASSERT_EQ(r.size(), ExportManifest::columns().size());
+            EXPECT_EQ(r[0], ExportNames::exportFileName(rows[i]) + u".wav"_s);
+            EXPECT_EQ(r[1], u"2024-03-14"_s);
+            EXPECT_EQ(r[2], FormatDT::time(rows[i].c2));
+            EXPECT_EQ(r[3], kLine);
+            EXPECT_EQ(r[4], rows[i].c3);
+            EXPECT_EQ(r[8], rows[i].c7);
+            EXPECT_EQ(r[9], rows[i].c8);
+            EXPECT_EQ(r[10], i == 0 ? note : QString());
+            const QByteArray bytes = readFile(exportFolder() + r[0]);
+            EXPECT_EQ(r[11],
+                      QString::fromLatin1(
+                          QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+            EXPECT_EQ(r[11], sums[r[0]]);
+            EXPECT_EQ(r[12], u"sam"_s);
+            EXPECT_EQ(r[13], u"2024-03-15T08:30:01"_s);
+        }
+    }
+
+    // A manifest.csv that is not this recorder's is left as it is, with an event; the files
+    // and their checksums are written all the same.
+    const QByteArray foreign = "a,b\r\n\"unclosed\r\n";
+    QFile other(exportFolder() + ExportManifest::kFileName);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.write(foreign);
+    other.close();
+    const qsizetype eventsBefore = core.events().lines().size();
+    ASSERT_TRUE(exporter->start(*callListRows, exportFolder(), u"sam"_s));
+    runToEnd();
+    EXPECT_FALSE(exporter->manifestWritten());
+    EXPECT_TRUE(exporter->checksumsWritten());
+    EXPECT_EQ(readFile(exportFolder() + ExportManifest::kFileName), foreign);
+    EXPECT_EQ(core.events().lines().size(), eventsBefore + 1);
+}
+
+TEST(ExportManifestTest, RecordsReadBackAndTextThatIsNotCsvIsRefused)
+{
+    const QStringList fields{u"plain"_s,    u"com,ma"_s, u"quo\"te"_s, u"two\r\nlines"_s,
+                             u"lf\nonly"_s, QString(),   u"ăîșț"_s};
+    const QByteArray text = ExportManifest::record(fields) + ExportManifest::record({u"x"_s});
+    EXPECT_TRUE(text.startsWith("plain,\"com,ma\",\"quo\"\"te\",\"two\r\nlines\",\"lf\nonly\",,"));
+    EXPECT_EQ(ExportManifest::parse(text), (std::vector<QStringList>{fields, {u"x"_s}}));
+    // A last record without its line break is read too.
+    EXPECT_EQ(ExportManifest::parse("a,\"b\""), (std::vector<QStringList>{{u"a"_s, u"b"_s}}));
+
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"unclosed quote", "a,\"b\r\n"},
+        {"quote inside a field", "a,b\"c\r\n"},
+        {"text after the closing quote", "\"a\"b,c\r\n"},
+        {"bare CR", "a\rb\r\n"},
+        {"not UTF-8", "a,\xff\xfe\r\n"},
+    };
+    for (const auto& [name, bad] : refused) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ExportManifest::parse(bad));
+    }
 }
 
 } // namespace

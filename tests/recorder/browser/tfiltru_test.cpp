@@ -1,3 +1,4 @@
+#include "recorder/browser/annotationfilterfields.h"
 #include "recorder/browser/tfiltru.h"
 #include "shared/database.h"
 #include "shared/translationstore.h"
@@ -287,6 +288,22 @@ TEST_F(FilterDialogTest, TheCalendarsNameMonthsAndDaysInTheInterfaceLanguage)
             dialog.MonthCalendar1->findChild<QToolButton*>(u"qt_calendar_monthbutton"_s)->text(),
             c.march);
     }
+}
+
+TEST_F(FilterDialogTest, TheNoteAndEvidenceHoldConditionsAreNamedGivenAndReset)
+{
+    AnnotationFilterFields& fields = *dialog.AnnotationFields;
+    EXPECT_EQ(fields.Edit1->accessibleName(), u"Notă conţine"_s);
+    EXPECT_EQ(fields.CheckBox1->accessibleName(), u"Doar probe"_s);
+    EXPECT_TRUE(dialog.criteria().noteText.isEmpty());
+    EXPECT_FALSE(dialog.criteria().heldOnly);
+    QTest::keyClicks(fields.Edit1, u"Martor, 2"_s);
+    QTest::keyClick(fields.CheckBox1, Qt::Key_Space);
+    EXPECT_EQ(dialog.criteria().noteText, u"Martor, 2"_s);
+    EXPECT_TRUE(dialog.criteria().heldOnly);
+    dialog.resetFields();
+    EXPECT_TRUE(dialog.criteria().noteText.isEmpty());
+    EXPECT_FALSE(dialog.criteria().heldOnly);
 }
 
 } // namespace

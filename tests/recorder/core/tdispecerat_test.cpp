@@ -1,12 +1,16 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/base/storagetexts.h"
+#include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
 #include "recorder/browser/recordingexport.h"
+#include "recorder/core/annotationactions.h"
+#include "recorder/core/callannotations.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/core/tdispecerat.h"
+#include "recorder/core/tnota.h"
 #include "recorder/instance/tappdubluserver.h"
 #include "recorder/users/tparola.h"
 #include "recorder/users/usersession.h"
@@ -22,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -478,6 +484,62 @@ TEST_F(MainWindowTest, EveryRightsLevelEnablesExactlyItsActionsInTheWindow)
         EXPECT_EQ(shown(), QStringLiteral("1000000000000011")) << "nobody";
         EXPECT_FALSE(window->DBGrid1->isVisible());
     }
+}
+
+// "Notă", "Probă" and "Ridică proba" on the ribbon, enabled by the rights; the note dialog
+// writes the current row's note, which the list then shows.
+TEST_F(MainWindowTest, TheIncidentActionsFollowTheRightsAndTheNoteDialogWritesTheNote)
+{
+    addUser(QStringLiteral("op"), QStringLiteral("o1"), QStringLiteral("User"));
+    addUser(QStringLiteral("sef"), QStringLiteral("s1"), QStringLiteral("Supervisor"));
+    CallRecordRow row;
+    row.c1 = QDate(2024, 11, 9);
+    row.c2 = QTime(8, 0);
+    row.c3 = QStringLiteral("105");
+    row.c10 = QStringLiteral("1");
+    row.cnp = QStringLiteral("2024110908000000000000001");
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    ASSERT_TRUE(endPolls());
+    ASSERT_TRUE(engine.writer().putLive(row));
+    whenModal(
+        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("op"), QStringLiteral("o1")); });
+    window->Action1->trigger();
+    ASSERT_TRUE(endPolls()) << "no login dialog";
+    AnnotationActions& actions = *window->Annotations;
+    for (QAction* a : {actions.ActionNote, actions.ActionHold, actions.ActionLiftHold})
+        EXPECT_FALSE(a->text().isEmpty());
+    EXPECT_TRUE(actions.ActionNote->isEnabled());
+    EXPECT_FALSE(actions.ActionHold->isEnabled());
+    EXPECT_FALSE(actions.ActionLiftHold->isEnabled());
+    EXPECT_FALSE(window->Nota->Memo1->accessibleName().isEmpty());
+
+    window->DBGrid1->setCurrentIndex(engine.callList().index(0, 0));
+    whenModal([](QWidget* dialog) {
+        auto* nota = qobject_cast<TNota*>(dialog);
+        ASSERT_NE(nota, nullptr) << "the note dialog";
+        nota->Memo1->setPlainText(QStringLiteral("sună înapoi"));
+        nota->Button1->click();
+    });
+    actions.ActionNote->trigger();
+    ASSERT_TRUE(endPolls()) << "no note dialog";
+    EXPECT_EQ(engine.annotations().of(row).note->text, QStringLiteral("sună înapoi"));
+    EXPECT_TRUE(engine.callList()
+                    .data(engine.callList().index(0, 1), Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("sună înapoi")));
+
+    window->Action2->trigger();
+    whenModal(
+        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("sef"), QStringLiteral("s1")); });
+    window->Action1->trigger();
+    ASSERT_TRUE(endPolls()) << "no login dialog";
+    EXPECT_TRUE(actions.ActionHold->isEnabled());
+    EXPECT_FALSE(actions.ActionLiftHold->isEnabled());
+    window->DBGrid1->setCurrentIndex(engine.callList().index(0, 0));
+    actions.ActionHold->trigger();
+    EXPECT_TRUE(engine.annotations().of(row).hold);
 }
 
 } // namespace
