@@ -2,7 +2,7 @@
 
 // A program folder for a benchmark, below the current folder: its database password setting,
 // a new main database with "Records", and the running recorder's engine over it (no capture
-// devices). Removed when the benchmark ends.
+// devices unless the benchmark gives them). Removed when the benchmark ends.
 
 #include "recorder/archive/archiveschema.h"
 #include "recorder/core/recorderengine.h"
@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 struct BenchProgramFolder
@@ -39,8 +40,7 @@ struct BenchProgramFolder
             SettingsStore(db).Param_Exists(QStringLiteral("Language"));
             db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
         }
-        engine = std::make_unique<RecorderEngine>(clock, dir.path() + u'/',
-                                                  [] { return QStringList(); });
+        engine = std::make_unique<RecorderEngine>(clock, dir.path() + u'/', captureDevices);
         QString error;
         if (!engine->create(&error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -51,5 +51,9 @@ struct BenchProgramFolder
 
     QTemporaryDir dir;
     SystemClock clock;
+    // The capture devices the engine's lines see; none unless a benchmark sets them.
+    std::function<QStringList()> captureDevices = [] {
+        return QStringList();
+    };
     std::unique_ptr<RecorderEngine> engine;
 };

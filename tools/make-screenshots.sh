@@ -7,6 +7,8 @@
 #   login.png         the login dialog as the recorder shows it at start-up
 #   main-window.png   the main window after logging in, the call list showing rows of every kind
 #                     and the status bar's disk warning
+#   ribbon-keyboard.png the ribbon from the keyboard: F10 and Down put the focus on its first
+#                     button that acts, the access keys underlined
 #   audit-window.png  the audit window, opened through "Jurnal de audit"
 #   main-window-playback.png the main window while a recording plays: the position bar under
 #                     the call list with the recording's waveform (played into a private
@@ -200,20 +202,21 @@ x_window() {
 shown() { [ -n "$(x_window "$1")" ]; }
 hidden() { [ -z "$(x_window "$1")" ]; }
 
-# shoot FILE TITLE: the screen, cut to the shown window titled TITLE.
+# shoot FILE TITLE [HEIGHT]: the screen, cut to the shown window titled TITLE (to its top
+# HEIGHT pixels when given).
 pictures="$work/pictures"
 mkdir -p "$pictures"
 shoot() {
-    local file=$1 title=$2 id geometry
+    local file=$1 title=$2 height=${3:-0} id geometry
     id=$(x_window "$title")
     [ -n "$id" ] || {
         echo "make-screenshots: the window \"$title\" is not shown" >&2
         return 1
     }
-    geometry=$(xwininfo -id "$id" | awk '
+    geometry=$(xwininfo -id "$id" | awk -v top="$height" '
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
         /Width:/ {w = $NF} /Height:/ {h = $NF}
-        END {printf "%dx%d+%d+%d", w, h, x, y}')
+        END {if (top > 0 && top < h) h = top; printf "%dx%d+%d+%d", w, h, x, y}')
     sleep 0.5 # the last repaint
     import -window root -crop "$geometry" +repage "$pictures/$file"
     say "$file: window \"$title\" ($geometry)"
@@ -287,6 +290,16 @@ if log_in login.png Autentificare Utilizator "Parolă" Bine; then
 fi
 
 shoot main-window.png Calvetra || step_failed main-window.png
+
+# The ribbon from the keyboard: F10 to the page tabs, Down to the first button that acts
+# ("Închide"; "Deschide" is for nobody logged in), then Escape back to the call list.
+if [ "$logged_in" -eq 1 ]; then
+    xdotool windowfocus --sync "$(x_window Calvetra)" key F10 Down
+    shoot ribbon-keyboard.png Calvetra 170 || step_failed ribbon-keyboard.png
+    xdotool key Escape
+else
+    step_failed "ribbon-keyboard.png: not logged in"
+fi
 
 # The main window while a recording plays: "Redare" on the page "Fișiere audio" plays the row
 # the list has current after the login (the newest); rows without a recording are passed over

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (release) and runs them; the figures go into
 # docs/performance.md by hand.
-#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair|waveform ...]
+#   tools/run-benchmarks.sh [segment|capture|boundary|store|packtable|backlog|intake|burst|journal|monitor|filter|export|crashrestart|repair|waveform|recall ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -9,7 +9,7 @@ bash tools/install-packages.sh "${BUILD_PACKAGES[@]}"
 build=build-bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCALVETRA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target segment_bench capture_bench boundary_bench ingest_bench packtable_bench intake_bench \
-    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench waveform_bench \
+    callburst_bench journal_bench monitor_bench filter_bench export_bench crashrestart_bench repair_bench waveform_bench recall_bench \
     Calvetra calvetra-admin >/dev/null
 which=("$@")
 [ ${#which[@]} -gt 0 ] || which=(segment capture boundary store packtable backlog intake burst journal monitor filter export repair waveform)
@@ -52,6 +52,12 @@ for bench in "${which[@]}"; do
         eval "$(bash tools/test-audio.sh start "$audio_dir")"
         trap 'bash tools/test-audio.sh stop "$audio_dir"' EXIT
         (cd "$build" && PULSE_SINK=line8 bench/waveform_bench 5 60)
+        ;;
+    recall)
+        audio_dir="$PWD/$build/audio"
+        eval "$(bash tools/test-audio.sh start "$audio_dir")"
+        trap 'bash tools/test-audio.sh stop "$audio_dir"' EXIT
+        (cd "$build" && bench/recall_bench 20 10)
         ;;
     capture)
         seconds=${CAPTURE_SECONDS:-60}

@@ -1,5 +1,9 @@
 #include "recorder/archive/archiveschema.h"
 
+#include "shared/database.h"
+
+#include <QSet>
+
 namespace ArchiveSchema {
 
 const TableLayout& callRecord()
@@ -51,6 +55,73 @@ const TableLayout& users()
 const TableLayout& translate()
 {
     return TranslateTable::layout();
+}
+
+const std::vector<TableIndex>& callArchiveIndexes()
+{
+    static const std::vector<TableIndex> indexes = {
+        {QStringLiteral("C2"), {QStringLiteral("C2")}},
+        {QStringLiteral("C3_C2"), {QStringLiteral("C3"), QStringLiteral("C2")}},
+        {QStringLiteral("C5_C2"), {QStringLiteral("C5"), QStringLiteral("C2")}},
+        {QStringLiteral("C9"), {QStringLiteral("C9")}},
+        {QStringLiteral("CNP"), {QStringLiteral("CNP")}},
+    };
+    return indexes;
+}
+
+const std::vector<TableIndex>& liveRecordsIndexes()
+{
+    static const std::vector<TableIndex> indexes = {
+        {QStringLiteral("CNP"), {QStringLiteral("CNP")}},
+    };
+    return indexes;
+}
+
+const std::vector<TableIndex>& attachmentIndexes()
+{
+    static const std::vector<TableIndex> indexes = {
+        {QStringLiteral("C0"), {QStringLiteral("C0")}},
+    };
+    return indexes;
+}
+
+const std::vector<TableIndex>& dayArchiveIndexes(const TableLayout& layout)
+{
+    static const std::vector<TableIndex> none;
+    // The layouts are this schema's own objects, one of each.
+    if (&layout == &callRecord())
+        return callArchiveIndexes();
+    if (&layout == &attachment())
+        return attachmentIndexes();
+    return none;
+}
+
+void ensureIndexes(Database& db, const QString& table, const std::vector<TableIndex>& indexes)
+{
+    QSet<QString> present;
+    for (const QVariantList& row :
+         db.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                  "tbl_name = ? COLLATE NOCASE"),
+                   {table}))
+        present.insert(row.value(0).toString().toLower());
+    std::vector<const TableIndex*> missing;
+    for (const TableIndex& index : indexes) {
+        if (!present.contains((table + u'_' + index.suffix).toLower()))
+            missing.push_back(&index);
+    }
+    if (missing.empty())
+        return;
+    Transaction t(db);
+    for (const TableIndex* index : missing) {
+        QStringList columns;
+        for (const QString& column : index->columns)
+            columns << quoteIdentifier(column);
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
+                quoteIdentifier(table + u'_' + index->suffix) + QStringLiteral(" ON ") +
+                quoteIdentifier(table) + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+                u')');
+    }
+    t.commit();
 }
 
 } // namespace ArchiveSchema

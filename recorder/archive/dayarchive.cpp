@@ -1,5 +1,6 @@
 #include "recorder/archive/dayarchive.h"
 
+#include "recorder/archive/archiveschema.h"
 #include "shared/database.h"
 
 #include <QDir>
@@ -26,6 +27,8 @@ void openForWriting(Database& connection, const QString& file, const QString& ta
         throw DatabaseError("cannot create the archive folder " + folder.toStdString(), 0);
     pointAt(connection, file, Database::OpenMode::CreateIfMissing, pageSize);
     connection.ensureTable(table, layout);
+    // A file made before the indexes gets them at its first write.
+    ArchiveSchema::ensureIndexes(connection, table, ArchiveSchema::dayArchiveIndexes(layout));
 }
 
 bool openForReading(Database& connection, const QString& file, const QString& table, int pageSize)

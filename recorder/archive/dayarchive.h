@@ -11,8 +11,8 @@
 namespace DayArchive {
 
 // For writing: points the connection at the file (creating the file and its folders when
-// missing, with `pageSize` cipher pages) and creates the table with its layout when it does
-// not exist.
+// missing, with `pageSize` cipher pages), creates the table with its layout when it does not
+// exist, and the indexes of that layout (ArchiveSchema::dayArchiveIndexes) that it lacks.
 void openForWriting(Database& connection, const QString& file, const QString& table,
                     const TableLayout& layout, int pageSize = Database::kSmallPages);
 

@@ -27,6 +27,8 @@ inline const QString Restart = QStringLiteral("restart");
 inline const QString Note = QStringLiteral("note");
 inline const QString EvidenceHold = QStringLiteral("evidence hold");
 inline const QString EvidenceHoldLifted = QStringLiteral("evidence hold lifted");
+// "Reascultă": a line's conversation in progress played back.
+inline const QString Recall = QStringLiteral("recall");
 } // namespace AuditAction
 
 // One row of the audit trail.

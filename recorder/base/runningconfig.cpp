@@ -86,6 +86,8 @@ void loadOptions(RunningConfig& c, SettingsStore& settings)
               c.runSaveTime);
     r.integer(QStringLiteral("Line stall time"), 3, kLineStallTimeRange.low,
               kLineStallTimeRange.high, c.lineStallTime);
+    r.integer(QStringLiteral("Recall minutes"), 2, kRecallMinutesRange.low,
+              kRecallMinutesRange.high, c.recallMinutes);
     for (int n = 1; n <= kLineCount; ++n) {
         LineOptions& line = c.lines[static_cast<size_t>(n - 1)];
         r.text(numbered("Device channel", n), QStringLiteral("No audio device"), line.deviceName);

@@ -24,6 +24,8 @@ inline constexpr OptionRange kLineTypeRange{0, 8};
 inline constexpr OptionRange kMonitorRowsRange{1, 1000};
 inline constexpr OptionRange kRunSaveTimeRange{1, 60};
 inline constexpr OptionRange kLineStallTimeRange{1, 60};
+// "Recall minutes": how much of a line's conversation "Reascultă" plays back at most.
+inline constexpr OptionRange kRecallMinutesRange{1, 30};
 
 // The settings of one audio line as the options hold them.
 struct LineOptions
@@ -72,6 +74,9 @@ struct RunningConfig
     // Seconds without any audio from an active line's device after which the device has
     // failed (a sound server that is gone or hung delivers nothing, and reports nothing).
     int lineStallTime = 3;
+    // Minutes of a line's conversation in progress (or of its last recording) that the
+    // instant recall plays back at most.
+    int recallMinutes = 2;
 
     // Call matching and the live table.
     QTime searchP{0, 1, 30};

@@ -218,7 +218,9 @@ bool ArchiveFilter::start(const FilterCriteria& criteria, bool autoRun)
     const ListQuery annotated = AnnotationFilter::condition(criteria);
     DayQuery query;
     query.sql = QStringLiteral("SELECT ") + CallRecordRow::columns().join(QStringLiteral(", ")) +
-                QStringLiteral(" FROM day.%1") + condition.sql + annotated.sql;
+                QStringLiteral(" FROM day.%1") + condition.sql + annotated.sql +
+                // In the order the rows were stored, whichever index the search takes.
+                QStringLiteral(" ORDER BY rowid");
     query.params = condition.params + annotated.params;
     query.readsAnnotations = AnnotationFilter::needed(criteria);
     if (!m_pool)

@@ -22,6 +22,8 @@ CallListView::CallListView(CallListModel& model, QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Tab and Shift+Tab leave the grid for the ribbon; the arrow keys move between the cells.
+    setTabKeyNavigation(false);
     setSortingEnabled(false);
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);

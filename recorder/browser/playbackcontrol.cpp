@@ -136,6 +136,35 @@ void PlaybackControl::Redare(const CallRecordRow& row)
     Redare(row.c9, row.c12);
 }
 
+bool PlaybackControl::RedareWave(const TWaveStreamAdapter& wave)
+{
+    if (!m_loggedIn || wave.Length() <= 0)
+        return false;
+    bool playing = false;
+    guarded("RedareWave", [&] {
+        if (m_stopping || m_player.Active()) {
+            m_player.SetActive(false);
+            m_player.WaitForStop();
+        }
+        removeTempFile();
+        m_row.reset();
+        m_loadedRecordingId.clear();
+        setPlayingRecordingId({});
+        m_player.SetWave(&wave);
+        m_player.SetActive(true);
+        m_player.WaitForStart();
+        if (!m_player.Active()) {
+            m_player.SetWave(nullptr);
+            return;
+        }
+        m_player.SetPaused(false);
+        setEnabled(Action::Redare, false);
+        setEnabled(Action::Pauza, true);
+        playing = true;
+    });
+    return playing;
+}
+
 std::optional<CallRecordRow> PlaybackControl::playingRow() const
 {
     if (m_row && !m_playingRecordingId.isEmpty() && m_row->c9 == m_playingRecordingId)

@@ -11,6 +11,7 @@
 
 class AttachmentStore;
 class TAudioPlayer;
+class TWaveStreamAdapter;
 
 // The playback of the call list, without its display: the main window's player plays the
 // recording of a row, taken out of its day archive into a temporary WAV file, and the nine
@@ -70,6 +71,11 @@ public:
     void Redare(const QString& c9, const QString& c12);
     // The same for a row of the call list, which playingRow() then gives.
     void Redare(const CallRecordRow& row);
+    // Plays `wave` from memory (the instant recall of a line), with the same transport as a
+    // recording of the list: whatever is loaded stops first and its temporary file goes; no
+    // row plays. Only while a user is logged in. False when nothing plays (an empty wave, a
+    // device that does not open).
+    bool RedareWave(const TWaveStreamAdapter& wave);
     // The row given to Redare last, when its recording is the one loaded.
     std::optional<CallRecordRow> playingRow() const;
     void Pauza();

@@ -31,12 +31,13 @@ void AuditTrailModel::textsChanged()
 
 QString AuditTrailModel::actionText(const QString& action, const StorageTexts& texts)
 {
-    static const std::array<std::pair<const QString*, const char*>, 5> kOwnIds{{
+    static const std::array<std::pair<const QString*, const char*>, 6> kOwnIds{{
         {&AuditAction::LoginWithoutRights, "ID0905"},
         {&AuditAction::Language, "ID0906"},
         {&AuditAction::Note, "ID1409"},
         {&AuditAction::EvidenceHold, "ID1410"},
         {&AuditAction::EvidenceHoldLifted, "ID1411"},
+        {&AuditAction::Recall, "ID1303"},
     }};
     for (const auto& [name, id] : kOwnIds) {
         if (*name == action)

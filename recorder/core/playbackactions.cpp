@@ -1,6 +1,7 @@
 #include "recorder/core/playbackactions.h"
 
 #include "recorder/archive/callrecordrow.h"
+#include "recorder/core/ribbonkeys.h"
 #include "shared/guarded.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@ struct ActionLook
 {
     PlaybackControl::Action which;
     const char* caption;
-    QKeySequence shortcut;
     QStyle::StandardPixmap icon;
 };
 
@@ -24,30 +24,26 @@ PlaybackActions::PlaybackActions(PlaybackControl& control, CurrentRow currentRow
     : QObject(parent), m_control(control), m_currentRow(std::move(currentRow))
 {
     using A = PlaybackControl::Action;
-    // Shortcuts of the window: the grid keeps the arrow keys, Home, End and their Ctrl forms
-    // for itself.
     const ActionLook looks[] = {
-        {A::Redare, "Redare", QKeySequence(Qt::Key_F5), QStyle::SP_MediaPlay},
-        {A::Pauza, "Pauză", QKeySequence(Qt::Key_F6), QStyle::SP_MediaPause},
-        {A::Stop, "Stop", QKeySequence(Qt::Key_F7), QStyle::SP_MediaStop},
-        {A::Inainte, "Înainte", QKeySequence(Qt::ALT | Qt::Key_Right), QStyle::SP_MediaSeekForward},
-        {A::Inapoi, "Înapoi", QKeySequence(Qt::ALT | Qt::Key_Left), QStyle::SP_MediaSeekBackward},
-        {A::LaInceput, "La început", QKeySequence(Qt::ALT | Qt::Key_Home),
-         QStyle::SP_MediaSkipBackward},
-        {A::LaSfarsit, "La sfârşit", QKeySequence(Qt::ALT | Qt::Key_End),
-         QStyle::SP_MediaSkipForward},
-        {A::VolumPlus, "Volum +", QKeySequence(Qt::ALT | Qt::Key_Up), QStyle::SP_MediaVolume},
-        {A::VolumMinus, "Volum -", QKeySequence(Qt::ALT | Qt::Key_Down),
-         QStyle::SP_MediaVolumeMuted},
+        {A::Redare, "Redare", QStyle::SP_MediaPlay},
+        {A::Pauza, "Pauză", QStyle::SP_MediaPause},
+        {A::Stop, "Stop", QStyle::SP_MediaStop},
+        {A::Inainte, "Înainte", QStyle::SP_MediaSeekForward},
+        {A::Inapoi, "Înapoi", QStyle::SP_MediaSeekBackward},
+        {A::LaInceput, "La început", QStyle::SP_MediaSkipBackward},
+        {A::LaSfarsit, "La sfârşit", QStyle::SP_MediaSkipForward},
+        {A::VolumPlus, "Volum +", QStyle::SP_MediaVolume},
+        {A::VolumMinus, "Volum -", QStyle::SP_MediaVolumeMuted},
     };
     QStyle* style = QApplication::style();
     for (const ActionLook& look : looks) {
         auto* a =
             new QAction(style->standardIcon(look.icon), QString::fromUtf8(look.caption), this);
-        a->setShortcut(look.shortcut);
+        const QKeySequence shortcut = QKeySequence::fromString(RibbonKeys::shortcutOf(look.which),
+                                                               QKeySequence::PortableText);
+        a->setShortcut(shortcut);
         a->setShortcutContext(Qt::WindowShortcut);
-        a->setToolTip(QStringLiteral("%1 (%2)").arg(
-            a->text(), look.shortcut.toString(QKeySequence::NativeText)));
+        a->setToolTip(RibbonKeys::hintOf(a->text(), shortcut.toString(QKeySequence::NativeText)));
         m_actions[static_cast<size_t>(look.which)] = a;
     }
     Action5 = action(A::Redare);

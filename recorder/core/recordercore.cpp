@@ -39,6 +39,8 @@ std::vector<ExpectedSchemaEntry> RecorderCore::mainDatabaseSchema(const Clock& c
     model.openInMemory();
     SettingsStore(model).Param_Exists(QStringLiteral("Language")); // makes "Parameters"
     model.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+    ArchiveSchema::ensureIndexes(model, ArchiveSchema::kRecordsTable,
+                                 ArchiveSchema::liveRecordsIndexes());
     model.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
     model.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
     AuditTrail(model, clock).ensureTable();
@@ -180,6 +182,8 @@ void RecorderCore::addOwnStartupSteps()
     m_startup.add(StartupStep::ApplyTexts, [this] { TextMesaje.fill(QString()); });
     m_startup.add(StartupStep::OpenRecords, [this] {
         m_connections->main.ensureTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+        ArchiveSchema::ensureIndexes(m_connections->main, ArchiveSchema::kRecordsTable,
+                                     ArchiveSchema::liveRecordsIndexes());
     });
     m_startup.add(StartupStep::SearchWindows, [this] {
         loadSettingsRepairing([this] { loadSearchWindows(m_config, *m_settings); });

@@ -22,6 +22,7 @@
 #include "recorder/browser/userplaybackvolume.h"
 #include "recorder/core/auditobjects.h"
 #include "recorder/core/callannotations.h"
+#include "recorder/core/instantrecall.h"
 #include "recorder/dialogs/autostartentry.h"
 #include "recorder/dialogs/optionseditor.h"
 #include "recorder/dialogs/othersettings.h"
@@ -462,6 +463,9 @@ void RecorderEngine::joinOperatorSide()
     m_player = std::make_unique<TAudioPlayer>();
     m_playback =
         std::make_unique<PlaybackControl>(*m_player, m_archive->attachments(), m_core.TextMesaje);
+    m_recall = std::make_unique<InstantRecall>(
+        *m_lines, *m_playback, m_core.config(), m_core.user(), m_core.storageTexts(),
+        [this](const QString& action, const QString& object) { audit(action, object); });
     connect(m_playback.get(), &PlaybackControl::playbackStarted, this,
             [this](const QString& recordingId, const QString&) {
                 // The row played names the call; a recording played by id alone is named so.

@@ -32,6 +32,7 @@ class CallListModel;
 class CallIntake;
 class CallRecordWriter;
 class HandOffQueues;
+class InstantRecall;
 class InstanceClaim;
 class InstanceLock;
 class InstanceWait;
@@ -103,6 +104,8 @@ public:
     PositionBarModel& positionBar() { return *m_positionBar; }
     // Each user's playback volume, set at login and stored at each change.
     UserPlaybackVolume& playbackVolume() { return *m_playbackVolume; }
+    // "Reascultă": a line's conversation in progress through the main window's player.
+    InstantRecall& recall() { return *m_recall; }
 
     // "Monitor": the live rows of "Records", restricted to the user's extension when one is
     // set, by record id, the last row current. The list then follows every store and trim.
@@ -220,6 +223,7 @@ private:
     std::unique_ptr<PlaybackControl> m_playback;
     std::unique_ptr<PositionBarModel> m_positionBar;
     std::unique_ptr<UserPlaybackVolume> m_playbackVolume;
+    std::unique_ptr<InstantRecall> m_recall;
     std::unique_ptr<InstanceLock> m_lock;
     InstancePlace m_instancePlace;
     bool m_instancePlaceIsFresh = false;

@@ -16,8 +16,11 @@
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/core/ribbonkeyboard.h"
+#include "recorder/core/ribbonkeys.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
 #include "recorder/core/terrorlog.h"
@@ -209,6 +212,8 @@ void TDispecerat::createActions()
     Annotations = new AnnotationActions(
         m_engine.annotations(), m_core.storageTexts(), [this] { return DBGrid1->currentRecord(); },
         *Nota, this);
+    Recall = new RecallAction(m_engine.recall(), m_core.user(), m_core.storageTexts(), this);
+    addAction(Recall->ActionReasculta);
     Action3 = new QAction(QStringLiteral("Ieşire"), this);
     Action6 = new QAction(QStringLiteral("Arată"), this);
     Action7 = new QAction(QStringLiteral("Ascunde"), this);
@@ -227,6 +232,21 @@ void TDispecerat::createActions()
     Action6->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     Action7->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
     Action14->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    // The shortcuts of the ribbon's actions work on every page of the ribbon (and while it is
+    // hidden): the window holds them, and an action disabled by the rights ignores its key.
+    const std::pair<QAction*, RightsAction> shortcuts[] = {{Action1, RightsAction::Action1},
+                                                           {Action16, RightsAction::Action16},
+                                                           {Action22, RightsAction::Action22},
+                                                           {Action15, RightsAction::Action15},
+                                                           {Action24, RightsAction::Action24}};
+    for (const auto& [action, which] : shortcuts) {
+        action->setShortcut(
+            QKeySequence::fromString(RibbonKeys::shortcutOf(which), QKeySequence::PortableText));
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setToolTip(RibbonKeys::hintOf(
+            action->text(), action->shortcut().toString(QKeySequence::NativeText)));
+        addAction(action);
+    }
     connect(Action3, &QAction::triggered, &m_core, &RecorderCore::Action3Execute);
     connect(Action6, &QAction::triggered, this, &TDispecerat::Action6Execute);
     connect(Action7, &QAction::triggered, this, &QWidget::showMinimized);
@@ -322,6 +342,8 @@ void TDispecerat::createRibbon()
                      {Playback->Action17, Playback->Action11, Playback->Action5, Playback->Action19,
                       Playback->Action9, Playback->Action10, Playback->Action18},
                      TransportCaption),
+         ribbonGroup(Ribbon, QStringLiteral("Reascultă"), "ID1301", {Recall->ActionReasculta},
+                     Recall->Caption),
          ribbonGroup(Ribbon, QStringLiteral("Volum"), "ID0142",
                      {Playback->Action21, Playback->Action20}, VolumeCaption),
          ribbonGroup(Ribbon, QStringLiteral("Export"), "ID0132", {Action15, Action24},
@@ -336,6 +358,14 @@ void TDispecerat::createRibbon()
     page(QStringLiteral("Despre"),
          {ribbonGroup(Ribbon, QStringLiteral("Despre"), "ID0007", {Action14, Action6, Action7})});
     Ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    Keyboard = new RibbonKeyboard(Ribbon, DBGrid1, this);
+    QStringList tabs;
+    for (int i = 0; i < Ribbon->count(); ++i) {
+        tabs << Ribbon->tabText(i);
+        for (QToolBar* bar : Ribbon->widget(i)->findChildren<QToolBar*>())
+            Keyboard->addGroup(i, bar);
+    }
+    Keyboard->setTabCaptions(tabs);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -413,13 +443,19 @@ void TDispecerat::rightsApplied(const RightsView& view)
     Action25->setEnabled(view.isEnabled(RightsAction::Action25));
     Action23->setEnabled(view.isEnabled(RightsAction::Action23));
     Action26->setEnabled(view.isEnabled(RightsAction::Action26));
+    Recall->setLoggedIn(view.isEnabled(RightsAction::Action5));
     Filtru->setUserExtension(m_core.user().UserExtension);
     Annotations->rightsApplied();
     syncViewButtons();
     DBGrid1->setEnabled(view.gridEnabled);
     DBGrid1->setVisible(view.gridShown);
-    if (DBGrid1->isEnabled())
+    if (DBGrid1->isEnabled()) {
         DBGrid1->setFocus();
+        return;
+    }
+    // Nobody logged in: the keyboard waits on "Deschide".
+    Ribbon->setCurrentIndex(0);
+    Keyboard->focusAction(Action1);
 }
 
 void TDispecerat::Timer3Finished(Timer3Next next)

@@ -16,6 +16,7 @@ class AnnotationActions;
 class TNota;
 class PlaybackActions;
 class PlaybackPositionBar;
+class RecallAction;
 class QAction;
 class QLabel;
 class QMenu;
@@ -23,6 +24,7 @@ class QSystemTrayIcon;
 class QTabWidget;
 class RecorderCore;
 class RecorderEngine;
+class RibbonKeyboard;
 class TAboutbox;
 class TAlteSetari;
 class TAuditTrail;
@@ -69,7 +71,9 @@ public:
     PlaybackActions* Playback = nullptr;      // Action5, 9 ... 11, 17 ... 21
     AnnotationActions* Annotations = nullptr; // "Notă", "Probă", "Ridică proba"
     TNota* Nota = nullptr;
+    RecallAction* Recall = nullptr; // "Reascultă" (Ctrl+R), beside the playback actions
     QTabWidget* Ribbon = nullptr;
+    RibbonKeyboard* Keyboard = nullptr; // focus, F10, Escape and the access keys of the ribbon
     CallListView* DBGrid1 = nullptr;
     // Under the call list while a recording is loaded: its waveform, position and seeks.
     PlaybackPositionBar* PositionBar = nullptr;

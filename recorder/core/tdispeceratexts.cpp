@@ -7,7 +7,10 @@
 #include "recorder/browser/tfiltru.h"
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/core/ribbonkeyboard.h"
+#include "recorder/core/ribbonkeys.h"
 #include "recorder/core/taboutbox.h"
 #include "recorder/core/taudittrail.h"
 #include "recorder/core/tdispecerat.h"
@@ -33,10 +36,8 @@ namespace {
 void setActionText(QAction* action, const QString& caption)
 {
     setCaption(action, caption);
-    const QKeySequence shortcut = action->shortcut();
-    action->setToolTip(shortcut.isEmpty() ? caption
-                                          : caption + QStringLiteral(" (") +
-                                                shortcut.toString(QKeySequence::NativeText) + u')');
+    action->setToolTip(
+        RibbonKeys::hintOf(caption, action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 } // namespace
@@ -77,6 +78,7 @@ void TDispecerat::SchimbaLimba()
     };
     for (const auto& [action, id] : actions)
         setActionText(action, text(id));
+    Recall->applyTexts();
     // A running filter or export keeps the caption that stops it.
     if (m_engine.isFilterRunning())
         Action16->setText(text("ID0012"));
@@ -85,11 +87,14 @@ void TDispecerat::SchimbaLimba()
     exportCaptionsChanged();
 
     const char* const pages[] = {"ID0025", "ID0026", "ID0027", "ID0007"};
+    QStringList tabs;
     for (int i = 0; i < Ribbon->count() && i < 4; ++i) {
         const QString caption = text(pages[i]);
-        Ribbon->setTabText(i, caption);
+        tabs << caption;
         setAccessibleCaption(Ribbon->widget(i), caption);
     }
+    // The tab texts with their access keys, and the buttons' keys for the new captions.
+    Keyboard->setTabCaptions(tabs);
     for (QWidget* w : Ribbon->findChildren<QWidget*>()) {
         const QString id = w->property(kTextIdProperty).toString();
         if (id.isEmpty())

@@ -109,6 +109,7 @@ template <typename Keys> void writeKeys(Keys& w, const OptionsValues& v, const Q
     w.text(key("Orvane IP address"), v.orvaneAddress);
     w.integer(key("Keep archive days"), v.keepArchiveDays);
     w.integer(key("Line stall time"), v.lineStallTime);
+    w.integer(key("Recall minutes"), v.recallMinutes);
     for (int n = 1; n <= kLineCount; ++n)
         w.text(numbered("Device channel", n), deviceText(v.lines[size_t(n - 1)], devices));
     for (int n = 1; n <= kLineCount; ++n)

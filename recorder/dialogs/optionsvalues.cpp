@@ -65,6 +65,7 @@ OptionsValues optionsFromRunning(const RunningConfig& c, const CallListDisplay& 
     v.minimRecordingLength = c.minimRecordingLength;
     v.stopRecordingTime = c.stopRecordingTime;
     v.lineStallTime = c.lineStallTime;
+    v.recallMinutes = c.recallMinutes;
     keepInRanges(v, int(devices.size()));
     return v;
 }
@@ -131,6 +132,7 @@ void keepInRanges(OptionsValues& v, int deviceCount)
     keepIn(v.minimRecordingLength, kMinimRecordingLengthRange, "the minimum recording length");
     keepIn(v.stopRecordingTime, kStopRecordingTimeRange, "the stop recording time");
     keepIn(v.lineStallTime, kLineStallTimeRange, "the line stall time");
+    keepIn(v.recallMinutes, kRecallMinutesRange, "the recall minutes");
     if (const QString port = digitsOnly(v.portOrvane, kPortDigits); port != v.portOrvane) {
         qWarning("Options: the port \"%s\" is kept as \"%s\"", qUtf8Printable(v.portOrvane),
                  qUtf8Printable(port));
@@ -186,6 +188,7 @@ void applyToRunning(const OptionsValues& v, const QStringList& devices, RunningC
     c.minimRecordingLength = v.minimRecordingLength;
     c.stopRecordingTime = v.stopRecordingTime;
     c.lineStallTime = v.lineStallTime;
+    c.recallMinutes = v.recallMinutes;
 }
 
 void applyToDisplay(const OptionsValues& v, CallListDisplay& d)

@@ -72,6 +72,8 @@ struct OptionsValues
     int stopRecordingTime = 5;
     // Seconds without audio after which a line's device has failed ("Line stall time").
     int lineStallTime = 3;
+    // Minutes of a line that "Reascultă" plays back at most ("Recall minutes").
+    int recallMinutes = 2;
 
     friend bool operator==(const OptionsValues&, const OptionsValues&) = default;
 };

@@ -318,10 +318,13 @@ QWidget* TOptiuni::buildLineSettingsPage()
     StallTimeLabel =
         label(QStringLiteral("Linie defectă după o tăcere a dispozitivului de (secunde)"), page);
     StallTime = numberBox(kLineStallTimeRange, StallTimeLabel->text(), page);
+    RecallMinutesLabel = label(QStringLiteral("Reascultă ultimele (minute)"), page);
+    RecallMinutes = numberBox(kRecallMinutesRange, RecallMinutesLabel->text(), page);
     int row = kLineCount;
     for (auto [l, box] :
          {std::pair{StartLevelLabel, StartLevel}, std::pair{MinLengthLabel, MinLength},
-          std::pair{StopTimeLabel, StopTime}, std::pair{StallTimeLabel, StallTime}}) {
+          std::pair{StopTimeLabel, StopTime}, std::pair{StallTimeLabel, StallTime},
+          std::pair{RecallMinutesLabel, RecallMinutes}}) {
         l->setBuddy(box);
         grid->addWidget(l, row, 0, 1, 2);
         grid->addWidget(box, row++, 2);
@@ -406,6 +409,7 @@ void TOptiuni::showValues(const OptionsValues& v)
     MinLength->setValue(v.minimRecordingLength);
     StopTime->setValue(v.stopRecordingTime);
     StallTime->setValue(v.lineStallTime);
+    RecallMinutes->setValue(v.recallMinutes);
 }
 
 OptionsValues TOptiuni::collect() const
@@ -444,6 +448,7 @@ OptionsValues TOptiuni::collect() const
     v.minimRecordingLength = MinLength->value();
     v.stopRecordingTime = StopTime->value();
     v.lineStallTime = StallTime->value();
+    v.recallMinutes = RecallMinutes->value();
     return v;
 }
 
@@ -638,6 +643,8 @@ void TOptiuni::applyTexts(const TranslationStore& tr)
     setAccessibleCaption(StopTime, StopTimeLabel->text());
     setCaption(StallTimeLabel, text("ID0709"));
     setAccessibleCaption(StallTime, StallTimeLabel->text());
+    setCaption(RecallMinutesLabel, text("ID1300"));
+    setAccessibleCaption(RecallMinutes, RecallMinutesLabel->text());
 
     // The position in the list is the stored line type: the nine texts keep their order, and
     // every list keeps the index it had.

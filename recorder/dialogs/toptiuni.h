@@ -79,6 +79,8 @@ public:
     QSpinBox* StopTime = nullptr;
     QLabel* StallTimeLabel = nullptr;
     QSpinBox* StallTime = nullptr;
+    QLabel* RecallMinutesLabel = nullptr;
+    QSpinBox* RecallMinutes = nullptr;
     // Bottom.
     QPushButton* SetButton = nullptr;
     QPushButton* CancelButton = nullptr;

@@ -11,6 +11,7 @@
 #include "recorder/audio/lines/tliniiaudio.h"
 #include "recorder/audio/linetemplate.h"
 #include "recorder/audio/wave.h"
+#include "recorder/base/accesskeys.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/core/playbackactions.h"
 #include "recorder/core/recorderengine.h"
@@ -127,7 +128,7 @@ TEST_F(LanguageEndToEndTest, EnglishFromTheStartThenRomanianFromTheEditorAtOnce)
     ASSERT_NE(promptFiles(0, spoken), promptFiles(1, spoken)) << "two different prompt sets";
 
     EXPECT_EQ(window->Action1->text(), u"Log in"_s);
-    EXPECT_EQ(window->Ribbon->tabText(2), u"Settings"_s);
+    EXPECT_EQ(AccessKeys::plain(window->Ribbon->tabText(2)), u"Settings"_s);
     EXPECT_EQ(window->Playback->Action5->toolTip(), u"Play (F5)"_s);
     EXPECT_EQ(window->LiniiAudio->windowTitle(), u"Audio lines"_s);
     EXPECT_EQ(engine.callList().headerData(0, Qt::Horizontal).toString(), u"Date"_s);
@@ -148,7 +149,7 @@ TEST_F(LanguageEndToEndTest, EnglishFromTheStartThenRomanianFromTheEditorAtOnce)
     ASSERT_FALSE(editor->isVisible());
 
     EXPECT_EQ(window->Action1->text(), u"Deschide"_s);
-    EXPECT_EQ(window->Ribbon->tabText(2), u"Setări"_s);
+    EXPECT_EQ(AccessKeys::plain(window->Ribbon->tabText(2)), u"Setări"_s);
     EXPECT_EQ(window->LiniiAudio->windowTitle(), u"Linii audio"_s);
     EXPECT_EQ(engine.callList().headerData(0, Qt::Horizontal).toString(), u"Data"_s);
     EXPECT_EQ(window->statusPanelLabel(3)->text(), u"Pregătit"_s);

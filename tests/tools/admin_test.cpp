@@ -57,8 +57,8 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
     EXPECT_EQ(lines(tables),
               (QStringList{QStringLiteral("AuditTrail"), QStringLiteral("AuditTrail no delete"),
                            QStringLiteral("AuditTrail no update"), QStringLiteral("Parameters"),
-                           QStringLiteral("Records"), QStringLiteral("Translate"),
-                           QStringLiteral("Users")}));
+                           QStringLiteral("Records"), QStringLiteral("Records_CNP"),
+                           QStringLiteral("Translate"), QStringLiteral("Users")}));
 
     Database db(QStringLiteral("check"), TestProgramFolder::key());
     db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);

@@ -188,6 +188,8 @@ int init(AdminContext& ctx, const QStringList& args)
         db, AuditAction::Users, QStringLiteral("init: administrator ") + adminName, [&] {
             SettingsStore(db).Param_Exists(QStringLiteral("Language")); // creates "Parameters"
             db.createTable(ArchiveSchema::kRecordsTable, ArchiveSchema::callRecord());
+            ArchiveSchema::ensureIndexes(db, ArchiveSchema::kRecordsTable,
+                                         ArchiveSchema::liveRecordsIndexes());
             db.createTable(ArchiveSchema::kTranslateTable, ArchiveSchema::translate());
             db.createTable(ArchiveSchema::kUsersTable, ArchiveSchema::users());
             texts =

@@ -109,11 +109,12 @@ class DesktopSession:
             "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "HOME")})
         os.environ.pop("AT_SPI_BUS_ADDRESS", None)
 
-    def start_recorder(self, program_folder):
-        """Starts the recorder of `program_folder` and waits until the accessibility bus shows
-        its main window; the Recorder that drives it."""
+    def start_recorder(self, program_folder, extra_env=None):
+        """Starts the recorder of `program_folder` (with the variables `extra_env` added to its
+        environment) and waits until the accessibility bus shows its main window; the Recorder
+        that drives it."""
         env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_ACCESSIBILITY="1")
+                   QT_ACCESSIBILITY="1", **(extra_env or {}))
         if env.get("ASAN_OPTIONS"):
             # libxkbcommon-x11 hands strndup() key names that end without a NUL, which the
             # strict string checks of a sanitizer build report at the X connection's start.

@@ -72,6 +72,26 @@ def descendant(root, roles):
     return None
 
 
+def has_focus(root, name):
+    """Whether a showing object below `root` named `name` has the keyboard focus. A table or
+    list is itself a candidate; its cells are not searched. (Asking for the one focused object
+    instead can meet a page tab that the bus still calls focused after the tab bar lost the
+    focus.)"""
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        try:
+            if node is not root and node.name == name and showing(node) and \
+                    node.getState().contains(pyatspi.STATE_FOCUSED):
+                return True
+            if node.getRole() in TABLES or node.getRole() == pyatspi.ROLE_LIST:
+                continue
+            queue.extend(child for child in node if child is not None)
+        except Exception:
+            continue
+    return False
+
+
 def centre_of(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     return box.x + box.width // 2, box.y + box.height // 2
@@ -110,6 +130,12 @@ class Recorder:
 
     def window(self, name):
         return self.find(WINDOWS, name)
+
+    def has_focus(self, window, name):
+        """Whether the control named `name` in the showing window `window` has the keyboard
+        focus."""
+        root = self.window(window)
+        return root is not None and has_focus(root, name)
 
     def type(self, window, name, text):
         """Replaces the text of box `name` in `window`; True when it holds `text` after (a

@@ -250,6 +250,7 @@ void LineRecorder::closeSegment()
     // Throws with nothing changed: the segment stays open in memory and in its work file.
     const auto closed = LineFiles::closeSegment(m_line, code, m_context.workFolder,
                                                 m_context.dropFolder, message, m_closeStepHook);
+    keepLastRecordingTail();
     try {
         Q_EMIT segmentClosed(m_segment.Wave());
     } catch (const std::exception& e) {
@@ -775,4 +776,57 @@ void LineRecorder::deactivate()
     if (m_recorder->Active())
         m_recorder->SetActive(false);
     Q_EMIT stateChanged();
+}
+
+void LineRecorder::keepLastRecordingTail()
+{
+    const QByteArrayView samples = m_segment.Wave().samples();
+    const qint64 templateBytes = m_context.silentTemplate.Wave().DataSize();
+    const QByteArrayView recorded = samples.sliced(std::min<qint64>(templateBytes, samples.size()));
+    m_lastRecordingTail =
+        recallTail({recorded}, qint64(m_context.config.recallMinutes) * 60 * kRecallBytesPerSecond);
+    m_lastRecordingMs = recorded.size() * 1000 / kRecallBytesPerSecond;
+    m_lastRecordingClosedTick = m_context.clock.monotonicMs();
+}
+
+RecallSnapshot LineRecorder::recallSnapshot(qint64 spanMs) const
+{
+    const qint64 span = std::max<qint64>(spanMs, 0);
+    const qint64 maxBytes = span * kRecallBytesPerSecond / 1000;
+    std::vector<QByteArrayView> pieces;
+    // The waves of the ended runs are parsed here; the views below point into their images.
+    std::deque<TWave> endedRuns;
+    const QByteArrayView segment = m_segment.Wave().samples();
+    const qint64 templateBytes = m_context.silentTemplate.Wave().DataSize();
+    if (segment.size() > templateBytes)
+        pieces.push_back(segment.sliced(templateBytes));
+    for (const EndedRun& run : m_endedRuns) {
+        if (!run.hadSound)
+            continue;
+        endedRuns.emplace_back().setImage(run.image);
+        pieces.push_back(endedRuns.back().samples());
+    }
+    if (m_state.HadSound) {
+        const TWave& wave = m_recorder->Wave();
+        pieces.push_back(wave.State() == TWaveStreamState::wssWriting ? wave.writtenSamples()
+                                                                      : wave.samples());
+    }
+
+    RecallSnapshot snapshot;
+    qint64 total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    if (total > 0) {
+        snapshot.source = RecallSnapshot::Source::ConversationInProgress;
+        snapshot.samples = recallTail(pieces, maxBytes);
+        snapshot.conversationMs = total * 1000 / kRecallBytesPerSecond;
+        return snapshot;
+    }
+    const bool lastIsRecent = m_context.clock.monotonicMs() - m_lastRecordingClosedTick <= span;
+    if (!m_lastRecordingTail.isEmpty() && lastIsRecent) {
+        snapshot.source = RecallSnapshot::Source::LastRecording;
+        snapshot.samples = recallTail({m_lastRecordingTail}, maxBytes);
+        snapshot.conversationMs = m_lastRecordingMs;
+    }
+    return snapshot;
 }

@@ -2,6 +2,7 @@
 
 #include "recorder/audio/lines/cutconversation.h"
 #include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/lines/linerecall.h"
 #include "recorder/audio/lines/runfile.h"
 #include "recorder/audio/lines/workfile.h"
 #include "recorder/audio/wavestorage.h"
@@ -102,8 +103,8 @@ public:
     // crash is judged as the run step would have judged it (a continuous run joins its
     // segment; on a level-activated line the minimum length is that of the conversation across
     // the crash, see recoverLevelConversation), and so is a level-activated segment whose
-    // close was cut short; then the recorder opened on `deviceId` when the line is active. A device id below -1 means the line's device is not present: the line stays
-    // inactive.
+    // close was cut short; then the recorder opened on `deviceId` when the line is active. A device
+    // id below -1 means the line's device is not present: the line stays inactive.
     void start(const QDate& stateDate, const QTime& stateTime, bool hasStateDate, bool hasStateTime,
                int deviceId);
 
@@ -142,6 +143,13 @@ public:
     // recorder closes without a run step. The current run is discarded at the next open; the
     // open segment stays in memory and in its work file.
     void deactivate();
+
+    // What the instant recall plays of the line, at most the last `spanMs`: the conversation in
+    // progress (the open segment past its template, the ended runs with sound that wait for the
+    // run step, and the current run when it has sound), or, when nothing of it has sound, the
+    // last recording the line closed, if it closed less than `spanMs` ago. Only copies: the
+    // capture goes on into the same run, and no file is touched.
+    RecallSnapshot recallSnapshot(qint64 spanMs) const;
 
     // Fault-injection seam: called at each point of closing a segment.
     void setCloseStepHook(LineFiles::CloseStepHook hook) { m_closeStepHook = std::move(hook); }
@@ -202,6 +210,8 @@ private:
     // still go on with it.
     qint64 continuationWindowMs() const;
     void closeSegment();
+    // Copies the end of the segment being closed for the recall.
+    void keepLastRecordingTail();
     void closeStep(LineFiles::CloseStep step);
     void restart();
     void openRecorder();
@@ -241,4 +251,8 @@ private:
     // A level-activated line's conversation that a crash cut, taken up at the start, until the
     // first run after the restart has been judged with it.
     std::optional<CutConversation> m_cutConversation;
+    // The end of the last recording the line closed, as much as the recall may play of it.
+    QByteArray m_lastRecordingTail;
+    qint64 m_lastRecordingMs = 0;
+    qint64 m_lastRecordingClosedTick = 0;
 };

@@ -3,6 +3,9 @@
 #include "tests/recorder/archive/archivefixture.h"
 #include "tests/support/damageddatabase.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 constexpr int kSqliteCorrupt = 11;
@@ -12,12 +15,15 @@ class DatabaseRepairTest : public ArchiveFixture
 protected:
     static QString cnp(int n) { return QStringLiteral("%1").arg(n, 25, 10, QChar(u'0')); }
 
-    // A day call archive with `count` rows, CNP 1 ... count.
+    // A day call archive with `count` rows, CNP 1 ... count. The rows come before the
+    // indexes, as in an archive made before them: its first pages hold the table.
     ArchivePaths::ArchiveFile makeCallArchive(int count, const QDate& day = QDate(2024, 3, 14))
     {
         const auto archive = paths.callArchive(day);
         Database& log1 = connections.log1;
-        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::callRecord());
+        QDir().mkpath(QFileInfo(archive.file).absolutePath());
+        log1.open(archive.file, Database::OpenMode::CreateIfMissing);
+        log1.createTable(archive.table, ArchiveSchema::callRecord());
         Transaction t(log1);
         for (int n = 1; n <= count; ++n)
             log1.exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(archive.table) +
@@ -25,11 +31,13 @@ protected:
                       {day, QTime(9, 0).addSecs(n), QStringLiteral("001"),
                        QStringLiteral("00:00:10"), cnp(n)});
         t.commit();
+        DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::callRecord());
         log1.close();
         return archive;
     }
 
-    // Reads every CNP of the archive on the matching connection, with repair on open.
+    // Reads every CNP of the archive on the matching connection, with repair on open. The
+    // rows are read from the table itself: no index holds both CNP and C3.
     std::vector<QString> readCallArchive(const ArchivePaths::ArchiveFile& archive)
     {
         std::vector<QString> cnps;
@@ -37,7 +45,7 @@ protected:
             cnps.clear();
             if (!DayArchive::openForReading(connections.log3, archive.file, archive.table))
                 return;
-            for (const auto& row : connections.log3.select(QStringLiteral("SELECT CNP FROM ") +
+            for (const auto& row : connections.log3.select(QStringLiteral("SELECT CNP, C3 FROM ") +
                                                            quoteIdentifier(archive.table) +
                                                            QStringLiteral(" ORDER BY rowid")))
                 cnps.push_back(row.value(0).toString());
@@ -76,7 +84,8 @@ protected:
 TEST_F(DatabaseRepairTest, DamagedDayArchiveIsRepairedOnFirstUseAndKeepsItsReadableRows)
 {
     const auto archive = makeCallArchive(2000);
-    damage(archive.file, 3000);
+    // Among the table's pages, which fill the first half of the file (its indexes follow).
+    damage(archive.file, 3000, QFileInfo(archive.file).size() / 4);
     const QByteArray damagedBytes = readFile(archive.file);
 
     const std::vector<QString> cnps = readCallArchive(archive);

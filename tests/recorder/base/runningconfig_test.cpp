@@ -26,6 +26,7 @@ TEST_F(RunningConfigTest, EmptyStoreKeepsTheStartValues)
     EXPECT_TRUE(c.lines[3].deviceName.isEmpty());
     EXPECT_EQ(c.searchP, QTime(0, 1, 30));
     EXPECT_EQ(c.monitorRows, 200);
+    EXPECT_EQ(c.recallMinutes, 2);
 }
 
 TEST_F(RunningConfigTest, StoredKeysReplaceTheValuesHeld)
@@ -103,6 +104,8 @@ TEST_F(RunningConfigTest, NumbersOutsideTheOptionsRangesAreTakenAsTheNearestEnd)
         {"type 6 stays", "Type Channel3", 6, nullptr, 6},
         {"monitor rows 0 is 1", "Monitor rows", 0, &RunningConfig::monitorRows, 1},
         {"monitor rows 5000 is 1000", "Monitor rows", 5000, &RunningConfig::monitorRows, 1000},
+        {"recall 0 minutes is 1", "Recall minutes", 0, &RunningConfig::recallMinutes, 1},
+        {"recall 90 minutes is 30", "Recall minutes", 90, &RunningConfig::recallMinutes, 30},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);

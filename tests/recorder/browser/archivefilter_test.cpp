@@ -3,6 +3,7 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/databaserepair.h"
+#include "recorder/archive/dayarchive.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/runningconfig.h"
 #include "recorder/browser/archivedaypool.h"
@@ -18,6 +19,8 @@
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -318,6 +321,80 @@ TEST_F(ArchiveFilterTest, CollectsTheRowsTheCriteriaDescribe)
         EXPECT_TRUE(filter.skippedArchives().isEmpty());
     }
     EXPECT_TRUE(events.lines().isEmpty());
+}
+
+// A day archive made before the day archives had indexes, searched before and after the
+// writer opened it (and gave it its indexes): the filter finds the same rows, in the same
+// order, whichever index a search can take.
+TEST_F(ArchiveFilterTest, AnOldDayArchiveIsSearchedTheSameOnceItHasItsIndexes)
+{
+    const QDate day(2024, 3, 20);
+    const ArchivePaths::ArchiveFile archive = paths.callArchive(day);
+    {
+        QDir().mkpath(QFileInfo(archive.file).absolutePath());
+        Database old(QStringLiteral("old"), TestProgramFolder::key());
+        old.open(archive.file, Database::OpenMode::CreateIfMissing);
+        old.createTable(archive.table, ArchiveSchema::callRecord());
+        Transaction t(old);
+        // Rows out of time order and rows sharing a time, as merges and late recordings
+        // leave them.
+        for (int n = 0; n < 400; ++n)
+            old.exec(QStringLiteral("INSERT INTO ") + quoteIdentifier(archive.table) +
+                         QStringLiteral(" (C1, C2, C3, C4, C5, C8, C10, C11, CNP) VALUES "
+                                        "(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {day, QTime(0, 0).addSecs((n * 613) % 86400 / 60 * 60),
+                      QString::number(100 + n % 5), QStringLiteral("07%1").arg(n * 31 % 1000),
+                      QStringLiteral("T%1").arg(n % 3), QStringLiteral("o%1").arg(n),
+                      QString::number(n % 4), n % 2 == 0, QStringLiteral("K%1").arg(n)});
+        t.commit();
+    }
+    const auto criteria = [&](const std::function<void(FilterCriteria&)>& set) {
+        FilterCriteria c = range(day, day);
+        set(c);
+        return c;
+    };
+    const std::vector<std::pair<const char*, FilterCriteria>> searches = {
+        {"the whole day", criteria([](FilterCriteria&) {})},
+        {"a stretch of the day", criteria([](FilterCriteria& c) {
+             c.T1 = QTime(6, 0);
+             c.T2 = QTime(9, 30);
+         })},
+        {"an extension", criteria([](FilterCriteria& c) { c.extension = QStringLiteral("103"); })},
+        {"an extension in a stretch", criteria([](FilterCriteria& c) {
+             c.extension = QStringLiteral("101");
+             c.T1 = QTime(12, 0);
+         })},
+        {"a trunk", criteria([](FilterCriteria& c) { c.trunk = QStringLiteral("T2"); })},
+        {"a number fragment and a kind", criteria([](FilterCriteria& c) {
+             c.number = QStringLiteral("9");
+             c.incoming = false;
+         })},
+        {"the days around it", range(day.addDays(-1), day.addDays(1))},
+    };
+    std::vector<std::vector<QVariantList>> before;
+    for (const auto& [name, c] : searches) {
+        run(c);
+        before.push_back(resultRows());
+        ASSERT_FALSE(before.back().empty()) << name;
+    }
+
+    DayArchive::openForWriting(connections.log1, archive.file, archive.table,
+                               ArchiveSchema::callRecord());
+    connections.log1.close();
+    Database check(QStringLiteral("check"), TestProgramFolder::key());
+    check.open(archive.file, Database::OpenMode::ExistingOnly);
+    ASSERT_EQ(check
+                  .selectValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                              "'index' AND tbl_name = ?"),
+                               {archive.table})
+                  ->toInt(),
+              int(ArchiveSchema::callArchiveIndexes().size()));
+    check.close();
+    for (size_t i = 0; i < searches.size(); ++i) {
+        SCOPED_TRACE(searches[i].first);
+        run(searches[i].second);
+        EXPECT_EQ(resultRows(), before[i]);
+    }
 }
 
 TEST_F(ArchiveFilterTest, ResultTableExistsAfterEveryRunAndReplacesTheLastOne)

@@ -83,6 +83,32 @@ TEST_F(StartedCoreTest, StartupSequenceRunsOnceAfterTheFirstIdle)
     EXPECT_TRUE(core.connections().main.tableExists(ArchiveSchema::kRecordsTable));
 }
 
+TEST(RecordsIndexTest, ARecordsTableMadeWithoutItsIndexGetsItAtStartUpWithItsRows)
+{
+    TestProgramFolder folder;
+    folder.createMainDatabase(true);
+    {
+        Database db(QStringLiteral("old"), TestProgramFolder::key());
+        db.open(folder.mainDatabase(), Database::OpenMode::ExistingOnly);
+        db.exec(QStringLiteral("INSERT INTO \"Records\" (C1, C3, CNP) VALUES "
+                               "('2024-10-31', '105', 'K1')"));
+    }
+    ManualClock clock{QDateTime(QDate(2024, 10, 31), QTime(12, 0))};
+    RecorderCore core{clock, folder.path()};
+    QString error;
+    ASSERT_TRUE(core.FormCreate(&error)) << qPrintable(error);
+    core.FormShow();
+    core.ApplicationEvents1Idle();
+    core.TMStartTimer();
+    ASSERT_TRUE(core.StartupDone);
+    Database& main = core.connections().main;
+    EXPECT_EQ(main.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                         "tbl_name = 'Records'")),
+              std::vector<QVariantList>{{QStringLiteral("Records_CNP")}});
+    EXPECT_EQ(main.select(QStringLiteral("SELECT C3, CNP FROM \"Records\"")),
+              (std::vector<QVariantList>{{QStringLiteral("105"), QStringLiteral("K1")}}));
+}
+
 TEST_F(StartedCoreTest, StartupLoadsTheRunningConfiguration)
 {
     core.settings().SetParam_String(QStringLiteral("Port Orvane"), QStringLiteral("0"));

@@ -1,5 +1,6 @@
 #include "recorder/archive/callrecordwriter.h"
 #include "recorder/archive/databaseconnections.h"
+#include "recorder/base/accesskeys.h"
 #include "recorder/base/storagetexts.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
@@ -7,8 +8,10 @@
 #include "recorder/core/annotationactions.h"
 #include "recorder/core/callannotations.h"
 #include "recorder/core/playbackactions.h"
+#include "recorder/core/recallaction.h"
 #include "recorder/core/recordercore.h"
 #include "recorder/core/recorderengine.h"
+#include "recorder/core/ribbonkeyboard.h"
 #include "recorder/core/tdispecerat.h"
 #include "recorder/core/tnota.h"
 #include "recorder/instance/tappdubluserver.h"
@@ -19,6 +22,7 @@
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -30,9 +34,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -100,6 +106,28 @@ protected:
         // The start-up timer and the idle notification run on the event loop.
         ASSERT_TRUE(QTest::qWaitFor([&] { return core.StartupDone; }, 5000));
     }
+    // The window takes the keyboard, as its shortcuts need.
+    void activate()
+    {
+        // The offscreen platform leaves a closed dialog the active window.
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+    // The action of the widget that has the keyboard, when it is a ribbon button.
+    static QAction* focusedAction()
+    {
+        auto* button = qobject_cast<QToolButton*>(QApplication::focusWidget());
+        return button != nullptr ? button->defaultAction() : nullptr;
+    }
+    // The ribbon buttons of page `page`.
+    QList<QToolButton*> pageButtons(int page) const
+    {
+        QList<QToolButton*> buttons;
+        for (QToolButton* b : window->Ribbon->widget(page)->findChildren<QToolButton*>())
+            if (b->defaultAction() != nullptr)
+                buttons << b;
+        return buttons;
+    }
 
     TestProgramFolder folder;
     ManualClock clock{QDateTime(QDate(2024, 11, 9), QTime(8, 30, 0))};
@@ -117,7 +145,7 @@ TEST_F(MainWindowTest, RibbonAppearsWithTheTextsAndTheClockFillsTheStatusBar)
     EXPECT_TRUE(window->Ribbon->isVisible());
     QStringList pages;
     for (int i = 0; i < window->Ribbon->count(); ++i)
-        pages << window->Ribbon->tabText(i);
+        pages << AccessKeys::plain(window->Ribbon->tabText(i));
     EXPECT_EQ(pages, (QStringList{QStringLiteral("Autentificare"), QStringLiteral("Fișiere audio"),
                                   QStringLiteral("Setări"), QStringLiteral("Despre")}));
     core.Timer2Timer();
@@ -303,6 +331,54 @@ TEST_F(MainWindowTest, PlaybackActionsShowTheirShortcutsAndThePopupHoldsThemInOr
                                   QStringLiteral("Filtrare"), QStringLiteral("Monitor")}));
 }
 
+TEST_F(MainWindowTest, ReascultaSitsBesideThePlaybackActionsAndASupervisorChoosesTheLine)
+{
+    addUser(QStringLiteral("sef"), QStringLiteral("s1"), QStringLiteral("Supervisor"));
+    core.config().lines[1] = {QString(), true, QStringLiteral("102"), 7};
+    core.config().lines[4] = {QString(), true, QStringLiteral("105"), 7};
+    core.config().lines[6] = {QString(), false, QStringLiteral("107"), 7};
+    whenModal(
+        [&](QWidget* dialog) { typeLogin(dialog, QStringLiteral("sef"), QStringLiteral("s1")); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.user().nobody(); }, 5000));
+
+    QAction* recall = window->Recall->ActionReasculta;
+    EXPECT_TRUE(recall->isEnabled());
+    EXPECT_EQ(recall->text(), QStringLiteral("Reascultă"));
+    EXPECT_EQ(recall->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_TRUE(recall->toolTip().startsWith(QStringLiteral("Reascultă convorbirea în curs")));
+    EXPECT_TRUE(recall->toolTip().contains(recall->shortcut().toString(QKeySequence::NativeText)));
+    QWidget* audioPage = window->Ribbon->widget(1);
+    const auto buttons = audioPage->findChildren<QToolButton*>();
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QToolButton* b) {
+        return b->defaultAction() == recall;
+    })) << "on the page of the playback actions";
+
+    window->Ribbon->setCurrentIndex(1);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    QMenu* menu = window->Recall->LineMenu;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000))
+        << "Ctrl+R opens the line chooser";
+    QStringList lines;
+    for (QAction* a : menu->actions())
+        lines << a->text();
+    ASSERT_EQ(lines,
+              (QStringList{QStringLiteral("Linia 2 (102)"), QStringLiteral("Linia 5 (105)")}))
+        << "every line that is on";
+    EXPECT_FALSE(menu->accessibleName().isEmpty());
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(window->Recall->Caption->text(),
+              QStringLiteral("Nimic de reascultat pe linia 5 (105)"))
+        << "a line that has captured nothing";
+    menu->hide();
+
+    window->Action2->trigger();
+    EXPECT_FALSE(recall->isEnabled());
+    EXPECT_TRUE(window->Recall->Caption->text().isEmpty());
+}
+
 TEST_F(MainWindowTest, ALogoutStopsARunningExport)
 {
     // The automatic login: nobody is asked.
@@ -484,6 +560,186 @@ TEST_F(MainWindowTest, EveryRightsLevelEnablesExactlyItsActionsInTheWindow)
         EXPECT_EQ(shown(), QStringLiteral("1000000000000011")) << "nobody";
         EXPECT_FALSE(window->DBGrid1->isVisible());
     }
+}
+
+TEST_F(MainWindowTest, TheRibbonIsReachedFromTheKeyboardAndTabLeavesTheGrid)
+{
+    addUser(QStringLiteral("adm"), QStringLiteral("a1"), QStringLiteral("Administrator"));
+    whenModal(
+        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("adm"), QStringLiteral("a1")); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !core.user().nobody(); }, 5000));
+    activate();
+    ASSERT_EQ(QApplication::focusWidget(), window->DBGrid1);
+
+    // Tab and Shift+Tab leave the grid for the ribbon.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, key);
+        EXPECT_TRUE(window->Ribbon->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // F10: the page tabs; Down: the first button of the page that acts ("Deschide" does not);
+    // the arrows: the next one; Escape, or F10 again: back to the call list.
+    window->DBGrid1->setFocus();
+    window->Ribbon->setCurrentIndex(0);
+    QTest::keyClick(window, Qt::Key_F10);
+    ASSERT_EQ(QApplication::focusWidget(), window->Ribbon->tabBar());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focusedAction(), window->Action2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(focusedAction(), window->Action3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), window->DBGrid1);
+    QTest::keyClick(window, Qt::Key_F10);
+    QTest::keyClick(window, Qt::Key_F10);
+    EXPECT_EQ(QApplication::focusWidget(), window->DBGrid1);
+
+    // Enter on "Închide" logs out; the keyboard then waits on "Deschide", whose Space logs in.
+    QTest::keyClick(window, Qt::Key_F10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(focusedAction(), window->Action2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(core.user().nobody());
+    ASSERT_EQ(focusedAction(), window->Action1);
+    whenModal(
+        [](QWidget* dialog) { typeLogin(dialog, QStringLiteral("adm"), QStringLiteral("a1")); });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(endPolls()) << "no login dialog";
+    ASSERT_FALSE(core.user().nobody());
+
+    // The access key of "Închide" logs out as well.
+    QToolButton* logout = nullptr;
+    for (QToolButton* b : pageButtons(0))
+        if (b->defaultAction() == window->Action2)
+            logout = b;
+    ASSERT_NE(logout, nullptr);
+    const QChar key = AccessKeys::keyOf(logout->text());
+    ASSERT_FALSE(key.isNull()) << qPrintable(logout->text());
+    activate();
+    QTest::keyClick(window, key.toLatin1(), Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return core.user().nobody(); }, 5000));
+}
+
+TEST_F(MainWindowTest, TheRibbonShortcutsObeyTheRightsOnEveryPage)
+{
+    addUser(QStringLiteral("op"), QStringLiteral("o1"), QStringLiteral("User"));
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    ASSERT_TRUE(endPolls());
+    activate();
+    // "Despre" shows none of their buttons: the keys are the window's.
+    window->Ribbon->setCurrentIndex(3);
+
+    const struct
+    {
+        const char* name;
+        QAction* action;
+        Qt::Key key;
+    } keys[] = {
+        {"Ctrl+L", window->Action1, Qt::Key_L},  {"Ctrl+F", window->Action16, Qt::Key_F},
+        {"Ctrl+M", window->Action22, Qt::Key_M}, {"Ctrl+S", window->Action15, Qt::Key_S},
+        {"Ctrl+E", window->Action24, Qt::Key_E},
+    };
+    QList<std::shared_ptr<QSignalSpy>> spies;
+    for (const auto& k : keys)
+        spies << std::make_shared<QSignalSpy>(k.action, &QAction::triggered);
+    const auto triggered = [&] {
+        QString counts;
+        for (const auto& spy : spies)
+            counts += QString::number(spy->count());
+        return counts;
+    };
+    // Nobody logged in: only the login acts.
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        if (k.action == window->Action1)
+            whenModal([](QWidget* dialog) {
+                typeLogin(dialog, QStringLiteral("op"), QStringLiteral("o1"));
+            });
+        activate();
+        if (k.action == window->Action1 || core.user().nobody())
+            QTest::keyClick(window, k.key, Qt::ControlModifier);
+    }
+    ASSERT_TRUE(endPolls()) << "no login dialog";
+    ASSERT_FALSE(core.user().nobody());
+    EXPECT_EQ(triggered(), QStringLiteral("10000"));
+
+    // Logged in: every one but the login; the filter and the export show their dialogs.
+    QTemporaryDir target;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        if (k.action == window->Action16 || k.action == window->Action24)
+            whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        activate();
+        QTest::keyClick(window, k.key, Qt::ControlModifier);
+        EXPECT_TRUE(endPolls());
+    }
+    EXPECT_EQ(triggered(), QStringLiteral("11111"));
+    EXPECT_EQ(window->Ribbon->currentIndex(), 3);
+
+    // The hints name the keys, in either language.
+    EXPECT_EQ(window->Action16->toolTip(), QStringLiteral("Filtrare (Ctrl+F)"));
+    EXPECT_EQ(window->Action1->toolTip(), QStringLiteral("Deschide (Ctrl+L)"));
+    engine.changeLanguage({1, false, false});
+    EXPECT_EQ(window->Action16->toolTip(), window->Action16->text() + QStringLiteral(" (Ctrl+F)"));
+    EXPECT_NE(window->Action16->text(), QStringLiteral("Filtrare"));
+    EXPECT_EQ(window->Action24->toolTip(), window->Action24->text() + QStringLiteral(" (Ctrl+E)"));
+}
+
+TEST_F(MainWindowTest, EveryTabAndButtonShownAtOnceHasAKeyOfItsOwnWhereItsLettersAllowIt)
+{
+    whenModal([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    showAndStart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.session().isTimer3Active(); }, 5000));
+    ASSERT_TRUE(endPolls());
+    for (const int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        engine.changeLanguage({language, false, false});
+        for (int page = 0; page < window->Ribbon->count(); ++page) {
+            SCOPED_TRACE(AccessKeys::plain(window->Ribbon->tabText(page)).toStdString());
+            QStringList shown;
+            for (int tab = 0; tab < window->Ribbon->count(); ++tab)
+                shown << window->Ribbon->tabText(tab);
+            for (QToolButton* b : pageButtons(page))
+                shown << b->text();
+            QList<QChar> keys;
+            QStringList withoutKey;
+            for (const QString& caption : shown) {
+                SCOPED_TRACE(caption.toStdString());
+                const QChar key = AccessKeys::keyOf(caption);
+                if (key.isNull()) {
+                    withoutKey << AccessKeys::plain(caption);
+                    continue;
+                }
+                EXPECT_FALSE(keys.contains(key)) << "its key is another's";
+                keys << key;
+            }
+            // A page of many buttons can run out of letters: a caption without a key has
+            // every letter a keyboard types taken by the others shown with it.
+            EXPECT_GE(keys.size(), shown.size() - 2);
+            for (const QString& caption : withoutKey) {
+                for (const QChar c : caption) {
+                    if (c.unicode() >= 128 || !c.isLetterOrNumber())
+                        continue;
+                    EXPECT_TRUE(keys.contains(c.toLower()))
+                        << caption.toStdString() << ": " << QString(c).toStdString() << " is free";
+                }
+            }
+        }
+    }
+    // A screen reader reads the caption without its marking.
+    QToolButton* button = pageButtons(0).constFirst();
+    ASSERT_TRUE(button->text().contains(u'&'));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+              AccessKeys::plain(button->text()));
+    // A caption that changes gets its key again: "Exportă" while an export runs says "Stop".
+    const QString before = window->Action24->iconText();
+    window->Action24->setText(QStringLiteral("Stop"));
+    EXPECT_EQ(AccessKeys::plain(window->Action24->iconText()), QStringLiteral("Stop"));
+    EXPECT_NE(window->Action24->iconText(), before);
 }
 
 // "Notă", "Probă" and "Ridică proba" on the ribbon, enabled by the rights; the note dialog

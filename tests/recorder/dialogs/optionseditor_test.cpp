@@ -58,6 +58,7 @@ std::vector<std::pair<QString, QString>> designOrder()
     add(u"Orvane IP address"_s, "S");
     add(u"Keep archive days"_s, "I");
     add(u"Line stall time"_s, "I");
+    add(u"Recall minutes"_s, "I");
     for (const auto& [key, type] :
          {std::pair{"Device channel", "S"}, std::pair{"Record channel", "B"},
           std::pair{"ID Channel", "S"}, std::pair{"Type Channel", "I"}}) {
@@ -118,6 +119,7 @@ TEST_F(OptionsEditorTest, WhatSetStoresStartsTheNextRunAsConfirmed)
     v.minimRecordingLength = 60;
     v.stopRecordingTime = 30;
     v.lineStallTime = 7;
+    v.recallMinutes = 9;
     options.setValues(v);
     options.Seteaza();
 

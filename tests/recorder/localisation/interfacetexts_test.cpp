@@ -1,5 +1,6 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/audio/lines/tliniiaudio.h"
+#include "recorder/base/accesskeys.h"
 #include "recorder/base/storagetexts.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/calllistview.h"
@@ -117,7 +118,7 @@ TEST_F(WindowFixture, EveryCaptionTakesTheLanguageAndNoneIsLeftEmpty)
     switchTo(1);
     EXPECT_EQ(window->Action1->text(), u"Log in"_s);
     EXPECT_EQ(window->Playback->Action5->toolTip(), u"Play (F5)"_s);
-    EXPECT_EQ(window->Ribbon->tabText(1), u"Recordings"_s);
+    EXPECT_EQ(AccessKeys::plain(window->Ribbon->tabText(1)), u"Recordings"_s);
     EXPECT_EQ(window->Aboutbox->Version->text(), u"Version 2.5"_s);
     EXPECT_EQ(window->LiniiAudio->lineControls(3).But[6]->toolTip(), u"Stop"_s);
     EXPECT_EQ(window->Optiuni->LineNameLabels[2]->text(), u"Name of line 3"_s);

@@ -961,4 +961,113 @@ TEST_F(RunRecoveryTest, ARunJudgedBeforeTheCrashIsNotTakenUpAgain)
     }
 }
 
+// The instant recall copies the line's conversation so far; the line records on undisturbed.
+class LineRecallTest : public LineHarness
+{
+protected:
+    // One second buffers of `samples`.
+    void feed(LineRecorder& line, const QByteArray& samples)
+    {
+        for (qsizetype at = 0; at < samples.size(); at += kBytesPerSecond) {
+            clock.advanceMs(1000);
+            ASSERT_NO_FATAL_FAILURE(feedBuffer(line, samples.mid(at, kBytesPerSecond)));
+        }
+    }
+
+    QByteArray recordingSamples() const
+    {
+        const QStringList audio = dropped("A1_");
+        if (audio.size() != 1)
+            return {};
+        TWave wave;
+        wave.LoadFromFile(drop + audio.front());
+        return wave.samples().toByteArray();
+    }
+
+    const QByteArray silence = QByteArray(2 * kBytesPerSecond, char(128));
+    const QByteArray speech = distinctSamples(6 * kBytesPerSecond);
+};
+
+TEST_F(LineRecallTest, ALevelLineGivesTheTailOfItsRunThenOfItsLastRecordingForTheSpan)
+{
+    auto line = makeLine(0);
+    startLine(*line);
+    EXPECT_EQ(line->recallSnapshot(60000).source, RecallSnapshot::Source::Nothing)
+        << "nothing with sound yet";
+    const QByteArray conversation = QByteArray(silence + speech);
+    ASSERT_NO_FATAL_FAILURE(feed(*line, conversation));
+
+    const RecallSnapshot whole = line->recallSnapshot(60000);
+    EXPECT_EQ(whole.source, RecallSnapshot::Source::ConversationInProgress);
+    EXPECT_EQ(whole.samples, conversation);
+    EXPECT_EQ(whole.conversationMs, 8000);
+    const RecallSnapshot last = line->recallSnapshot(3000);
+    EXPECT_EQ(last.samples, conversation.right(3 * kBytesPerSecond));
+    EXPECT_EQ(last.conversationMs, 8000);
+
+    // The hang time ends the run; it waits for its run step and is still the conversation.
+    const QByteArray hang(5 * kBytesPerSecond, char(128));
+    ASSERT_NO_FATAL_FAILURE(feed(*line, hang));
+    ASSERT_TRUE(line->TMCanal().isActive());
+    const QByteArray ended = QByteArray(conversation + hang);
+    EXPECT_EQ(line->recallSnapshot(60000).samples, ended) << "the waiting run";
+    endRun(*line);
+
+    // The recording holds every sample once: the recalls took nothing away and added nothing.
+    EXPECT_EQ(recordingSamples(), QByteArray(QByteArray(2, char(128)) + ended));
+    const RecallSnapshot after = line->recallSnapshot(4000);
+    EXPECT_EQ(after.source, RecallSnapshot::Source::LastRecording);
+    EXPECT_EQ(after.samples, ended.right(4 * kBytesPerSecond));
+    EXPECT_EQ(after.conversationMs, 13000);
+    clock.advanceMs(4001);
+    EXPECT_EQ(line->recallSnapshot(4000).source, RecallSnapshot::Source::Nothing)
+        << "a recording closed longer ago than the span";
+}
+
+TEST_F(LineRecallTest, AContinuousLineGivesItsOpenSegmentWithTheRunInProgress)
+{
+    config.minimRecordingLength = 10;
+    auto line = makeLine(3);
+    startLine(*line);
+    const QByteArray first = distinctSamples(12 * kBytesPerSecond);
+    const QByteArray hang(5 * kBytesPerSecond, char(128));
+    const QByteArray run = QByteArray(first + hang);
+    ASSERT_NO_FATAL_FAILURE(feed(*line, run));
+    endRun(*line);
+    const QByteArray segment = segmentSamples(*line).mid(2);
+    ASSERT_TRUE(segment.endsWith(run)) << "the kept run joined the open segment";
+    ASSERT_GT(segment.size(), run.size()) << "after its spoken time";
+
+    ASSERT_NO_FATAL_FAILURE(feed(*line, speech));
+    const RecallSnapshot recall = line->recallSnapshot(60000);
+    EXPECT_EQ(recall.source, RecallSnapshot::Source::ConversationInProgress);
+    EXPECT_EQ(recall.samples, QByteArray(segment + speech));
+    EXPECT_EQ(line->recallSnapshot(1000).samples, speech.right(kBytesPerSecond));
+    EXPECT_EQ(segmentSamples(*line).mid(2), segment) << "the segment is left as it was";
+}
+
+TEST(RecallTailTest, TakesTheLastBytesAcrossPieces)
+{
+    const QByteArray a("abc"), b("defg"), c("h");
+    const struct
+    {
+        const char* name;
+        std::vector<QByteArrayView> pieces;
+        qint64 maxBytes;
+        QByteArray tail;
+    } rows[] = {
+        {"no pieces", {}, 5, {}},
+        {"nothing asked", {a, b}, 0, {}},
+        {"below zero", {a, b}, -4, {}},
+        {"inside the last piece", {a, b}, 2, "fg"},
+        {"across pieces", {a, b, c}, 6, "cdefgh"},
+        {"more than there is", {a, b, c}, 100, "abcdefgh"},
+        {"an empty piece between", {a, QByteArrayView(), c}, 2, "ch"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(recallTail(row.pieces, row.maxBytes), row.tail);
+    }
+}
+
 } // namespace
