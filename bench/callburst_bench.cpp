@@ -12,6 +12,8 @@
 #include "recorder/archive/queuepump.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/pcmformat.h"
+#include "recorder/audio/waveimage.h"
 #include "recorder/core/recorderengine.h"
 #include "recorder/intake/callintake.h"
 #include "shared/clock.h"
@@ -61,7 +63,7 @@ struct Folder : BenchProgramFolder
             const QString audio = LineFiles::audioFileName(1, code);
             QFile a(drop + audio);
             a.open(QIODevice::WriteOnly);
-            a.write(QByteArray(48000, '\x80'));
+            a.write(waveImageHeader(lineWaveFormat(), 48000) + QByteArray(48000, '\x80'));
             a.close();
             LineFiles::RecordingMessage m{QDate(2024, 3, 14),
                                           QTime(12, 0).addSecs(i),

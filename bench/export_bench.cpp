@@ -23,6 +23,8 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/archive/recordingingestion.h"
 #include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/pcmformat.h"
+#include "recorder/audio/waveimage.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/core/recorderengine.h"
@@ -47,7 +49,7 @@ constexpr int kDays = 10;
 // A 60-second line wave; `n` shifts its samples so that no two recordings are equal.
 QByteArray sixtySecondWave(int n)
 {
-    QByteArray wav(46 + 480000, char(128));
+    QByteArray wav = waveImageHeader(lineWaveFormat(), 480000) + QByteArray(480000, char(128));
     for (int i = 46; i < wav.size(); ++i)
         wav[i] = static_cast<char>(128 + (i * 37 + n) % 90 - 45);
     return wav;

@@ -14,6 +14,8 @@
 #include "recorder/archive/queuepump.h"
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/linefiles.h"
+#include "recorder/audio/pcmformat.h"
+#include "recorder/audio/waveimage.h"
 #include "recorder/core/recorderengine.h"
 #include "shared/clock.h"
 #include "shared/database.h"
@@ -34,7 +36,7 @@ const QByteArray kPassword = "benchmark password";
 
 QByteArray sixtySecondWave()
 {
-    QByteArray wav(46 + 480000, char(128));
+    QByteArray wav = waveImageHeader(lineWaveFormat(), 480000) + QByteArray(480000, char(128));
     for (int i = 46; i < wav.size(); ++i)
         wav[i] = static_cast<char>(128 + (i * 37) % 90 - 45);
     return wav;

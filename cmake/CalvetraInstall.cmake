@@ -1,7 +1,8 @@
-# `cmake --install <build> --prefix <folder>` makes <folder> a ready program folder: the
-# programs, Data/ with the delivered data and a database password of its own, Wavs/ with the
-# spoken prompts, desktop entries with icons for Calvetra and Start, and the systemd user unit
-# that runs the recorder and brings it back after a crash. The folder must be
+# `cmake --install <build> --prefix <folder>` makes <folder> a program folder: the programs,
+# Data/ (owner-only) with the delivered data, Wavs/ with the spoken prompts, desktop entries
+# with icons for Calvetra and Start, and the systemd user unit that runs the recorder and
+# brings it back after a crash. No database password is installed: `calvetra-admin init`
+# makes it, with the main database, on the machine that runs the recorder. The folder must be
 # writable by the account that runs the recorder (the recorder creates Records/, Messages/
 # and Temp/ beside the programs).
 set(CALVETRA_DESKTOP_ENTRY_DIR "share/applications" CACHE STRING
@@ -14,7 +15,8 @@ set(CALVETRA_SYSTEMD_USER_UNIT_DIR "lib/systemd/user" CACHE STRING
 install(TARGETS Calvetra Start calvetra-admin RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/prompts/ DESTINATION Wavs
         FILES_MATCHING REGEX "/[0-9]+/[^/]+\\.wav$")
-install(DIRECTORY DESTINATION Data)
+install(DIRECTORY DESTINATION Data
+        DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 if(EXISTS ${PROJECT_SOURCE_DIR}/data/translate.tsv)
     install(FILES ${PROJECT_SOURCE_DIR}/data/translate.tsv DESTINATION Data)
 endif()

@@ -1,6 +1,5 @@
 # Runs at install time (cmake --install), after the files of CalvetraInstall.cmake: the
-# database password setting, the desktop entries and the systemd user unit, which depend on the
-# chosen prefix.
+# desktop entries and the systemd user unit, which depend on the chosen prefix.
 
 set(program_folder "${CMAKE_INSTALL_PREFIX}")
 string(REGEX REPLACE "/+$" "" program_folder "${program_folder}")
@@ -14,29 +13,8 @@ function(calvetra_installed_dir out dir)
     endif()
 endfunction()
 
-# The password from which every database file's key is derived. Each installation gets one
-# of its own, 144 random bits from the kernel; one that is already there is kept, since the
-# databases of the folder are encrypted with it.
-set(conf "$ENV{DESTDIR}${program_folder}/Data/database.conf")
-if(EXISTS "${conf}")
-    message(STATUS "Kept: ${conf}")
-else()
-    file(READ /dev/urandom random_bytes LIMIT 18 HEX)
-    string(LENGTH "${random_bytes}" random_length)
-    if(NOT random_length EQUAL 36)
-        message(FATAL_ERROR "could not read random bytes for the database password")
-    endif()
-    file(MAKE_DIRECTORY "${CALVETRA_STAGING_DIR}")
-    set(staged "${CALVETRA_STAGING_DIR}/database.conf")
-    file(WRITE "${staged}"
-         "; The password from which the key of every Calvetra database file is derived.\n"
-         "; Both programs read it from here; the environment variable CALVETRA_DB_PASSWORD overrides it.\n"
-         "; Made for this installation. Keep this file readable only by the account that runs the recorder.\n"
-         "DatabasePassword=${random_bytes}\n")
-    file(INSTALL DESTINATION "${program_folder}/Data" TYPE FILE
-         PERMISSIONS OWNER_READ OWNER_WRITE FILES "${staged}")
-    file(REMOVE "${staged}")
-endif()
+# No database password is installed: a package built with DESTDIR would carry the same one to
+# every site. "calvetra-admin init" makes one on the machine, for each program folder.
 
 # One argument of an Exec key: quoted, '"', '`', '$' and '\' with a backslash, '%' doubled,
 # then the string escapes of a desktop entry (a backslash is doubled again).

@@ -2,6 +2,7 @@
 #include "launcher/launcherengine.h"
 #include "launcher/tstartapp.h"
 #include "shared/clock.h"
+#include "shared/owneronly.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -12,6 +13,8 @@ constexpr int kFolderNotWritableStatus = 3;
 
 int main(int argc, char* argv[])
 {
+    // What the launcher writes below the program folder is readable by this account only.
+    OwnerOnly::restrictNewFiles();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Start"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Start Calvetra"));

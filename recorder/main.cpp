@@ -8,6 +8,7 @@
 #include "recorder/instance/instancewait.h"
 #include "recorder/instance/tasteptati.h"
 #include "shared/clock.h"
+#include "shared/owneronly.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -95,6 +96,8 @@ bool claimProgramFolder(RecorderEngine& engine, UnixSignalWatcher& watcher)
 
 int main(int argc, char* argv[])
 {
+    // Recordings, call-detail lines and the databases are readable by this account only.
+    OwnerOnly::restrictNewFiles();
     answerHelpAndVersion(argc, argv);
 
     CalvetraApplication app(argc, argv);

@@ -46,8 +46,8 @@ QString systemError(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// A temporary file beside the target that did not exist before, with the target's
-// permissions when the target exists; -1 with errno set when none can be made.
+// A temporary file beside the target that did not exist before, owner-only, or with the
+// target's permissions when the target exists; -1 with errno set when none can be made.
 int createTemporary(const QString& path, QByteArray& name)
 {
     struct stat target = {};
@@ -63,7 +63,7 @@ int createTemporary(const QString& path, QByteArray& name)
         name =
             (shortName ? folder : encoded) + ".tmp-" +
             QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd >= 0 && haveTarget)

@@ -38,4 +38,11 @@ inline constexpr const char* kSettingName = "DatabasePassword";
 // Throws std::runtime_error naming the file when neither source gives a password.
 QString load(const QString& dataFolder);
 
+// The password of `load`; when neither source gives one, a new one of 144 random bits is made
+// and written to "database.conf" (owner-only), and `made` is set. This is how an installed
+// program folder gets a password of its own: at its first "calvetra-admin init", on the
+// machine, never when a package is built. A file that exists but cannot be read is never
+// replaced (throws), and of two callers at once both get the password that was kept.
+QString ensure(const QString& dataFolder, bool* made = nullptr);
+
 } // namespace DatabasePassword

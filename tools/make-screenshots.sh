@@ -129,7 +129,6 @@ program="$work/program"
 mkdir -p "$program/Data"
 cp "$build/program/Calvetra" "$build/program/calvetra-admin" \
     "$build/program/calvetra-demo-folder" "$program/"
-cp "$build/program/Data/database.conf" "$program/Data/"
 [ -f "$build/program/Data/translate.tsv" ] && cp "$build/program/Data/translate.tsv" "$program/Data/"
 [ -d "$build/program/Wavs" ] && cp -r "$build/program/Wavs" "$program/"
 admin_password="screenshots-admin"

@@ -240,7 +240,10 @@ void QueuePump::takeRecording()
     const QDir folder(m_messagesFolder);
     if (!folder.exists())
         return;
-    const QStringList found = folder.entryList({QStringLiteral("*.msg")}, QDir::Files, QDir::Name);
+    // FIFOs, sockets and links that lead nowhere too (QDir::System): the ingestion sets them
+    // aside rather than leaving them in the drop folder for good.
+    const QStringList found =
+        folder.entryList({QStringLiteral("*.msg")}, QDir::Files | QDir::System, QDir::Name);
     // Forget retry times of files that are gone.
     const QSet<QString> present(found.begin(), found.end());
     for (auto it = m_retry.begin(); it != m_retry.end();)

@@ -8,7 +8,10 @@
 #include "recorder/archive/databaseconnections.h"
 #include "recorder/archive/databaserepair.h"
 #include "recorder/archive/dayarchive.h"
+#include "recorder/archive/handofffile.h"
+#include "recorder/archive/handofftexts.h"
 #include "recorder/archive/recordids.h"
+#include "recorder/audio/waveimage.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
@@ -22,6 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,7 +39,6 @@ constexpr int kLineFolderChars = 10;
 const QString kOwnRowTag = QStringLiteral("own");
 const QString kAttachTag = QStringLiteral("call:");
 const QString kFurtherTag = QStringLiteral("further");
-const QString kAsideSuffix = QStringLiteral(".unreadable");
 
 bool isCallLine(const QString& p5)
 {
@@ -77,21 +82,33 @@ enum class ReadResult
 {
     Read,
     CannotOpen,
+    NotAFile,   // a link, a FIFO, a folder: nothing a line writes
     Unreadable, // too large, binary or empty: no line writes such a file
 };
 
 // The lines of a message file (line breaks CR LF, LF or CR), at most kMaxLines of at most
 // kMaxLineChars each, from at most kMaxMessageFileBytes of the file. `lines` holds what was
-// read also when the file is unreadable.
-ReadResult readMessageFile(const QString& path, QStringList& lines)
+// read also when the file is unreadable; `kind` says what a NotAFile is.
+ReadResult readMessageFile(const QString& path, QStringList& lines,
+                           HandOffFile::Kind* kind = nullptr)
 {
     lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const HandOffFile file = HandOffFile::read(path, RecordingIngestion::kMaxMessageFileBytes);
+    switch (file.state) {
+    case HandOffFile::State::Missing:
+    case HandOffFile::State::CannotRead:
         return ReadResult::CannotOpen;
-    const QByteArray bytes = file.read(RecordingIngestion::kMaxMessageFileBytes + 1);
-    const bool tooLarge = bytes.size() > RecordingIngestion::kMaxMessageFileBytes;
-    QString text = QString::fromUtf8(bytes.left(RecordingIngestion::kMaxMessageFileBytes));
+    case HandOffFile::State::NotAFile:
+        if (kind)
+            *kind = file.kind;
+        return ReadResult::NotAFile;
+    case HandOffFile::State::TooLarge:
+        return ReadResult::Unreadable;
+    case HandOffFile::State::Read:
+        break;
+    }
+    const QByteArray& bytes = file.bytes;
+    QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     lines = text.split(u'\n');
@@ -101,7 +118,7 @@ ReadResult readMessageFile(const QString& path, QStringList& lines)
         lines.resize(RecordingIngestion::kMaxLines);
     for (QString& line : lines)
         line = cutTo(line, RecordingIngestion::kMaxLineChars);
-    if (tooLarge || bytes.contains('\0') || text.trimmed().isEmpty())
+    if (bytes.contains('\0') || text.trimmed().isEmpty())
         return ReadResult::Unreadable;
     return ReadResult::Read;
 }
@@ -177,12 +194,27 @@ QStringList decisionLines(const MatchDecision& d)
     return {kOwnRowTag};
 }
 
-QString asideName(const QString& path)
+// A free name for `name` in `folder`: the name itself, or with ".1", ".2" ... before the end.
+QString freeName(const QString& folder, const QString& name)
 {
-    QString target = path + kAsideSuffix;
-    for (int i = 1; QFileInfo::exists(target) && i < 1000; ++i)
-        target = path + u'.' + QString::number(i) + kAsideSuffix;
+    QString target = folder + name;
+    for (int i = 1; HandOffFile::exists(target) && i < 1000; ++i)
+        target = folder + name + u'.' + QString::number(i);
     return target;
+}
+
+// The reason text for an entry that is not a regular file.
+const char* notAFileReason(HandOffFile::Kind kind)
+{
+    switch (kind) {
+    case HandOffFile::Kind::Link:
+        return HandOffTexts::kSymbolicLink;
+    case HandOffFile::Kind::Folder:
+        return HandOffTexts::kFolder;
+    case HandOffFile::Kind::Other:
+        break;
+    }
+    return HandOffTexts::kNotARegularFile;
 }
 
 } // namespace
@@ -267,16 +299,18 @@ void RecordingIngestion::attachToCall(const RecordingFields& p, const QString& c
 void RecordingIngestion::storeAudio(const RecordingFields& p)
 {
     const auto archive = m_context.paths.attachmentArchive(p.date, cutTo(p.p3, kLineFolderChars));
-    QByteArray audio;
-    const bool haveAudio = !p.p7.isEmpty() && QFileInfo(p.p7).isFile();
-    if (haveAudio) {
-        QFile file(p.p7);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read " + p.p7.toStdString());
-        audio = file.read(kMaxAudioBytes + 1);
-        if (audio.size() > kMaxAudioBytes)
-            throw std::runtime_error("audio file grew past its bound: " + p.p7.toStdString());
+    // Read (and checked to be a wave) when the message file was taken up; read here for a
+    // caller that stores a recording of its own making.
+    std::optional<QByteArray> given = p.audio;
+    if (!given && !p.p7.isEmpty()) {
+        HandOffFile file = HandOffFile::read(p.p7, kMaxAudioBytes);
+        if (file.state == HandOffFile::State::Read)
+            given = std::move(file.bytes);
+        else if (file.state != HandOffFile::State::Missing)
+            throw std::runtime_error("cannot read the audio file " + p.p7.toStdString());
     }
+    const bool haveAudio = given.has_value();
+    const QByteArray audio = given.value_or(QByteArray());
     Database& log1 = m_context.connections.log1;
     m_context.repair.run(log1, [&] {
         DayArchive::openForWriting(log1, archive.file, archive.table, ArchiveSchema::attachment(),
@@ -427,19 +461,42 @@ QString RecordingIngestion::audioNamedBy(const QString& mn, const QString& line7
     return name;
 }
 
-bool RecordingIngestion::setAside(const QString& mn, const QString& audioName, const QString& p3)
+bool RecordingIngestion::setAside(const QString& mn, const QString& audioName, const QString& why)
 {
     const QString folder = m_context.folders.MessagesFolder;
-    const QString target = asideName(folder + mn);
-    if (!QFile::rename(folder + mn, target)) {
-        qWarning("ingesting %s: cannot set the message file aside", qPrintable(mn));
+    const QString rejected = folder + kRejectedFolder + u'/';
+    const QByteArray rejectedName = QFile::encodeName(folder + kRejectedFolder);
+    // A real folder of our own: a link planted in its place would lead the files out.
+    struct stat st = {};
+    if (::mkdir(rejectedName.constData(), 0700) != 0 && errno != EEXIST) {
+        qWarning("ingesting %s: cannot create %s", qPrintable(mn), rejectedName.constData());
         return false;
     }
-    if (!audioName.isEmpty() && QFileInfo(folder + audioName).isFile() &&
-        !QFile::rename(folder + audioName, asideName(folder + audioName)))
-        qWarning("ingesting %s: cannot set its audio file %s aside", qPrintable(mn),
-                 qPrintable(audioName));
-    event(17, p3 + QStringLiteral(" (") + QFileInfo(target).fileName() + u')');
+    if (::lstat(rejectedName.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        qWarning("ingesting %s: %s is no folder; nothing is set aside", qPrintable(mn),
+                 rejectedName.constData());
+        return false;
+    }
+    // rename() moves the entry itself, a link as a link: nothing it points to is touched.
+    const auto move = [&](const QString& name) {
+        return ::rename(QFile::encodeName(folder + name).constData(),
+                        QFile::encodeName(freeName(rejected, name)).constData()) == 0;
+    };
+    if (!move(mn)) {
+        qWarning("ingesting %s: cannot set the message file aside: %s", qPrintable(mn),
+                 std::strerror(errno));
+        return false;
+    }
+    QString files = mn;
+    if (!audioName.isEmpty() && HandOffFile::exists(folder + audioName)) {
+        if (move(audioName))
+            files += QStringLiteral(", ") + audioName;
+        else
+            qWarning("ingesting %s: cannot set its audio file %s aside: %s", qPrintable(mn),
+                     qPrintable(audioName), std::strerror(errno));
+    }
+    m_context.events.Evenimente(
+        HandOffTexts::text(m_context.translations, HandOffTexts::kSetAside, {files, why}));
     return true;
 }
 
@@ -462,8 +519,16 @@ bool RecordingIngestion::writeMessageFile(const QString& mn, const QStringList& 
 RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
 {
     const QString folder = m_context.folders.MessagesFolder;
+    const auto reason = [this](const char* id, const QString& name) {
+        return HandOffTexts::plain(m_context.translations, id, {name});
+    };
     QStringList lines;
-    const ReadResult read = readMessageFile(folder + mn, lines);
+    HandOffFile::Kind kind = HandOffFile::Kind::Other;
+    const ReadResult read = readMessageFile(folder + mn, lines, &kind);
+    if (read == ReadResult::NotAFile)
+        return setAside(mn, audioNamedBy(mn, pairedAudio(mn)), reason(notAFileReason(kind), mn))
+                   ? Outcome::Unreadable
+                   : Outcome::Failed;
     if (read == ReadResult::CannotOpen) {
         qWarning("ingesting %s: cannot read the message file", qPrintable(mn));
         event(17, QString());
@@ -481,13 +546,41 @@ RecordingIngestion::Outcome RecordingIngestion::Adaugamesaj(const QString& mn)
     p.p7 = audioName.isEmpty() ? QString() : folder + audioName;
     p.p8 = lineOf(lines, 7);
 
-    // What no line writes and nothing can store is set aside with its audio, once.
-    if (read == ReadResult::Unreadable ||
-        (!p.p7.isEmpty() && QFileInfo(p.p7).size() > kMaxAudioBytes))
+    // What no line writes and nothing can store is set aside with its partner file, once.
+    if (read == ReadResult::Unreadable)
         return setAside(mn, audioName.isEmpty() ? audioNamedBy(mn, pairedAudio(mn)) : audioName,
-                        p.p3)
+                        reason(HandOffTexts::kNoDescription, mn))
                    ? Outcome::Unreadable
                    : Outcome::Failed;
+    if (!p.p7.isEmpty()) {
+        HandOffFile audio = HandOffFile::read(p.p7, kMaxAudioBytes);
+        QString why;
+        switch (audio.state) {
+        case HandOffFile::State::Read:
+            if (parseWaveImage(audio.bytes).layout)
+                p.audio = std::move(audio.bytes);
+            else
+                why = reason(HandOffTexts::kNotAWave, audioName);
+            break;
+        case HandOffFile::State::Missing:
+            // Stored without audio, as the design has it (or stored already by a try that
+            // was cut short after its audio file went).
+            break;
+        case HandOffFile::State::NotAFile:
+            why = reason(notAFileReason(audio.kind), audioName);
+            break;
+        case HandOffFile::State::TooLarge:
+            why = reason(HandOffTexts::kTooLarge, audioName);
+            break;
+        case HandOffFile::State::CannotRead:
+            qWarning("ingesting %s: cannot read its audio file %s: %s", qPrintable(mn),
+                     qPrintable(audioName), qPrintable(audio.what));
+            event(17, p.p3);
+            return Outcome::Failed;
+        }
+        if (!why.isEmpty())
+            return setAside(mn, audioName, why) ? Outcome::Unreadable : Outcome::Failed;
+    }
 
     const auto date = FormatDT::parseDate(p.p1);
     const auto time = FormatDT::parseTime(p.p2);

@@ -40,6 +40,8 @@ struct RecordingFields
     QDate date;
     QTime time;
     std::optional<MatchDecision> decision;
+    // The audio file's bytes, a wave read from the regular file p7; none when p7 names no file.
+    std::optional<QByteArray> audio;
 };
 
 // Turns a handed-off recording into its rows: a call record in "Records" and in the day call
@@ -49,7 +51,11 @@ struct RecordingFields
 // Input from the drop folder is bounded and checked: a message file is read up to
 // kMaxMessageFileBytes, its lines are cut to kMaxLineChars, ids read back from it are used
 // only in the form they are made in and only for rows of that recording, and line 7 names only
-// an "A*.wav" file of the drop folder that no other message file waiting there names.
+// an "A*.wav" file of the drop folder that no other message file waiting there names. Both
+// files are opened without following links and without waiting on a FIFO (`HandOffFile`);
+// what is no regular file, an audio file that is no wave, and a message file that describes
+// nothing are moved, with their partner file, into kRejectedFolder of the drop folder, with
+// an event, and never stored or deleted.
 class RecordingIngestion
 {
 public:
@@ -58,6 +64,8 @@ public:
     static constexpr int kMaxLines = 16;
     // Far beyond any line's recording (about nine hours of line audio).
     static constexpr qint64 kMaxAudioBytes = 256LL * 1024 * 1024;
+    // Where what is set aside goes, below the drop folder.
+    static inline const QString kRejectedFolder = QStringLiteral("Rejected");
 
     enum class Outcome
     {
@@ -82,7 +90,9 @@ private:
     // to); `anythingStored` tells whether an earlier try stored a row of it at all.
     bool idsBelongToRecording(const RecordingFields& p, bool* anythingStored);
     QString audioNamedBy(const QString& mn, const QString& line7) const;
-    bool setAside(const QString& mn, const QString& audioName, const QString& p3);
+    // Moves the message file `mn` and the audio file `audioName` (when there is one) into the
+    // rejected folder with an event naming them and `why`; false when the message file stays.
+    bool setAside(const QString& mn, const QString& audioName, const QString& why);
     bool writeMessageFile(const QString& mn, const QStringList& lines, const RecordingFields& p);
 
     CallRecordRow ownRow(const RecordingFields& p, const std::optional<CarriedCall>& carry) const;

@@ -1,5 +1,7 @@
 #include "recorder/base/recorderfolders.h"
 
+#include "shared/owneronly.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +50,14 @@ void RecorderFolders::createMissing() const
 {
     for (const QString& folder : {RecordsFolder, MessagesFolder, TempFolder})
         QDir().mkpath(folder);
+}
+
+int RecorderFolders::restrictToOwner() const
+{
+    int changed = 0;
+    for (const QString& folder : {DataFolder, RecordsFolder, MessagesFolder, TempFolder})
+        changed += OwnerOnly::repairTree(QDir::cleanPath(folder));
+    return changed;
 }
 
 QString RecorderFolders::writeProblem() const

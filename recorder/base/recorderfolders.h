@@ -17,6 +17,10 @@ struct RecorderFolders
     // Creates Records/, Messages/ and Temp/ when missing; failures are passed over (the
     // parts that write there report their own errors).
     void createMissing() const;
+    // Makes "Data/", "Records/", "Messages/" and "Temp/" and everything below them owner-only
+    // (files and folders made by an earlier version, or by hand, with group or other bits);
+    // returns how many entries were changed. Links are neither followed nor changed.
+    int restrictToOwner() const;
     // Empty when the recorder can write where it must: the program folder and those of
     // "Data/", "Records/", "Messages/" and "Temp/" that are there (nothing is created; a missing
     // "Data/" is the main database's to report). Otherwise which folder cannot be written, and

@@ -142,6 +142,9 @@ bool RecorderCore::FormCreate(QString* error)
         m_user = CurrentUser();
 
         m_folders.createMissing();
+        // Before anything is recorded: what an earlier version left readable to others.
+        if (const int changed = m_folders.restrictToOwner())
+            qInfo("made %d files and folders of the program folder owner-only", changed);
         m_ids->seed();
     } catch (const std::exception& e) {
         // The remaining creation steps are skipped; the recorder still runs.

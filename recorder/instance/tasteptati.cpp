@@ -9,7 +9,10 @@
 
 SplashScreen::SplashScreen(const QString& programName, const QString& versionCaption,
                            const QString& waitCaption, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // It stays on top of the main window, which takes input during the wait (an operator can
+    // log in while it shows): clicks and keys on it go through to the window below.
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                          Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("Splash"));
     setAccessibleName(programName);

@@ -8,7 +8,8 @@ class QLabel;
 class QProgressBar;
 
 // The splash screen of the wait: the program name, the version, what the start waits for and
-// the wait's progress. It closes itself after 10 s even when the wait goes on.
+// the wait's progress. It closes itself after 10 s even when the wait goes on. It takes no
+// input: a click on it reaches the window below.
 class SplashScreen : public QWidget
 {
     Q_OBJECT

@@ -24,7 +24,11 @@ QString substr(int a, const QString& b)
     const qsizetype end = b.indexOf(tag(a + 1), from);
     if (end < 0)
         return {};
-    return b.mid(from, end - from);
+    QString field = b.mid(from, end - from);
+    // A NUL, a line break or an escape inside a field would be stored with it: a NUL cuts the
+    // number short for every query and every program that reads the archive.
+    field.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+    return field;
 }
 
 std::optional<CallDetail> parse(const QString& line, const QDateTime& now)

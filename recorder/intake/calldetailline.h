@@ -12,7 +12,8 @@ namespace CallDetailLine {
 
 inline const QString kMarker = QStringLiteral("^C_SMDR");
 
-// Field a of line b; empty when its opening or closing tag is missing.
+// Field a of line b without its control characters (NUL, TAB, CR, LF, ESC, DEL and the C1
+// controls); empty when its opening or closing tag is missing.
 QString substr(int a, const QString& b);
 
 // What the intake uses of a line. Extension and number follow the call type: for an incoming

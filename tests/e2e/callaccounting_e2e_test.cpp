@@ -3,6 +3,7 @@
 // checks wait only for the queue pump's first tick.
 #include "shared/database.h"
 #include "tests/support/callpeerprocess.h"
+#include "tests/support/linewaves.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
 #include "tests/support/testprogramfolder.h"
@@ -66,7 +67,7 @@ protected:
         QDir().mkpath(drop);
         QFile wav(drop + QStringLiteral("A1_1.wav"));
         ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
-        wav.write("RIFF recording");
+        wav.write(lineWaveImage("a recording"));
         wav.close();
         QFile msg(drop + QStringLiteral("M1_1.msg"));
         ASSERT_TRUE(msg.open(QIODevice::WriteOnly));

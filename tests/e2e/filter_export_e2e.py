@@ -63,7 +63,7 @@ class ProgramFolder:
         os.makedirs(os.path.join(path, "Data"))
         for name in ("Calvetra", "calvetra-admin", "calvetra-demo-folder"):
             shutil.copy2(os.path.join(build_program, name), path)
-        for name in ("database.conf", "translate.tsv"):
+        for name in ("translate.tsv",):
             source = os.path.join(build_program, "Data", name)
             if os.path.exists(source):
                 shutil.copy2(source, os.path.join(path, "Data"))
@@ -207,6 +207,11 @@ def drive(session, recorder, folder, days, export_to):
     check(recorder.press("Autentificare", "Bine"), '"Bine" not pressed')
     wait_until(15, "the login dialog closing", lambda: not recorder.window("Autentificare"))
     wait_until(30, "the call list showing the demo rows", lambda: recorder.rows("Lista apeluri"))
+    # "Filtrare" at once after the login, as an operator would: the start's splash stays on top
+    # of the ribbon for its first 6 s, which this click mostly falls in, and lets it through.
+    wait_until(10, 'the ribbon page "Autentificare"', lambda: recorder.tab("Autentificare"))
+    wait_until(10, '"Filtrare" clicked', lambda: recorder.click("Filtrare"))
+    wait_until(15, 'the filter dialog "Filtrare"', lambda: recorder.window("Filtrare"))
     # The queue pump stores the hand-offs, the first look comes some seconds after start.
     wait_until(90, "the hand-offs being stored", lambda: not folder.pending_handoffs())
 
@@ -217,9 +222,6 @@ def drive(session, recorder, folder, days, export_to):
               for r in folder.day_rows(first)), "the first day holds a row before its hour")
     print(f"filter {first} {FIRST_DAY_FROM} ... {last}: {len(expected)} rows expected")
 
-    wait_until(10, 'the ribbon page "Autentificare"', lambda: recorder.tab("Autentificare"))
-    wait_until(10, '"Filtrare" clicked', lambda: recorder.click("Filtrare"))
-    wait_until(15, 'the filter dialog "Filtrare"', lambda: recorder.window("Filtrare"))
     session.focus_window("Filtrare")
     set_calendar(session, recorder, "De la data", today, first)
     set_calendar(session, recorder, "La data", today, last)

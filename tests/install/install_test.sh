@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# cmake --install makes a ready program folder at the chosen prefix: the programs, Data/ with
-# a database password of its own, Wavs/ with the prompts, desktop entries and icons, the
-# systemd user unit; the folder works (the admin tool creates the main database there and the launcher reads it).
+# cmake --install makes a program folder at the chosen prefix: the programs, Data/, Wavs/ with
+# the prompts, desktop entries and icons, the systemd user unit, and no database password; the
+# first "calvetra-admin init" makes the folder's own password and main database, and the
+# launcher reads it.
 #   install_test.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 build="$1"
@@ -37,11 +38,8 @@ for language in "$source_dir"/data/prompts/[0-9]*/; do
         diff -r -x '*.md' "$language" "$prefix/Wavs/$name"
 done
 conf="$prefix/Data/database.conf"
-check "database.conf is readable only by its owner" test "$(stat -c %a "$conf")" = 600
-password=$(sed -n 's/^DatabasePassword=//p' "$conf")
-delivered=$(sed -n 's/^DatabasePassword=//p' "$source_dir/data/database.conf")
-check "the installation has a password of its own" \
-    test "${#password}" -eq 36 -a "$password" != "$delivered"
+check "the installation carries no database password" test ! -e "$conf"
+check "Data/ is owner-only" test "$(stat -c %a "$prefix/Data")" = 700
 
 for entry in calvetra calvetra-start; do
     file="$prefix/share/applications/$entry.desktop"
@@ -71,15 +69,26 @@ cmake -DCALVETRA_UNIT_FILE="$work/units/calvetra.service" \
 check "a '%' of the folder is doubled in the unit" \
     grep -qxF 'ExecStart="'"$work"'/Calvetra 100%%/Calvetra"' "$work/units/calvetra.service"
 
-# The folder works with its own password: the main database is created and read back, and
-# the launcher (told not to start the recorder at log-on) reads its setting and ends.
+# The first init on the machine makes the folder's password; the folder works with it: the
+# main database is created and read back, and the launcher (told not to start the recorder at
+# log-on) reads its setting and ends.
 export QT_QPA_PLATFORM=offscreen
 check "calvetra-admin init in the installed folder" \
     sh -c "echo pw | '$prefix/calvetra-admin' init --password-file - >/dev/null"
+check "database.conf is readable only by its owner" test "$(stat -c %a "$conf")" = 600
+password=$(sed -n 's/^DatabasePassword=//p' "$conf")
+check "the first init made a password of 144 random bits" test "${#password}" -eq 36
 check "calvetra-admin set in the installed folder" \
     "$prefix/calvetra-admin" set boolean "Automatic open" false
 check "the installed launcher reads the setting and ends" \
     timeout 20 "$prefix/Start"
+
+# Another folder initialised on the same machine gets a password of its own.
+other="$work/Other Centre"
+cmake --install "$build" --prefix "$other" >"$work/install-other.log" 2>&1
+echo pw | "$other/calvetra-admin" init --password-file - >/dev/null
+check "each program folder gets a password of its own" \
+    test "$(sed -n 's/^DatabasePassword=//p' "$other/Data/database.conf")" != "$password"
 
 # A second install keeps the password: the databases of the folder are encrypted with it.
 cmake --install "$build" --prefix "$prefix" >"$work/install2.log" 2>&1
@@ -91,6 +100,8 @@ check "the main database still opens after a second install" \
 # Staged for a package: the files go below DESTDIR, the entries name the final prefix.
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/calvetra >"$work/install3.log" 2>&1
 check "DESTDIR receives the folder" test -x "$work/stage/opt/calvetra/Start"
+check "a staged tree carries no database password" \
+    test -z "$(find "$work/stage" -name database.conf)"
 check "entries staged in DESTDIR name the final folder" \
     grep -qxF 'Exec="/opt/calvetra/Calvetra"' "$work/stage/opt/calvetra/share/applications/calvetra.desktop"
 

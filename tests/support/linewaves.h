@@ -14,6 +14,14 @@ inline void writeLineWave(TWave& wave, const QByteArray& samples)
     wave.EndRewrite();
 }
 
+// A file image in the line format holding exactly `samples`, as a line hands it off.
+inline QByteArray lineWaveImage(const QByteArray& samples)
+{
+    TWave wave;
+    writeLineWave(wave, samples);
+    return wave.image();
+}
+
 // Samples between 128 and 192 that do not repeat within 65 samples, so that a misplaced read
 // or a recording's offset shows; their level is 50.
 inline QByteArray distinctSamples(qsizetype count)

@@ -5,6 +5,7 @@
 #include "recorder/base/audittrail.h"
 #include "shared/clock.h"
 #include "shared/database.h"
+#include "shared/databasekey.h"
 #include "shared/passwordhash.h"
 #include "shared/settingsstore.h"
 #include "tests/support/programrun.h"
@@ -71,6 +72,45 @@ TEST_F(AdminTest, InitCreatesTheDeliveredTablesAndAnAdministratorWithAHashedPass
         db.selectValue(QStringLiteral("SELECT C1 FROM Translate WHERE C0 = 'ID0000'"))->toString(),
         QStringLiteral("Română\r\nEnglish\r\n"));
     EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Translate"))->toInt(), 2);
+}
+
+TEST_F(AdminTest, TheFirstInitMakesTheFoldersOwnPasswordAndKeepsOneThatIsThere)
+{
+    // Two folders as an installed package leaves them: no password file, or one without the
+    // password line.
+    TestProgramFolder other;
+    QFile::remove(folder.dataFolder() + QStringLiteral("database.conf"));
+    {
+        QFile conf(other.dataFolder() + QStringLiteral("database.conf"));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("; no password yet\n");
+    }
+    QStringList passwords;
+    for (const TestProgramFolder* f : {&folder, &other}) {
+        const auto run =
+            runProgram(kAdmin,
+                       {QStringLiteral("--program-folder"), f->path(), QStringLiteral("init"),
+                        QStringLiteral("--password-file"), QStringLiteral("-")},
+                       "pw\n");
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        const QString conf = f->dataFolder() + QStringLiteral("database.conf");
+        EXPECT_EQ(QFile::permissions(conf),
+                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        const QString password = DatabasePassword::load(f->dataFolder());
+        EXPECT_EQ(password.size(), 36);
+        passwords << password;
+        // The main database is encrypted with that password.
+        Database db(QStringLiteral("check"), DatabaseKey::derive(password));
+        db.open(f->mainDatabase(), Database::OpenMode::ExistingOnly);
+        EXPECT_EQ(db.selectValue(QStringLiteral("SELECT count(*) FROM Users"))->toInt(), 1);
+    }
+    EXPECT_NE(passwords[0], passwords[1]) << "every folder has a key of its own";
+
+    // A password that is there is the one the databases are made with: a later init (after the
+    // main database was removed) keeps it.
+    ASSERT_TRUE(QFile::remove(folder.mainDatabase()));
+    init();
+    EXPECT_EQ(DatabasePassword::load(folder.dataFolder()), passwords[0]);
 }
 
 TEST_F(AdminTest, TranslationsReplacesTheTableOfAnExistingDatabaseOrChangesNothing)

@@ -96,7 +96,15 @@ int init(AdminContext& ctx, const QStringList& args)
         passwordFile.isEmpty() ? generatedPassword() : readPasswordFile(ctx, passwordFile);
 
     QDir().mkpath(dataFolder(ctx));
-    Database db(QStringLiteral("CalvetraDatabase"), loadKey(ctx));
+    // A program folder without a database password gets one of its own here, on the machine
+    // it runs on: an installed package carries none.
+    bool madePassword = false;
+    const DatabaseKey key =
+        DatabaseKey::derive(DatabasePassword::ensure(dataFolder(ctx), &madePassword));
+    if (madePassword)
+        ctx.out << "made a database password for this program folder in " << dataFolder(ctx)
+                << DatabasePassword::kFileName << "\n";
+    Database db(QStringLiteral("CalvetraDatabase"), key);
     db.open(path, Database::OpenMode::CreateIfMissing);
     SystemClock clock;
     RecordIdGenerator ids(clock);

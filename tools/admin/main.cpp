@@ -1,3 +1,4 @@
+#include "shared/owneronly.h"
 #include "tools/admin/admincommands.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    // The databases and the password file it makes are readable by this account only.
+    OwnerOnly::restrictNewFiles();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     QString folder = QCoreApplication::applicationDirPath();

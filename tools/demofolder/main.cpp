@@ -3,6 +3,7 @@
 #include "recorder/core/recordercore.h"
 #include "shared/clock.h"
 #include "shared/formatdt.h"
+#include "shared/owneronly.h"
 #include "tools/demofolder/demoannotations.h"
 #include "tools/demofolder/demorecords.h"
 #include "tools/demofolder/demousers.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char* argv[])
 {
+    // It writes recordings into the program folder, as the recorder does.
+    OwnerOnly::restrictNewFiles();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("calvetra-demo-folder"));
     QCommandLineParser parser;

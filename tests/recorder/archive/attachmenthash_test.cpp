@@ -19,7 +19,7 @@ QString referenceSha256(const QByteArray& bytes)
 
 QByteArray audioOf(char fill, int size = 5000)
 {
-    return QByteArray("RIFF") + QByteArray(size, fill);
+    return lineWaveImage(QByteArray(size, fill));
 }
 
 TEST_F(IngestionTest, ArchivedAudioIsStoredWithItsSha256)

@@ -10,11 +10,13 @@
 #include "recorder/core/recordercore.h"
 #include "shared/database.h"
 #include "tests/recorder/archive/ingestionfixture.h"
+#include "tests/support/linewaves.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -50,7 +52,8 @@ struct ArchiveOnDisk
         const QString audioName = LineFiles::audioFileName(1, code);
         QFile a(core.folders().MessagesFolder + audioName);
         ASSERT_TRUE(a.open(QIODevice::WriteOnly));
-        ASSERT_EQ(a.write(QByteArray(256 * 1024, char(0x80 + n))), 256 * 1024);
+        const QByteArray wave = lineWaveImage(QByteArray(256 * 1024, char(0x80 + n)));
+        ASSERT_EQ(a.write(wave), wave.size());
         a.close();
         LineFiles::RecordingMessage m{QDate(2024, 3, 14),
                                       QTime(10, n, 0),
@@ -159,9 +162,8 @@ TEST_F(DiskFullTest, RecordingsWaitWhileTheDiskIsFullAndAreAllStoredWhenSpaceRet
     EXPECT_EQ(disk->storedRows(), 1);
     // Every recording not stored keeps both its files; nothing was set aside.
     EXPECT_EQ(disk->waiting().size(), 10) << qPrintable(disk->waiting().join(u' '));
-    EXPECT_TRUE(QDir(disk->core.folders().MessagesFolder)
-                    .entryList({QStringLiteral("*.unreadable*")}, QDir::Files)
-                    .isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(disk->core.folders().MessagesFolder +
+                                   RecordingIngestion::kRejectedFolder));
 
     // Space comes back: the guard's next check has them tried at once, not after their delay.
     ASSERT_TRUE(QFile::remove(filler));

@@ -54,7 +54,7 @@ TEST_F(IngestionInputTest, MessageFilesThatParseBadlyStillGiveTheirRows)
         core.connections().main.exec(QStringLiteral("DELETE FROM \"Records\""));
         QDir(core.folders().RecordsFolder).removeRecursively();
         const QString name = QStringLiteral("M1_%1.msg").arg(++code);
-        dropFile(QStringLiteral("A1_%1.wav").arg(code), "RIFF-audio");
+        dropFile(QStringLiteral("A1_%1.wav").arg(code), lineWaveImage("RIFF-audio"));
         dropFile(name, messageLines(c.lines));
         ASSERT_EQ(archive->ingestion().Adaugamesaj(name), RecordingIngestion::Outcome::Stored);
 
@@ -87,7 +87,7 @@ TEST_F(IngestionInputTest, ARetryOfAnUndatedRecordingKeepsTheDayOfItsFirstTry)
     clock.set(QDateTime(QDate(2024, 3, 14), QTime(23, 59, 50)));
     const QString blocker = core.folders().RecordsFolder + QStringLiteral("Year_2024");
     QDir().mkpath(core.folders().RecordsFolder);
-    dropFile(QStringLiteral("A1_1.wav"), "RIFF-audio");
+    dropFile(QStringLiteral("A1_1.wav"), lineWaveImage("RIFF-audio"));
     {
         QFile f(blocker);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -133,17 +133,17 @@ TEST_F(IngestionInputTest, WhatCanNeverBeStoredIsSetAsideWithItsAudioOnce)
         ++code;
         const QString name = QStringLiteral("M1_%1.msg").arg(code);
         const QString audio = QStringLiteral("A1_%1.wav").arg(code);
-        dropFile(audio, "RIFF-audio");
+        dropFile(audio, lineWaveImage("RIFF-audio"));
         dropFile(name, QByteArray(c.bytes).replace("%1", QByteArray::number(code)));
         const auto eventsBefore = core.events().lines().size();
         ASSERT_EQ(archive->ingestion().Adaugamesaj(name), RecordingIngestion::Outcome::Unreadable);
         const QStringList files = dropFolder();
-        EXPECT_TRUE(files.contains(name + QStringLiteral(".unreadable")));
-        EXPECT_TRUE(files.contains(audio + QStringLiteral(".unreadable")));
+        EXPECT_TRUE(rejectedFiles().contains(name));
+        EXPECT_TRUE(rejectedFiles().contains(audio));
         EXPECT_FALSE(files.contains(name));
         EXPECT_FALSE(files.contains(audio));
         ASSERT_EQ(core.events().lines().size(), eventsBefore + 1);
-        EXPECT_TRUE(core.events().lines().last().contains(name + QStringLiteral(".unreadable")));
+        EXPECT_TRUE(core.events().lines().last().contains(name));
     }
     EXPECT_TRUE(liveRows().empty());
 }
@@ -172,10 +172,11 @@ TEST_F(IngestionInputTest, ColumnsKeepTheirSizesWhateverTheFileHolds)
 TEST_F(IngestionInputTest, Line7NamesOnlyAnAudioFileNoOtherHandOffNames)
 {
     // A hand-off waiting in the drop folder, and a settings file beside it.
-    const QString pending = handOff(QStringLiteral("9"), QStringLiteral("001"), 0, "pending-audio");
+    const QString pending =
+        handOff(QStringLiteral("9"), QStringLiteral("001"), 0, lineWaveImage("pending-audio"));
     const QString pendingAudio = LineFiles::audioFileName(1, QStringLiteral("9"));
     dropFile(QStringLiteral("Aside.txt"), "not audio");
-    dropFile(QStringLiteral("A_free.wav"), "free-audio");
+    dropFile(QStringLiteral("A_free.wav"), lineWaveImage("free-audio"));
 
     struct Case
     {
@@ -187,7 +188,8 @@ TEST_F(IngestionInputTest, Line7NamesOnlyAnAudioFileNoOtherHandOffNames)
         {"another pending pair's audio", pendingAudio, {}},
         {"a file that is no audio file", QStringLiteral("Aside.txt"), {}},
         {"a path out of the drop folder", QStringLiteral("../Data/MainDatabase.dbe"), {}},
-        {"an audio file no message file names", QStringLiteral("A_free.wav"), "free-audio"},
+        {"an audio file no message file names", QStringLiteral("A_free.wav"),
+         lineWaveImage("free-audio")},
     };
     int code = 0;
     for (const Case& c : cases) {

@@ -90,7 +90,7 @@ TEST_F(IngestionRetryTest, ARetriedStoreReachesTheRowsOfTheFirstTry)
             EXPECT_TRUE(row[kC9].toString().isEmpty()) << "call B has no recording";
         const auto audio = attachments(QStringLiteral("105"));
         ASSERT_EQ(audio.size(), 1u);
-        EXPECT_EQ(audio[0][1].toByteArray(), "RIFF-audio-bytes");
+        EXPECT_EQ(audio[0][1].toByteArray(), lineWaveImage("line-audio-bytes"));
         ASSERT_TRUE(QFile::remove(core.folders().MessagesFolder + msg));
     }
 }
@@ -101,8 +101,9 @@ TEST_F(IngestionRetryTest, WithoutMultipleRecordsASecondRecordingLeavesTheCallIt
     const QString first = handOff(QStringLiteral("1"), QStringLiteral("105"), 7);
     ASSERT_EQ(archive->ingestion().Adaugamesaj(first), RecordingIngestion::Outcome::Stored);
     const QString firstId = recordingIdOf(first);
-    const QString second = handOff(QStringLiteral("2"), QStringLiteral("105"), 7, "second-audio",
-                                   QStringLiteral("2024-03-14"), QTime(10, 0, 20));
+    const QString second =
+        handOff(QStringLiteral("2"), QStringLiteral("105"), 7, lineWaveImage("second-audio"),
+                QStringLiteral("2024-03-14"), QTime(10, 0, 20));
     ASSERT_EQ(archive->ingestion().Adaugamesaj(second), RecordingIngestion::Outcome::Stored);
     const QString secondId = recordingIdOf(second);
 
@@ -123,7 +124,8 @@ TEST_F(IngestionRetryTest, IdsReadBackAreUsedOnlyForTheRecordingsOwnRows)
     // A stored call, and a stored recording with its audio.
     storeCall(kCallA, "10:00:00", "00:01:00");
     matcher.real = nullptr;
-    const QString stored = handOff(QStringLiteral("1"), QStringLiteral("105"), 0, "first-audio");
+    const QString stored =
+        handOff(QStringLiteral("1"), QStringLiteral("105"), 0, lineWaveImage("first-audio"));
     ASSERT_EQ(archive->ingestion().Adaugamesaj(stored), RecordingIngestion::Outcome::Stored);
     const QString storedRecording = recordingIdOf(stored);
     const QString storedRecord = rowsWhere(kC9, storedRecording).at(0)[kCnp].toString();
@@ -149,7 +151,7 @@ TEST_F(IngestionRetryTest, IdsReadBackAreUsedOnlyForTheRecordingsOwnRows)
         SCOPED_TRACE(c.name);
         const QString name = QStringLiteral("M1_%1.msg").arg(++code);
         const QString audioName = QStringLiteral("A1_%1.wav").arg(code);
-        dropFile(audioName, "hand-audio");
+        dropFile(audioName, lineWaveImage("hand-audio"));
         dropFile(name, QStringLiteral("2024-03-14\r\n10:00:05\r\n105\r\n00:00:12\r\n0\r\n105\r\n"
                                       "%1\r\n\r\n%2\r\n%3\r\n")
                            .arg(audioName, c.line9, c.line10)
@@ -171,7 +173,7 @@ TEST_F(IngestionRetryTest, IdsReadBackAreUsedOnlyForTheRecordingsOwnRows)
         EXPECT_EQ(rowsWhere(kC9, newId).size(), 2u) << "the hand-placed recording got its rows";
         for (const QVariantList& audio : attachments(QStringLiteral("105"))) {
             if (audio[0].toString() == storedRecording) {
-                EXPECT_EQ(audio[1].toByteArray(), "first-audio");
+                EXPECT_EQ(audio[1].toByteArray(), lineWaveImage("first-audio"));
             }
         }
         ASSERT_TRUE(QFile::remove(core.folders().MessagesFolder + name));
@@ -184,7 +186,7 @@ TEST_F(IngestionRetryTest, ADecisionReadBackBindsOnlyWhatAnEarlierTryStored)
     // extension with ids in the right form (they hold no rows) and a decision naming that call.
     storeCall(kCallA, "10:00:00", "00:01:00");
     matcher.real = nullptr;
-    dropFile(QStringLiteral("A1_31.wav"), "hand-audio");
+    dropFile(QStringLiteral("A1_31.wav"), lineWaveImage("hand-audio"));
     dropFile(QStringLiteral("M1_31.msg"),
              QStringLiteral("2024-03-14\r\n10:00:05\r\n106\r\n00:00:12\r\n7\r\n106\r\n"
                             "A1_31.wav\r\n\r\n2024031410000500099999999\r\n"
@@ -214,7 +216,7 @@ TEST_F(IngestionRetryTest, ARetryWithoutItsAudioFileKeepsTheStoredAudio)
     ASSERT_EQ(archive->ingestion().Adaugamesaj(msg), RecordingIngestion::Outcome::Stored);
     const auto audio = attachments(QStringLiteral("001"));
     ASSERT_EQ(audio.size(), 1u);
-    EXPECT_EQ(audio[0][1].toByteArray(), "RIFF-audio-bytes");
+    EXPECT_EQ(audio[0][1].toByteArray(), lineWaveImage("line-audio-bytes"));
     EXPECT_EQ(liveRows().size(), 1u);
 }
 

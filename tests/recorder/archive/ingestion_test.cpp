@@ -29,7 +29,7 @@ TEST_F(IngestionTest, RecorderLineRecordingGetsARowOfItsOwnAndItsAudio)
     const auto audio = attachments(QStringLiteral("001"));
     ASSERT_EQ(audio.size(), 1u);
     EXPECT_EQ(audio[0][0].toString(), recordingId);
-    EXPECT_EQ(audio[0][1].toByteArray(), "RIFF-audio-bytes");
+    EXPECT_EQ(audio[0][1].toByteArray(), lineWaveImage("line-audio-bytes"));
     // The audio file is gone; the pump deletes the message file after a stored outcome.
     EXPECT_EQ(dropFolder(), QStringList{msg});
 }
@@ -167,7 +167,8 @@ TEST_F(IngestionTest, AMessageFileThatCanNeverBeStoredIsMovedAsideWithAnEvent)
     bad.write(QByteArray("garbage\0\r\n", 10));
     bad.close();
     archive->pump().TMVerificaTimer();
-    EXPECT_EQ(dropFolder(), QStringList{QStringLiteral("M1_bad.msg.unreadable")});
+    EXPECT_TRUE(dropFolder().isEmpty());
+    EXPECT_EQ(rejectedFiles(), QStringList{QStringLiteral("M1_bad.msg")});
     ASSERT_FALSE(core.events().lines().isEmpty());
     EXPECT_TRUE(core.events().lines().last().contains(QStringLiteral("M1_bad.msg")));
 }

@@ -12,6 +12,7 @@
 #include "recorder/core/recordercore.h"
 #include "shared/database.h"
 #include "shared/formatdt.h"
+#include "tests/support/linewaves.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -64,7 +65,7 @@ protected:
 
     // A hand-off as a line writes it: audio file and message file in the drop folder.
     QString handOff(const QString& code, const QString& lineId, int type,
-                    const QByteArray& audio = QByteArray("RIFF-audio-bytes"),
+                    const QByteArray& audio = lineWaveImage("line-audio-bytes"),
                     const QString& date = QStringLiteral("2024-03-14"),
                     const QTime& start = QTime(10, 0, 5))
     {
@@ -116,6 +117,13 @@ protected:
     QStringList dropFolder() const
     {
         return QDir(core.folders().MessagesFolder).entryList(QDir::Files, QDir::Name);
+    }
+
+    // What the ingestion set aside: the entries of the drop folder's rejected folder.
+    QStringList rejectedFiles() const
+    {
+        return QDir(core.folders().MessagesFolder + RecordingIngestion::kRejectedFolder)
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     // A file of the drop folder as a test writes it by hand.

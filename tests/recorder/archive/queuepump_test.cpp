@@ -16,6 +16,7 @@
 #include "recorder/core/recordercore.h"
 #include "recorder/intake/callintake.h"
 #include "shared/database.h"
+#include "tests/support/linewaves.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/testprogramfolder.h"
 
@@ -92,7 +93,7 @@ protected:
         const QString audioName = LineFiles::audioFileName(1, code);
         QFile a(drop + audioName);
         EXPECT_TRUE(a.open(QIODevice::WriteOnly));
-        a.write("RIFF");
+        a.write(lineWaveImage("line-audio"));
         LineFiles::RecordingMessage m{QDate(2024, 3, 14),
                                       QTime(10, 0, 5),
                                       QStringLiteral("001"),

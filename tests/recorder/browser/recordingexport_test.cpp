@@ -10,9 +10,12 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <map>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -375,6 +378,10 @@ TEST_F(RecordingExportTest, ReadingAheadWritesWhatReadingRowByRowWrites)
     }
     ASSERT_EQ(expected.size(), 5u);
 
+    // Whatever the umask of the process, a recording being written (and the copy made) is
+    // nobody else's to read.
+    const mode_t umaskBefore = ::umask(022);
+    const auto restoreUmask = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
     for (const int workers : {0, 1, 4}) {
         SCOPED_TRACE(workers);
         QDir(exportFolder()).removeRecursively();
@@ -389,6 +396,11 @@ TEST_F(RecordingExportTest, ReadingAheadWritesWhatReadingRowByRowWrites)
         EXPECT_EQ(exporting.rowsFailed(), 3);
         EXPECT_EQ(exporting.rowsReadAhead(), workers > 0 ? 5 : 0);
         EXPECT_EQ(filesBelow(exportFolder()), expected);
+        for (const QFileInfo& file : QDir(exportFolder()).entryInfoList(QDir::Files))
+            EXPECT_EQ(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner |
+                                             QFile::ReadUser | QFile::WriteUser),
+                      QFile::Permissions())
+                << qPrintable(file.fileName());
     }
 }
 

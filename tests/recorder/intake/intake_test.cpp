@@ -244,6 +244,24 @@ TEST_F(IntakeTest, ACallWithoutRecordingsBecomesANewCallRecordInBothTables)
     EXPECT_EQ(archived[0][7], live[0][7]);
 }
 
+TEST_F(IntakeTest, ControlCharactersInAFieldAreNotStored)
+{
+    // A NUL cut the stored number short for SQL; a line break or an escape would reach the
+    // list and every program that reads the archive.
+    QString s = line("2024-03-14", "10:00:20", "07x44", "105", "65", "2", "T9");
+    s.replace(QStringLiteral("07x44"), QStringLiteral("07") + QChar(0) + QStringLiteral("44\t") +
+                                           QChar(0x1b) + QChar(0x7f) + QChar(0x85));
+    s.replace(QStringLiteral("T9"), QStringLiteral("T\r\n9"));
+    take(s);
+    const auto stored = core.connections().main.select(QStringLiteral(
+        "SELECT C4, length(C4), C5, C3 FROM \"Records\" WHERE C4 = '0744' AND C5 = 'T9'"));
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0][1].toInt(), 4);
+    EXPECT_EQ(stored[0][3].toString(), QStringLiteral("105"));
+    EXPECT_EQ(rows(dayArchive(false), QStringLiteral("Rec_20240314"))[0][1].toString(),
+              QStringLiteral("0744"));
+}
+
 TEST_F(IntakeTest, AnArchiveFileWithoutTheDaysTableGetsItAndTheCall)
 {
     const auto file = core.paths().callArchive(QDate(2024, 3, 14));
