@@ -3,6 +3,7 @@
 #include "recorder/central/centralschema.h"
 #include "shared/database.h"
 #include "tests/support/callpeerprocess.h"
+#include "tests/support/linewaves.h"
 #include "tests/support/pgcluster.h"
 #include "tests/support/programrun.h"
 #include "tests/support/recorderprocess.h"
@@ -158,9 +159,8 @@ TEST_F(CentralEndToEndTest, TwoWorkstationsFeedOneServerThroughAKillAndAServerAw
 {
     a.setUp(db);
     b.setUp(db);
-    QByteArray audio("RIFF");
-    for (int i = 0; i < 70000; ++i)
-        audio += char(i * 7 % 251);
+    // A recording in the line format: the ingestion stores only real waves.
+    const QByteArray audio = lineWaveImage(distinctSamples(70000));
     a.placeRecording(audio);
     a.feed(0, 40);
     b.feed(100, 25);
