@@ -24,13 +24,13 @@
 #include "recorder/archive/recordingingestion.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/pcmformat.h"
-#include "recorder/audio/waveimage.h"
 #include "recorder/browser/calllistmodel.h"
 #include "recorder/browser/recordingexport.h"
 #include "recorder/core/recorderengine.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
+#include "shared/waveimage.h"
 
 #include <QCoreApplication>
 #include <QDir>

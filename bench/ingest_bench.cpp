@@ -15,11 +15,11 @@
 #include "recorder/archive/recordingarchive.h"
 #include "recorder/audio/lines/linefiles.h"
 #include "recorder/audio/pcmformat.h"
-#include "recorder/audio/waveimage.h"
 #include "recorder/core/recorderengine.h"
 #include "shared/clock.h"
 #include "shared/database.h"
 #include "shared/settingsstore.h"
+#include "shared/waveimage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,7 +11,6 @@
 #include "recorder/archive/handofffile.h"
 #include "recorder/archive/handofftexts.h"
 #include "recorder/archive/recordids.h"
-#include "recorder/audio/waveimage.h"
 #include "recorder/base/eventlog.h"
 #include "recorder/base/recorderfolders.h"
 #include "recorder/base/runningconfig.h"
@@ -20,6 +19,7 @@
 #include "shared/database.h"
 #include "shared/formatdt.h"
 #include "shared/guarded.h"
+#include "shared/waveimage.h"
 
 #include <QDir>
 #include <QFile>

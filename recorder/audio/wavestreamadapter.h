@@ -1,8 +1,8 @@
 #pragma once
 
 #include "recorder/audio/pcmformat.h"
-#include "recorder/audio/waveformatrecord.h"
-#include "recorder/audio/waveimage.h"
+#include "shared/waveformatrecord.h"
+#include "shared/waveimage.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,7 +2,7 @@
 
 #include "recorder/audio/device/devicenotificationqueue.h"
 #include "recorder/audio/device/playbackbackend.h"
-#include "recorder/audio/waveformatrecord.h"
+#include "shared/waveformatrecord.h"
 
 #include <QByteArray>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "recorder/audio/device/devicenotification.h"
-#include "recorder/audio/waveformatrecord.h"
+#include "shared/waveformatrecord.h"
 
 #include <QDeadlineTimer>
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "recorder/audio/lines/workfile.h"
 #include "recorder/audio/lines/writeat.h"
 #include "recorder/audio/wave.h"
-#include "recorder/audio/waveimage.h"
 #include "shared/atomicfile.h"
+#include "shared/waveimage.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "recorder/audio/waveformatrecord.h"
+#include "shared/waveformatrecord.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recorder/audio/waveformatrecord.h"
+#include "shared/waveformatrecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

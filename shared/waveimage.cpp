@@ -1,4 +1,4 @@
-#include "recorder/audio/waveimage.h"
+#include "shared/waveimage.h"
 
 #include <QtEndian>
 #include <algorithm>
